@@ -1,0 +1,26 @@
+# Warnings on for the project's own targets.
+function(tessaro_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
+                                           -Wold-style-cast -Woverloaded-virtual -Wnull-dereference
+                                           -Wformat=2 -Wimplicit-fallthrough)
+  if(TESSARO_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# A static library made of every source file under the given folders (new files join it on the next
+# configure, so each subsystem folder can grow without touching this file).
+function(tessaro_library name)
+  cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE" ${ARGN})
+  set(sources)
+  foreach(dir IN LISTS ARG_DIRS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS "${dir}/*.cpp")
+    list(APPEND sources ${found})
+  endforeach()
+  foreach(ex IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ex}")
+  endforeach()
+  add_library(${name} STATIC ${sources})
+  tessaro_warnings(${name})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+endfunction()

@@ -1,0 +1,224 @@
+#pragma once
+// Engine: owns the scene objects, the scenes, the routines, the clock and the subsystems, and runs
+// the frame loop. One Engine per process in the game; tests make as many as they like.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Config.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Inspector.h"
+#include "engine/core/Log.h"
+#include "engine/core/Module.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/RoutineScheduler.h"
+#include "engine/core/SceneRegistry.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+struct EngineOptions {
+    bool headless = true;  // no display, no sound device, simulated clock
+    std::filesystem::path dataDir;    // empty: $XDG_DATA_HOME/tessaro or ~/.local/share/tessaro
+    std::filesystem::path assetsDir;  // empty: found beside the executable or in the source tree
+    std::filesystem::path settingsFile;  // --settings: merged after the built-in and user settings
+    bool logToStderr = true;
+    bool logToFile = true;
+    unsigned randomSeed = 12345;  // headless runs are deterministic
+};
+
+/// Seeded random numbers for game code.
+class Random {
+public:
+    explicit Random(unsigned seed) : gen_(seed) {}
+    /// Uniform in [min, max].
+    float range(float min, float max);
+    /// Uniform in [min, max) like the usual engine integer range; min when max <= min.
+    int range(int min, int max);
+    float value() { return range(0.0f, 1.0f); }
+    std::mt19937& generator() { return gen_; }
+
+private:
+    std::mt19937 gen_;
+};
+
+class Engine {
+public:
+    static constexpr int kSurvivorScene = -1;
+
+    explicit Engine(EngineOptions options = {});
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    ~Engine();
+
+    const EngineOptions& options() const { return options_; }
+    bool headless() const { return options_.headless; }
+    Log& log() { return log_; }
+    Prefs& prefs() { return *prefs_; }
+    Config& config() { return config_; }
+    const Time& time() const { return time_; }
+    Time& mutableTime() { return time_; }
+    Random& random() { return random_; }
+    Inspector& inspector() { return inspector_; }
+    RoutineScheduler& routines() { return routines_; }
+    SceneRegistry& scenes() { return scenes_; }
+
+    const std::filesystem::path& dataDir() const { return dataDir_; }
+    const std::filesystem::path& assetsDir() const { return assetsDir_; }
+    /// The file of a built-in resource addressed by path without extension ("Json/save" is
+    /// assets/Resources/Json/save.json); the first existing file among the known extensions.
+    std::filesystem::path resourceFile(std::string_view path) const;
+    /// The text of a built-in resource, or nothing (with a log line) when it is missing.
+    std::optional<std::string> loadTextResource(std::string_view path);
+
+    // Modules -----------------------------------------------------------------------------------
+    /// The module of this type, created (with `T(Engine&)`) on first use.
+    template <class T>
+    T& require() {
+        auto it = moduleIndex_.find(std::type_index(typeid(T)));
+        if (it != moduleIndex_.end()) return static_cast<T&>(*it->second);
+        auto m = std::make_unique<T>(*this);
+        T& ref = *m;
+        addModule(std::type_index(typeid(T)), std::move(m));
+        return ref;
+    }
+    /// The module of this type, or nullptr when nothing has created it.
+    template <class T>
+    T* find() const {
+        auto it = moduleIndex_.find(std::type_index(typeid(T)));
+        return it == moduleIndex_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
+    // Objects -----------------------------------------------------------------------------------
+    /// A new empty object in the active scene (or under `parent`).
+    GameObject& createObject(std::string name, GameObject* parent = nullptr);
+    /// Clones an object with its whole hierarchy and components; references inside the hierarchy
+    /// point at the clones. Without parent the clone keeps the original's world placement; under a
+    /// parent it keeps the original's local values. The clone's root is named "<name>(Clone)".
+    GameObject& instantiate(const GameObject& original, GameObject* parent = nullptr);
+    GameObject& instantiate(const GameObject& original, Vec3 position, const Quat& rotation,
+                            GameObject* parent = nullptr);
+    /// Marks the object (and its children) for destruction at the end of the frame.
+    void destroy(GameObject& object);
+    void destroy(Component& component);
+    /// Marks a root object to survive scene loads (a child's root is marked instead).
+    void dontDestroyOnLoad(GameObject& object);
+
+    /// Every object alive, in creation order (inactive ones and survivors included).
+    std::vector<GameObject*> allObjects() const;
+    std::vector<GameObject*> rootObjects() const;
+    /// First active object with the tag.
+    GameObject* findWithTag(std::string_view tag) const;
+    std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+    /// An active object by name, or by a path of names from a root ("Canvas/Panel/Button").
+    GameObject* find(std::string_view nameOrPath) const;
+    /// The same including inactive objects.
+    GameObject* findIncludingInactive(std::string_view nameOrPath) const;
+    template <class T>
+    T* findObjectOfType(bool includeInactive = false) const {
+        for (auto& o : objects_) {
+            if (o->destroyed_ || (!includeInactive && !o->activeInHierarchy())) continue;
+            if (auto* t = o->getComponent<T>()) return t;
+        }
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (auto& o : objects_) {
+            if (o->destroyed_ || (!includeInactive && !o->activeInHierarchy())) continue;
+            for (auto* t : o->getComponents<T>()) out.push_back(t);
+        }
+        return out;
+    }
+
+    // Scenes ------------------------------------------------------------------------------------
+    /// Asks for a scene load at the end of the frame. False (with a log line) for an unknown scene.
+    bool loadScene(std::string_view name);
+    bool loadScene(int buildIndex);
+    /// Loads at once (outside a frame): used at start-up and by tests and tools.
+    bool loadSceneNow(std::string_view name);
+    const std::string& activeSceneName() const { return activeScene_; }
+    int activeSceneIndex() const { return activeSceneIndex_; }
+    bool sceneLoadPending() const { return !pendingScene_.empty(); }
+    /// How many scene loads completed (lets a driver wait for one).
+    int sceneLoadCount() const { return sceneLoads_; }
+
+    // Frame loop --------------------------------------------------------------------------------
+    /// Runs one frame with the clock's delta (simulated: exactly 1/60 s).
+    void frame();
+    /// Runs one frame of the given delta.
+    void frame(double dt);
+    void runFrames(int n);
+    /// Runs frames until this much game time has passed.
+    void runSeconds(double seconds);
+    /// Whether the render phase runs (headless runs render only when a picture is wanted).
+    void setRendering(bool on) { rendering_ = on; }
+    bool rendering() const { return rendering_; }
+    FrameClock& clock() { return clock_; }
+    /// Set by the window (closed) or the game (quit); the main loop ends.
+    void requestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+    // Internal hooks used by GameObject and Component ------------------------------------------
+    void activationChanged(GameObject& object, bool wasActive);
+    void componentEnabledChanged(Component& c);
+    void componentAttached(Component& c);
+
+private:
+    void addModule(std::type_index type, std::unique_ptr<Module> m);
+    std::vector<Module*> modulesInOrder();
+    GameObject& newObject(std::string name, GameObject* parent);
+    void awakeHierarchy(GameObject& root);
+    void wakeComponent(Component& c);
+    void disableHierarchy(GameObject& root);
+    void runPendingStarts();
+    void forEachComponent(void (Component::*hook)());
+    void processDestroyQueue();
+    void doSceneLoad();
+    void destroyNow(GameObject& root);
+    GameObject& cloneTree(const GameObject& original, GameObject* parent,
+                          std::unordered_map<const GameObject*, GameObject*>& map);
+
+    EngineOptions options_;
+    Log log_;
+    Config config_;
+    std::filesystem::path dataDir_;
+    std::filesystem::path assetsDir_;
+    std::unique_ptr<Prefs> prefs_;
+    Time time_;
+    FrameClock clock_;
+    double accumulator_ = 0;
+    Random random_;
+    Inspector inspector_;
+    RoutineScheduler routines_;
+    SceneRegistry scenes_;
+
+    std::vector<std::shared_ptr<GameObject>> objects_;
+    std::vector<std::weak_ptr<Component>> pendingStart_;
+    std::vector<std::weak_ptr<GameObject>> destroyQueue_;
+    std::vector<std::weak_ptr<Component>> destroyComponentQueue_;
+
+    std::vector<std::unique_ptr<Module>> modules_;
+    std::unordered_map<std::type_index, Module*> moduleIndex_;
+    bool modulesSorted_ = true;
+
+    std::string activeScene_;
+    int activeSceneIndex_ = -1;
+    int sceneSerial_ = 0;
+    int sceneLoads_ = 0;
+    std::string pendingScene_;
+    bool building_ = false;
+    bool rendering_ = false;
+    bool quitRequested_ = false;
+    bool inFrame_ = false;
+};
+
+}  // namespace engine

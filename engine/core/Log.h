@@ -1,0 +1,69 @@
+#pragma once
+// The engine log: plain lines of four kinds, echoed to stderr and a log file, with listeners.
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogKind { Info, Warning, Error, Exception };
+
+const char* logKindName(LogKind kind);
+
+struct LogEntry {
+    LogKind kind = LogKind::Info;
+    std::string text;
+};
+
+/// Collects the run's log lines. Main thread only.
+class Log {
+public:
+    using Listener = std::function<void(const LogEntry&)>;
+
+    Log();
+    ~Log();
+    Log(const Log&) = delete;
+    Log& operator=(const Log&) = delete;
+
+    void write(LogKind kind, std::string_view text);
+    void info(std::string_view text) { write(LogKind::Info, text); }
+    void warning(std::string_view text) { write(LogKind::Warning, text); }
+    void error(std::string_view text) { write(LogKind::Error, text); }
+    void exception(std::string_view text) { write(LogKind::Exception, text); }
+
+    /// Adds a listener and returns its id for removeListener. A listener that logs does not
+    /// re-enter the listeners.
+    int addListener(Listener listener);
+    void removeListener(int id);
+
+    /// Appends the lines to this file from now on (the folder must exist). Returns false when the
+    /// file cannot be opened; the log then keeps going without it.
+    bool openFile(const std::filesystem::path& path);
+    void setEcho(bool toStderr) { echo_ = toStderr; }
+
+    /// Every line written during this run, oldest first (capped; the oldest go first).
+    const std::vector<LogEntry>& lines() const { return lines_; }
+    /// True when some line of the run contains the text.
+    bool contains(std::string_view text) const;
+    void clear() { lines_.clear(); }
+
+private:
+    struct FileCloser {
+        void operator()(std::FILE* f) const {
+            if (f) std::fclose(f);
+        }
+    };
+    std::vector<LogEntry> lines_;
+    std::vector<std::pair<int, Listener>> listeners_;
+    std::unique_ptr<std::FILE, FileCloser> file_;
+    int nextListener_ = 1;
+    bool echo_ = true;
+    bool inListener_ = false;
+};
+
+}  // namespace engine

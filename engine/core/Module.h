@@ -1,0 +1,33 @@
+#pragma once
+// Module: an engine subsystem (physics, rendering, input, audio, tweens, web ...) that takes part in
+// the frame loop. Modules are created on first use with Engine::require<T>() and live as long as
+// the engine; they run in the order of their `order` value within each phase.
+
+namespace engine {
+
+class GameObject;
+
+class Module {
+public:
+    virtual ~Module() = default;
+    /// Position within each phase; lower runs first.
+    virtual int order() const { return 0; }
+    /// After the frame's time has advanced, before any component hook (input is read here).
+    virtual void beginFrame() {}
+    /// One fixed physics step of the given length, after the components' fixedUpdate.
+    virtual void fixedStep(float /*dt*/) {}
+    /// After the fixed steps, just before the components' update (pointer events go out here).
+    virtual void beforeUpdate() {}
+    /// After the routines of the frame have been resumed, before lateUpdate (tweens, animators).
+    virtual void afterUpdate() {}
+    /// After lateUpdate (trails, particles, audio bookkeeping).
+    virtual void afterLateUpdate() {}
+    /// Draws the frame, when the engine renders.
+    virtual void render() {}
+    /// At the very end of the frame, after destroyed objects are gone and a scene load happened.
+    virtual void endFrame() {}
+    /// Told before an object is destroyed, while its components still exist.
+    virtual void objectDestroyed(GameObject& /*object*/) {}
+};
+
+}  // namespace engine

@@ -1,0 +1,34 @@
+#include "engine/core/SceneRegistry.h"
+
+#include <algorithm>
+
+namespace engine {
+
+void SceneRegistry::add(std::string name, int buildIndex, std::function<void(Engine&)> build) {
+    if (buildIndex < 0) {
+        int highest = -1;
+        for (auto& s : scenes_) highest = std::max(highest, s.buildIndex);
+        buildIndex = highest + 1;
+    }
+    for (auto& s : scenes_)
+        if (s.name == name) {
+            s.buildIndex = buildIndex;
+            s.build = std::move(build);
+            return;
+        }
+    scenes_.push_back({std::move(name), buildIndex, std::move(build)});
+}
+
+const SceneInfo* SceneRegistry::find(std::string_view name) const {
+    for (auto& s : scenes_)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+const SceneInfo* SceneRegistry::find(int buildIndex) const {
+    for (auto& s : scenes_)
+        if (s.buildIndex == buildIndex) return &s;
+    return nullptr;
+}
+
+}  // namespace engine

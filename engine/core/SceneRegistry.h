@@ -1,0 +1,32 @@
+#pragma once
+// The scenes the game can load: a name, a build index and a function that builds its objects.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Engine;
+
+struct SceneInfo {
+    std::string name;
+    int buildIndex = -1;
+    std::function<void(Engine&)> build;
+};
+
+class SceneRegistry {
+public:
+    /// Registers or replaces a scene. A negative index takes the next free one.
+    void add(std::string name, int buildIndex, std::function<void(Engine&)> build);
+    const SceneInfo* find(std::string_view name) const;
+    const SceneInfo* find(int buildIndex) const;
+    const std::vector<SceneInfo>& all() const { return scenes_; }
+
+private:
+    std::vector<SceneInfo> scenes_;
+};
+
+}  // namespace engine
