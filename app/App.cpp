@@ -1,5 +1,126 @@
 #include "app/App.h"
 
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+
+#include "app/CommandLine.h"
+#include "app/GameSetup.h"
+#include "app/ScriptDriver.h"
+#include "engine/core/Engine.h"
+
 namespace tessaro::app {
-int run(int, char**) { return 0; }
+
+namespace {
+
+/// SIGINT/SIGTERM end a run cleanly (stored settings saved, log closed): the signals are read from
+/// a descriptor once per frame instead of interrupting the game.
+class StopSignals {
+public:
+    StopSignals() {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGINT);
+        sigaddset(&set, SIGTERM);
+        if (sigprocmask(SIG_BLOCK, &set, &old_) == 0) fd_ = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+    }
+    ~StopSignals() {
+        if (fd_ >= 0) close(fd_);
+        sigprocmask(SIG_SETMASK, &old_, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+    bool received() {
+        if (fd_ < 0) return false;
+        signalfd_siginfo info;
+        return read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info);
+    }
+
+private:
+    int fd_ = -1;
+    sigset_t old_{};
+};
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "tessaro: %s\n", message.c_str());
+    return 2;
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+    std::string error, help;
+    auto parsed = parseCommandLine(argc, argv, error, help);
+    if (!parsed) {
+        if (!help.empty()) {
+            std::cout << help;
+            return 0;
+        }
+        return fail(error);
+    }
+    const Options& opt = *parsed;
+
+    nlohmann::json script;
+    if (!opt.script.empty() && !readScript(opt.script, script, error)) return fail(error);
+
+    engine::EngineOptions eo;
+    eo.headless = opt.headless;
+    eo.dataDir = opt.dataDir;
+    eo.assetsDir = opt.assetsDir;
+    eo.settingsFile = opt.settingsFile;
+    engine::Engine engine(eo);
+    if (!opt.settingsFile.empty() && engine.log().contains("settings file " + opt.settingsFile.string()))
+        return fail("settings file " + opt.settingsFile.string() + " is not a JSON object");
+
+    WindowRequest window{opt.fullscreen, opt.width, opt.height};
+    ScriptDriver driver(engine);
+    setUpGame(engine, driver, window);
+
+    if (opt.level && !engine.inspector().set("SELECTED_LEVEL", *opt.level))
+        return fail("--level: the game has no selectable level " + std::to_string(*opt.level));
+
+    if (opt.edit) return runEditor(engine, *opt.edit);
+
+    std::string first = opt.scene;
+    if (first.empty()) {
+        const auto* home = engine.scenes().find(0);
+        if (!home) return fail("no scene is registered");
+        first = home->name;
+    }
+    if (!engine.scenes().find(first)) return fail("--scene: unknown scene '" + first + "'");
+    bool wantsPicture = !opt.screenshot.empty();
+    engine.setRendering(!opt.headless || wantsPicture);
+    engine.loadSceneNow(first);
+
+    if (!opt.script.empty()) {
+        std::string failure;
+        int code = driver.run(script, failure);
+        if (code == 0 && wantsPicture && !saveScreenshot(engine, opt.screenshot, failure)) code = 1;
+        std::cout << driver.state().dump() << std::endl;
+        if (code != 0) std::fprintf(stderr, "tessaro: %s\n", failure.c_str());
+        engine.prefs().save();
+        return code;
+    }
+
+    StopSignals signals;
+    long long frames = 0;
+    while (!engine.quitRequested()) {
+        if (opt.frames && frames >= *opt.frames) break;
+        engine.frame();
+        ++frames;
+        if (!opt.headless) engine.clock().pace(engine::Time::kTargetFrameRate);
+        if (signals.received()) engine.requestQuit();
+    }
+    int code = 0;
+    if (wantsPicture && !saveScreenshot(engine, opt.screenshot, error)) {
+        std::fprintf(stderr, "tessaro: %s\n", error.c_str());
+        code = 1;
+    }
+    engine.prefs().save();
+    return code;
+}
+
 }  // namespace tessaro::app

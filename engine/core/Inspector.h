@@ -7,6 +7,11 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
+
+namespace engine {
+class GameObject;
+}
 
 namespace engine {
 
@@ -22,12 +27,19 @@ public:
     nlohmann::json get(std::string_view name) const;
     nlohmann::json all() const;
 
+    /// Adds facts about an object to its entry in a state dump (a label's text, a sprite's name);
+    /// modules register one for the components they own.
+    using ObjectDescriber = std::function<void(const GameObject&, nlohmann::json&)>;
+    void addObjectDescriber(ObjectDescriber d) { describers_.push_back(std::move(d)); }
+    const std::vector<ObjectDescriber>& objectDescribers() const { return describers_; }
+
 private:
     struct Entry {
         Getter get;
         Setter set;
     };
     std::map<std::string, Entry, std::less<>> values_;
+    std::vector<ObjectDescriber> describers_;
 };
 
 }  // namespace engine

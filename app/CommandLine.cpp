@@ -1,0 +1,63 @@
+#include "app/CommandLine.h"
+
+#include <CLI/CLI.hpp>
+#include <regex>
+
+namespace tessaro::app {
+
+std::optional<Options> parseCommandLine(int argc, char** argv, std::string& error, std::string& helpText) {
+    Options o;
+    CLI::App cli{"Tessaro: aim, shoot, pot the coin.", "tessaro"};
+    std::string size;
+    int level = 0, frames = 0, edit = 0;
+    cli.add_flag("--headless", o.headless, "Run without a display or sound device, on a simulated clock");
+    cli.add_option("--data-dir", o.dataDir, "Folder for stored settings, caches and the log");
+    cli.add_option("--assets-dir", o.assetsDir, "Folder of the built-in assets")->check(CLI::ExistingDirectory);
+    cli.add_option("--settings", o.settingsFile, "Settings file (JSON) merged over the defaults")
+        ->check(CLI::ExistingFile);
+    cli.add_option("--scene", o.scene, "Scene to open first (default: the home screen)");
+    auto* levelOpt = cli.add_option("--level", level, "Selected level")->check(CLI::Range(1, 100000));
+    auto* framesOpt = cli.add_option("--frames", frames, "Run this many frames, then quit")->check(CLI::Range(0, 100000000));
+    cli.add_option("--screenshot", o.screenshot, "Save the last frame as a PNG file");
+    cli.add_option("--script", o.script, "Run an automation script (JSON array of steps)");
+    auto* editOpt = cli.add_option("--edit", edit, "Open the level editor on level N")->check(CLI::Range(1, 100000));
+    cli.add_flag("--fullscreen", o.fullscreen, "Play full screen");
+    cli.add_option("--size", size, "Window size as WxH, for example 540x960");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        helpText = cli.help();
+        return std::nullopt;
+    } catch (const CLI::ParseError& e) {
+        error = e.what();
+        return std::nullopt;
+    }
+    if (*levelOpt) o.level = level;
+    if (*framesOpt) o.frames = frames;
+    if (*editOpt) o.edit = edit;
+    if (!size.empty()) {
+        std::smatch m;
+        static const std::regex re(R"((\d{2,5})x(\d{2,5}))");
+        if (!std::regex_match(size, m, re)) {
+            error = "--size: expected WxH, for example 540x960, not '" + size + "'";
+            return std::nullopt;
+        }
+        o.width = std::stoi(m[1]);
+        o.height = std::stoi(m[2]);
+        if (o.width < 100 || o.height < 100) {
+            error = "--size: the window must be at least 100x100";
+            return std::nullopt;
+        }
+    }
+    if (!o.script.empty() && o.edit) {
+        error = "--script and --edit cannot be used together";
+        return std::nullopt;
+    }
+    if (!o.screenshot.empty() && o.screenshot.extension() != ".png") {
+        error = "--screenshot: the file name must end in .png";
+        return std::nullopt;
+    }
+    return o;
+}
+
+}  // namespace tessaro::app

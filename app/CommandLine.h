@@ -1,0 +1,29 @@
+#pragma once
+// The command line of the tessaro executable.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace tessaro::app {
+
+struct Options {
+    bool headless = false;
+    std::filesystem::path dataDir;
+    std::filesystem::path assetsDir;
+    std::filesystem::path settingsFile;
+    std::string scene;                 // empty: the scene of build index 0
+    std::optional<int> level;          // the selected level before the first scene loads
+    std::optional<int> frames;         // run this many frames, then stop
+    std::filesystem::path screenshot;  // save the last frame as PNG
+    std::filesystem::path script;      // automation script
+    std::optional<int> edit;           // open the level editor on this level
+    bool fullscreen = false;
+    int width = 0, height = 0;  // window size; 0: chosen from the display
+};
+
+/// Parses the arguments. On a bad or missing value returns nothing and puts one clear line in
+/// `error`; `--help` returns nothing with `helpText` filled and an empty error.
+std::optional<Options> parseCommandLine(int argc, char** argv, std::string& error, std::string& helpText);
+
+}  // namespace tessaro::app

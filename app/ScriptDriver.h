@@ -1,0 +1,46 @@
+#pragma once
+// The automation driver: runs a script of steps (a JSON array) against a headless engine and
+// reports the state as one JSON object.
+
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "app/StateDump.h"
+#include "engine/core/Engine.h"
+
+namespace tessaro::app {
+
+class ScriptDriver {
+public:
+    /// A step: its argument (the value under the step's key). Returns false and sets `error`.
+    using Step = std::function<bool(const nlohmann::json& arg, std::string& error)>;
+
+    explicit ScriptDriver(engine::Engine& engine);
+
+    /// Adds or replaces a kind of step.
+    void addStep(std::string name, Step step);
+    bool hasStep(const std::string& name) const { return steps_.count(name) != 0; }
+    void setEventsSource(EventsSource source) { events_ = std::move(source); }
+
+    /// Runs every step in order and stops at the first that fails. Returns 0 when all ran, 1 when a
+    /// step failed (`failure` names its index and the reason).
+    int run(const nlohmann::json& script, std::string& failure);
+    nlohmann::json state() const;
+
+    /// Runs frames until the condition holds, at most `limit` frames. False when it never held.
+    bool runUntil(const std::function<bool()>& condition, int limit);
+
+private:
+    void addBuiltInSteps();
+    engine::Engine& engine_;
+    std::map<std::string, Step> steps_;
+    EventsSource events_;
+};
+
+/// Reads a script file: a JSON array. Returns false with a reason for an unreadable file or a
+/// document that is not an array of objects.
+bool readScript(const std::filesystem::path& file, nlohmann::json& out, std::string& error);
+
+}  // namespace tessaro::app

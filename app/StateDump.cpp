@@ -1,0 +1,48 @@
+#include "app/StateDump.h"
+
+#include <variant>
+
+namespace tessaro::app {
+
+using nlohmann::json;
+
+namespace {
+json vec(engine::Vec3 v) {
+    auto r = [](float f) { return std::round(static_cast<double>(f) * 1e4) / 1e4; };
+    return json::array({r(v.x), r(v.y), r(v.z)});
+}
+}  // namespace
+
+json describeState(engine::Engine& engine, const EventsSource& events) {
+    json out = json::object();
+    out["scene"] = engine.activeSceneName();
+    out["frame"] = engine.time().frameCount;
+    out["time"] = engine.time().time;
+    json prefs = json::object();
+    for (auto& [k, v] : engine.prefs().values()) std::visit([&, key = &k](auto& x) { prefs[*key] = x; }, v);
+    out["prefs"] = std::move(prefs);
+    out["events"] = events ? events() : json::array();
+    json lines = json::array();
+    for (auto& l : engine.log().lines()) lines.push_back({{"kind", engine::logKindName(l.kind)}, {"text", l.text}});
+    out["log"] = std::move(lines);
+    out["values"] = engine.inspector().all();
+    return out;
+}
+
+json describeObjects(engine::Engine& engine) {
+    json list = json::array();
+    for (engine::GameObject* o : engine.allObjects()) {
+        json j = json::object();
+        j["path"] = o->path();
+        j["tag"] = o->tag();
+        j["active"] = o->activeSelf();
+        j["activeInHierarchy"] = o->activeInHierarchy();
+        j["position"] = vec(o->transform().position());
+        j["rotation"] = vec(o->transform().eulerAngles());
+        for (auto& d : engine.inspector().objectDescribers()) d(*o, j);
+        list.push_back(std::move(j));
+    }
+    return list;
+}
+
+}  // namespace tessaro::app

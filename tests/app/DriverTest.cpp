@@ -1,0 +1,141 @@
+// The automation driver: steps run in order, failures name the step, and the command line answers
+// bad arguments and unreadable scripts with exit code 2.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "app/ScriptDriver.h"
+#include "engine/core/AtomicFile.h"
+#include "support/TestEngine.h"
+
+using namespace engine;
+using nlohmann::json;
+using tessaro::app::ScriptDriver;
+
+namespace {
+
+class Counter : public ComponentOf<Counter> {
+public:
+    int updates = 0;
+    void update() override { ++updates; }
+};
+
+class DriverFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        t->scenes().add("HomeScene", 0, [](Engine& e) { e.createObject("Home").addComponent<Counter>(); });
+        t->scenes().add("PlayScene", 2, [](Engine& e) {
+            auto& board = e.createObject("Board");
+            auto& piece = e.createObject("Piece", &board);
+            piece.setTag("Coin");
+            piece.transform().setPosition({1.5f, -2, 0});
+            piece.transform().setEulerAngles({0, 0, 90});
+            auto& hidden = e.createObject("Hidden", &board);
+            hidden.setActive(false);
+        });
+        t->inspector().add(
+            "SELECTED_LEVEL", [this] { return json(level); },
+            [this](const json& v) {
+                if (!v.is_number_integer() || v.get<int>() < 1) return false;
+                level = v.get<int>();
+                return true;
+            });
+        t->loadSceneNow("HomeScene");
+    }
+    int run(const std::string& text, std::string& failure) {
+        return driver.run(json::parse(text), failure);
+    }
+    testing_support::TestEngine t;
+    ScriptDriver driver{*t};
+    int level = 0;
+};
+
+}  // namespace
+
+TEST_F(DriverFixture, StepsRunInOrderAndTheStateIsReported) {
+    std::string failure;
+    auto dump = t.dir.path() / "dump.json";
+    std::string script = R"([{"prefs": {"Coins": 5, "Selected_Striker": "Striker2", "Volume": 0.5}},
+                              {"level": 7}, {"load": "PlayScene"}, {"frames": 10}, {"seconds": 1.5},
+                              {"dump": ")" + dump.string() + R"("}])";
+    ASSERT_EQ(run(script, failure), 0) << failure;
+    json s = driver.state();
+    EXPECT_EQ(s["scene"], "PlayScene");
+    EXPECT_EQ(s["prefs"]["Coins"], 5);
+    EXPECT_EQ(s["prefs"]["Selected_Striker"], "Striker2");
+    EXPECT_DOUBLE_EQ(s["prefs"]["Volume"].get<double>(), 0.5);
+    EXPECT_EQ(s["values"]["SELECTED_LEVEL"], 7);
+    EXPECT_TRUE(s["events"].is_array());
+    EXPECT_TRUE(s["log"].is_array());
+    // Frames: the load took one frame plus one for the start hooks, then 10, then 90 for 1.5 s.
+    EXPECT_EQ(s["frame"], 102);
+    EXPECT_NEAR(s["time"].get<double>(), 102 / 60.0, 1e-6);
+    EXPECT_EQ(t->prefs().saveCount(), 1) << "the prefs step saves";
+
+    std::string text;
+    ASSERT_TRUE(readFile(dump, text));
+    json d = json::parse(text);
+    std::map<std::string, json> byPath;
+    for (auto& o : d["objects"]) byPath[o["path"]] = o;
+    ASSERT_TRUE(byPath.count("Board/Piece"));
+    EXPECT_EQ(byPath["Board/Piece"]["tag"], "Coin");
+    EXPECT_EQ(byPath["Board/Piece"]["position"], json::array({1.5, -2.0, 0.0}));
+    EXPECT_EQ(byPath["Board/Piece"]["rotation"], json::array({0.0, 0.0, 90.0}));
+    EXPECT_EQ(byPath["Board/Hidden"]["active"], false);
+    EXPECT_EQ(byPath["Board/Hidden"]["activeInHierarchy"], false);
+    EXPECT_FALSE(byPath.count("Home")) << "the old scene is gone";
+}
+
+TEST_F(DriverFixture, AFailedStepStopsTheScriptAndNamesItsIndex) {
+    struct Case {
+        const char* script;
+        const char* expect;
+    };
+    for (const Case& c : {Case{R"([{"frames": 1}, {"load": "Nowhere"}, {"frames": 1}])", "step 1 (load)"},
+                          Case{R"([{"level": 0}])", "step 0 (level)"},
+                          Case{R"([{"level": "seven"}])", "step 0 (level)"},
+                          Case{R"([{"prefs": {"Coins": [1]}}])", "step 0 (prefs)"},
+                          Case{R"([{"frames": -1}])", "step 0 (frames)"},
+                          Case{R"([{"seconds": "x"}])", "step 0 (seconds)"},
+                          Case{R"([{"jump": 1}])", "step 0 (jump): unknown step"},
+                          Case{R"([{"frames": 1, "seconds": 1}])", "step 0: a step is an object with one key"},
+                          Case{R"([{"dump": ""}])", "step 0 (dump)"}}) {
+        std::string failure;
+        EXPECT_EQ(run(c.script, failure), 1) << c.script;
+        EXPECT_NE(failure.find(c.expect), std::string::npos) << c.script << " -> " << failure;
+    }
+    std::string failure;
+    long long frameBefore = t->time().frameCount;
+    run(R"([{"frames": 3}, {"jump": 1}, {"frames": 100}])", failure);
+    EXPECT_EQ(t->time().frameCount, frameBefore + 3) << "nothing after the failed step runs";
+}
+
+namespace {
+int runTessaro(const std::string& args) {
+    std::string cmd = std::string(TESSARO_BINARY_DIR) + "/app/tessaro " + args + " >/dev/null 2>&1";
+    int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+}  // namespace
+
+TEST(CommandLine, BadArgumentsAndUnreadableScriptsExitWithTwo) {
+    testing_support::TempDir dir;
+    std::string data = "--headless --data-dir " + dir.path().string() + " ";
+    auto write = [&](const char* name, const char* text) {
+        auto p = dir.path() / name;
+        std::ofstream(p) << text;
+        return p.string();
+    };
+    std::string notJson = write("bad.json", "[{\"frames\": 1}");
+    std::string notArray = write("obj.json", "{\"frames\": 1}");
+    for (const std::string& args :
+         {std::string("--no-such-flag"), std::string("--frames abc"), std::string("--size 12"),
+          std::string("--size 100x"), std::string("--level 0"), std::string("--screenshot out.jpg"),
+          "--script " + (dir.path() / "missing.json").string(), "--script " + notJson, "--script " + notArray,
+          std::string("--settings /nonexistent/settings.json"), std::string("--scene NoSuchScene")}) {
+        EXPECT_EQ(runTessaro(data + args), 2) << args;
+    }
+    EXPECT_EQ(runTessaro("--help"), 0);
+}
