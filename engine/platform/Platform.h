@@ -1,0 +1,89 @@
+#pragma once
+// Platform: facts about the app and the device, and opening an address with the system.
+// Read once when the module is made (engine.require<Platform>()); main thread only.
+
+#include <string>
+#include <string_view>
+
+#include "engine/core/Module.h"
+#include "engine/platform/SystemLanguage.h"
+
+namespace engine {
+
+class Engine;
+
+enum class DeviceType { Unknown, Handheld, Console, Desktop };
+/// "Unknown", "Handheld", "Console", "Desktop".
+const char* deviceTypeName(DeviceType type);
+
+enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation };
+/// "Portrait", "PortraitUpsideDown", "LandscapeLeft", "LandscapeRight", "AutoRotation".
+const char* orientationName(ScreenOrientation orientation);
+
+class Platform : public Module {
+  public:
+    static constexpr const char* kProductName = "Tessaro";
+    static constexpr const char* kPackageIdentifier = "com.tobrel.tessaro";
+    static constexpr int kLogicalWidth = 1080;
+    static constexpr int kLogicalHeight = 1920;
+
+    explicit Platform(Engine& engine);
+
+    std::string productName() const { return kProductName; }
+    /// The version the build declares ("1.0.0").
+    std::string version() const;
+    std::string packageIdentifier() const { return kPackageIdentifier; }
+    /// True in development (Debug) builds.
+    bool isDevelopmentBuild() const;
+
+    /// "<product> (<vendor>)" from the firmware tables, else "PC (<machine>)".
+    const std::string& deviceModel() const { return deviceModel_; }
+    /// "Linux <kernel release> <distribution> 64bit".
+    const std::string& operatingSystem() const { return operatingSystem_; }
+    int systemMemoryMB() const { return systemMemoryMB_; }
+    /// The processor's model name, else its architecture.
+    const std::string& processorType() const { return processorType_; }
+    int processorCount() const { return processorCount_; }
+    const std::string& graphicsDeviceName() const { return graphicsDeviceName_; }
+    int graphicsMemoryMB() const { return graphicsMemoryMB_; }
+    /// Told by the renderer once it knows the device it draws with.
+    void setGraphicsDevice(std::string name, int memoryMB);
+
+    /// The setting system_language when it names a language ("French"), else the language of
+    /// the locale in LC_ALL, LC_MESSAGES or LANG (the first one set).
+    SystemLanguage systemLanguage() const;
+
+    /// The logical screen in pixels (1080x1920 unless told otherwise).
+    int screenWidth() const { return screenWidth_; }
+    int screenHeight() const { return screenHeight_; }
+    void setScreenSize(int width, int height);
+    /// Portrait when the screen is taller than wide, else LandscapeLeft.
+    ScreenOrientation orientation() const;
+    /// Handheld on hand-held and tablet machines (firmware chassis type), else Desktop.
+    DeviceType deviceType() const { return deviceType_; }
+
+    /// 32 lower-case hexadecimal digits, made at random on first use and kept in the data folder
+    /// (file "device_id"), so every run on this installation gives the same text.
+    const std::string& deviceUniqueIdentifier();
+
+    /// Opens an http, https, market or mailto address with the system opener (setting url_opener,
+    /// default "xdg-open"), passing it as one argument with no shell. Other addresses are refused
+    /// with a log line. True when the opener was started.
+    bool openURL(std::string_view address);
+
+  private:
+    Engine& engine_;
+    std::string deviceModel_;
+    std::string operatingSystem_;
+    int systemMemoryMB_ = 0;
+    std::string processorType_;
+    int processorCount_ = 1;
+    std::string graphicsDeviceName_;
+    int graphicsMemoryMB_ = 0;
+    int screenWidth_ = kLogicalWidth;
+    int screenHeight_ = kLogicalHeight;
+    DeviceType deviceType_ = DeviceType::Desktop;
+    std::string deviceId_;
+};
+
+}  // namespace engine
