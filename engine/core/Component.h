@@ -73,6 +73,9 @@ public:
     virtual void onCollisionEnter2D(const Collision2D&) {}
     /// Delivered after the physics step in which the other collider entered this trigger.
     virtual void onTriggerEnter2D(Collider2D&) {}
+    /// Told after the object was put under another parent (keepWorld as given to setParent), so
+    /// that layout components can keep their own placement data in step.
+    virtual void onParentChanged(bool /*keepWorld*/) {}
 
     /// A fresh copy of this component for cloning a template; see ComponentOf.
     virtual std::shared_ptr<Component> cloneComponent() const = 0;

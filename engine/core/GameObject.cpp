@@ -59,6 +59,9 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
     } else {
         transform_.touched();
     }
+    auto comps = components_;  // a hook may add components
+    for (auto& c : comps)
+        if (!c->destroyed_) c->onParentChanged(keepWorld);
     if (was != activeInHierarchy()) engine_->activationChanged(*this, was);
 }
 
