@@ -1,0 +1,60 @@
+#include "engine/audio/Audio.h"
+
+#include <algorithm>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/MixerDevice.h"
+#include "engine/core/Engine.h"
+
+namespace engine {
+
+Audio::Audio(Engine& engine) : engine_(engine) {
+    if (!engine.headless()) device_ = MixerDevice::open(engine.log());
+    engine.inspector().add("audio.played", [this] {
+        nlohmann::json list = nlohmann::json::array();
+        for (const auto& r : played_)
+            list.push_back({{"clip", r.clip},
+                            {"source", r.source},
+                            {"volume", r.volume},
+                            {"muted", r.muted},
+                            {"oneShot", r.oneShot},
+                            {"loop", r.loop},
+                            {"time", r.time},
+                            {"frame", r.frame}});
+        return list;
+    });
+    engine.inspector().add("audio.device", [this] { return nlohmann::json(hasDevice()); });
+}
+
+Audio::~Audio() = default;
+
+double Audio::now() const {
+    return engine_.time().realtimeSinceStartup;
+}
+
+int Audio::playedCount(const std::string& clipName) const {
+    return static_cast<int>(std::count_if(played_.begin(), played_.end(),
+                                          [&](const AudioPlayRecord& r) { return r.clip == clipName; }));
+}
+
+void Audio::record(AudioPlayRecord r) {
+    played_.push_back(std::move(r));
+    while (played_.size() > kRecordLimit) played_.pop_front();
+}
+
+void Audio::track(AudioSource& source) {
+    auto self = source.shared_from_this();
+    for (auto& w : tracked_)
+        if (w.lock() == self) return;
+    tracked_.push_back(self);
+}
+
+void Audio::afterLateUpdate() {
+    // Keep only the sources that still have something sounding.
+    std::vector<std::weak_ptr<Component>> list;
+    list.swap(tracked_);
+    for (auto& w : list)
+        if (auto c = w.lock(); c && static_cast<AudioSource&>(*c).settle()) tracked_.push_back(w);
+}
+
+}  // namespace engine

@@ -1,0 +1,69 @@
+#pragma once
+// Audio: the sound module. With a device (window runs) every sounding voice of every AudioSource
+// mixes on its own SDL2_mixer channel. Headless runs open no device; the sources keep the same exact
+// state either way (what plays, where in its clip, when it ends), measured on the unscaled frame
+// clock, so tests and automation can tell what was heard. Main thread only.
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Module.h"
+
+namespace engine {
+
+class AudioSource;
+class Component;
+class Engine;
+class MixerDevice;
+
+/// One sound that was started: a source's play() or playOneShot().
+struct AudioPlayRecord {
+    std::string clip;    // the clip's name
+    std::string source;  // path of the source's scene object
+    float volume = 1;    // the source's volume, times the volume scale of a one-shot
+    bool muted = false;
+    bool oneShot = false;
+    bool loop = false;
+    double time = 0;      // unscaled seconds since start-up when it started
+    long long frame = 0;  // frames completed when it started
+};
+
+class Audio : public Module {
+  public:
+    static constexpr size_t kRecordLimit = 512;
+
+    explicit Audio(Engine& engine);
+    Audio(const Audio&) = delete;
+    Audio& operator=(const Audio&) = delete;
+    ~Audio() override;
+
+    /// True when a sound device is open (never in headless runs).
+    bool hasDevice() const { return device_ != nullptr; }
+    /// The sounds started so far, oldest first (the oldest go once kRecordLimit is reached).
+    const std::deque<AudioPlayRecord>& played() const { return played_; }
+    void clearPlayed() { played_.clear(); }
+    /// How many records name this clip.
+    int playedCount(const std::string& clipName) const;
+
+    /// The clock voices run on: unscaled seconds since start-up, like a sound device.
+    double now() const;
+
+    int order() const override { return 50; }
+    void afterLateUpdate() override;
+
+    // Used by AudioSource and AudioClip --------------------------------------------------------
+    MixerDevice* device() { return device_.get(); }
+    void record(AudioPlayRecord r);
+    /// The source has voices that need bookkeeping each frame.
+    void track(AudioSource& source);
+
+  private:
+    Engine& engine_;
+    std::unique_ptr<MixerDevice> device_;
+    std::deque<AudioPlayRecord> played_;
+    std::vector<std::weak_ptr<Component>> tracked_;
+};
+
+}  // namespace engine

@@ -1,0 +1,182 @@
+#include "engine/audio/MixerDevice.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kFirstChannels = 32;
+constexpr int kMaxChannels = 256;
+
+int mixVolume(float volume) {
+    float v = volume < 0 ? 0 : (volume > 1 ? 1 : volume);
+    return static_cast<int>(std::lround(v * MIX_MAX_VOLUME));
+}
+
+struct StreamFree {
+    void operator()(SDL_AudioStream* s) const { SDL_FreeAudioStream(s); }
+};
+
+/// Converts raw audio from one format to another through an SDL audio stream.
+bool convert(const void* data, size_t bytes, SDL_AudioFormat fromFormat, int fromChannels, int fromRate,
+             SDL_AudioFormat toFormat, int toChannels, int toRate, std::vector<Uint8>& out) {
+    std::unique_ptr<SDL_AudioStream, StreamFree> stream(
+        SDL_NewAudioStream(fromFormat, static_cast<Uint8>(fromChannels), fromRate, toFormat,
+                           static_cast<Uint8>(toChannels), toRate));
+    if (!stream) return false;
+    if (bytes > 0 && SDL_AudioStreamPut(stream.get(), data, static_cast<int>(bytes)) != 0) return false;
+    if (SDL_AudioStreamFlush(stream.get()) != 0) return false;
+    int available = SDL_AudioStreamAvailable(stream.get());
+    out.resize(static_cast<size_t>(available > 0 ? available : 0));
+    if (available > 0 && SDL_AudioStreamGet(stream.get(), out.data(), available) != available) return false;
+    return true;
+}
+
+MixerClipData::ChunkPtr quickChunk(std::vector<Uint8>& bytes) {
+    // An empty buffer still gets a chunk of one silent frame so that play() has something to start.
+    if (bytes.empty()) bytes.resize(4, 0);
+    return MixerClipData::ChunkPtr(Mix_QuickLoad_RAW(bytes.data(), static_cast<Uint32>(bytes.size())));
+}
+
+}  // namespace
+
+std::unique_ptr<MixerDevice> MixerDevice::open(Log& log) {
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&frequency, &format, &channels) != 0) {
+        log.warning("Sound device already in use by another engine in this process; this one plays silently");
+        return nullptr;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        log.error(std::string("No sound device: ") + SDL_GetError());
+        return nullptr;
+    }
+    Mix_Init(MIX_INIT_OGG);
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        log.error(std::string("Cannot open the sound device: ") + Mix_GetError());
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    Mix_QuerySpec(&frequency, &format, &channels);
+    Mix_AllocateChannels(kFirstChannels);
+    log.info("Sound device open: " + std::to_string(frequency) + " Hz, " + std::to_string(channels) +
+             " channels");
+    return std::unique_ptr<MixerDevice>(new MixerDevice(log, frequency, format, channels));
+}
+
+MixerDevice::MixerDevice(Log& log, int frequency, Uint16 format, int channels)
+    : log_(log),
+      frequency_(frequency),
+      format_(format),
+      channels_(channels),
+      reserved_(kFirstChannels, false) {}
+
+MixerDevice::~MixerDevice() {
+    Mix_HaltChannel(-1);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool MixerDevice::prepare(AudioClip& clip) {
+    return chunkFor(clip, 1.0f) != nullptr;
+}
+
+Mix_Chunk* MixerDevice::chunkFor(AudioClip& clip, float pitch) {
+    auto& data = clip.mixer_;
+    if (!data || data->frequency != frequency_ || data->format != format_ || data->channels != channels_) {
+        data = std::make_unique<MixerClipData>();
+        data->frequency = frequency_;
+        data->format = format_;
+        data->channels = channels_;
+        if (!clip.file_.empty()) {
+            data->fileChunk.reset(Mix_LoadWAV(clip.file_.c_str()));
+            if (!data->fileChunk)
+                log_.error("Cannot decode the sound '" + clip.file_.string() + "': " + Mix_GetError());
+        } else {
+            auto& buf = data->samplesChunk;
+            if (convert(clip.samples_.data(), clip.samples_.size() * sizeof(float), AUDIO_F32SYS,
+                        clip.channels_, clip.frequency_, format_, channels_, frequency_, buf.bytes))
+                buf.chunk = quickChunk(buf.bytes);
+            if (!buf.chunk) log_.error("Cannot convert the sound '" + clip.name_ + "': " + SDL_GetError());
+        }
+    }
+    Mix_Chunk* base = data->base();
+    if (!base) return nullptr;
+    int key = static_cast<int>(std::lround(pitch * 1000.0f));
+    if (key == 1000) return base;
+    auto it = data->pitched.find(key);
+    if (it != data->pitched.end()) return it->second.chunk.get();
+    // Playing faster is playing the same frames as if they had been recorded at a higher rate.
+    MixerClipData::Buffer buf;
+    int fromRate = static_cast<int>(std::lround(frequency_ * (key / 1000.0)));
+    if (!convert(base->abuf, base->alen, format_, channels_, fromRate, format_, channels_, frequency_,
+                 buf.bytes)) {
+        log_.error("Cannot change the pitch of the sound '" + clip.name_ + "': " + SDL_GetError());
+        return base;
+    }
+    buf.chunk = quickChunk(buf.bytes);
+    Mix_Chunk* c = buf.chunk.get();
+    data->pitched.emplace(key, std::move(buf));
+    return c ? c : base;
+}
+
+int MixerDevice::freeChannel() {
+    for (size_t i = 0; i < reserved_.size(); ++i)
+        if (!reserved_[i] && !Mix_Playing(static_cast<int>(i))) return static_cast<int>(i);
+    if (reserved_.size() >= kMaxChannels) return -1;
+    size_t first = reserved_.size();
+    reserved_.resize(first * 2, false);
+    Mix_AllocateChannels(static_cast<int>(reserved_.size()));
+    return static_cast<int>(first);
+}
+
+int MixerDevice::play(AudioClip& clip, float pitch, bool loop, float volume) {
+    Mix_Chunk* chunk = chunkFor(clip, pitch);
+    if (!chunk) return -1;
+    int ch = freeChannel();
+    if (ch < 0) {
+        log_.warning("All " + std::to_string(kMaxChannels) + " sound channels are busy; '" + clip.name_ +
+                     "' is not heard");
+        return -1;
+    }
+    Mix_Volume(ch, mixVolume(volume));
+    if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) < 0) {
+        log_.error("Cannot play the sound '" + clip.name_ + "': " + Mix_GetError());
+        return -1;
+    }
+    reserved_[static_cast<size_t>(ch)] = true;
+    return ch;
+}
+
+void MixerDevice::release(int channel) {
+    if (channel < 0 || static_cast<size_t>(channel) >= reserved_.size()) return;
+    Mix_HaltChannel(channel);
+    reserved_[static_cast<size_t>(channel)] = false;
+}
+
+void MixerDevice::setVolume(int channel, float volume) {
+    if (channel >= 0) Mix_Volume(channel, mixVolume(volume));
+}
+
+void MixerDevice::pause(int channel) {
+    if (channel >= 0) Mix_Pause(channel);
+}
+
+void MixerDevice::resume(int channel) {
+    if (channel >= 0) Mix_Resume(channel);
+}
+
+bool MixerDevice::playing(int channel) const {
+    return channel >= 0 && Mix_Playing(channel) != 0;
+}
+
+}  // namespace engine
