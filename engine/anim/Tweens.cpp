@@ -74,7 +74,10 @@ void Tweens::afterUpdate() {
         }
         r->elapsed += dt;
         const Tween& t = r->tween;
-        float p = t.duration > 0 ? std::min(r->elapsed / t.duration, 1.0f) : 1.0f;
+        // A hair of slack: sixty frames of 1/60 s make one second.
+        float p = t.duration > 0 && r->elapsed + 1e-6 < t.duration
+                      ? static_cast<float>(r->elapsed / t.duration)
+                      : 1.0f;
         Vec2 value = p >= 1 ? t.to : lerp(t.from, t.to, ease(t.ease, p));
         try {
             if (t.onStep) t.onStep(value);

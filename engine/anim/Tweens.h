@@ -25,14 +25,14 @@ namespace engine {
 class Engine;
 
 struct Tween {
-    Vec2 from;
-    Vec2 to;
+    Vec2 from{};
+    Vec2 to{};
     float duration = 0;  // seconds of game time; 0 or less ends on the first step
     Ease ease = Ease::Linear;
     /// Called at every step with the current value; the last step passes `to` exactly.
-    std::function<void(Vec2)> onStep;
+    std::function<void(Vec2)> onStep{};
     /// Called once, after the last step.
-    std::function<void()> onComplete;
+    std::function<void()> onComplete{};
 };
 
 class Tweens : public Module {
@@ -61,7 +61,7 @@ class Tweens : public Module {
         const GameObject* object = nullptr;
         std::string key;
         Tween tween;
-        float elapsed = 0;
+        double elapsed = 0;  // a double, so that sums of frame times reach the duration
         bool armed = false;  // false until the frame after it was started
         bool over = false;   // completed or cancelled
     };

@@ -1,0 +1,119 @@
+// With a sound device (SDL's dummy driver): every voice gets its own mixer channel at the source's
+// volume, channels are given back when a voice ends or stops, and pitched voices get resampled sound.
+#include <gtest/gtest.h>
+
+#include <SDL_mixer.h>
+
+#include <cstdlib>
+
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "support/TestEngine.h"
+
+using namespace engine;
+
+namespace {
+
+struct DeviceFixture : ::testing::Test {
+    testing_support::TempDir dir;
+    std::unique_ptr<Engine> e;
+
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        auto options = testing_support::testOptions(dir.path());
+        options.headless = false;  // the window path: opens the (dummy) device
+        e = std::make_unique<Engine>(options);
+        ASSERT_TRUE(e->require<Audio>().hasDevice()) << "the dummy sound driver should open";
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) e->frame(1.0 / 60);
+    }
+    std::shared_ptr<AudioClip> tone(const std::string& name, double seconds) {
+        std::vector<float> s(static_cast<size_t>(seconds * 11025), 0.2f);
+        return AudioClip::fromSamples(*e, name, std::move(s), 1, 11025);
+    }
+    /// Volumes (0..128) of the channels that are playing.
+    static std::vector<int> playingVolumes() {
+        std::vector<int> out;
+        int n = Mix_AllocateChannels(-1);
+        for (int i = 0; i < n; ++i)
+            if (Mix_Playing(i)) out.push_back(Mix_Volume(i, -1));
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(DeviceFixture, EachVoiceHoldsAChannelUntilItEnds) {
+    auto& src = e->createObject("Speaker").addComponent<AudioSource>();
+    src.setVolume(0.5f);
+    src.setLoop(true);
+    src.setClip(tone("music", 1.0));
+    src.play();
+    auto fx = AudioClip::load(*e, "Sounds/Select");  // a file clip, decoded by the mixer
+    ASSERT_TRUE(fx);
+    src.playOneShot(fx, 0.5f);
+    src.playOneShot(tone("made", 0.5));
+    EXPECT_EQ(Mix_Playing(-1), 3);
+    auto volumes = playingVolumes();
+    std::sort(volumes.begin(), volumes.end());
+    EXPECT_EQ(volumes, (std::vector<int>{32, 64, 64}));
+
+    src.setMute(true);
+    EXPECT_EQ(playingVolumes(), (std::vector<int>{0, 0, 0}));
+    src.setMute(false);
+
+    frames(31);  // both one-shots are over: their channels are free again
+    EXPECT_EQ(Mix_Playing(-1), 1);
+    EXPECT_TRUE(src.isPlaying());
+    src.stop();
+    EXPECT_EQ(Mix_Playing(-1), 0);
+    EXPECT_EQ(e->require<Audio>().played().size(), 3u);
+}
+
+TEST_F(DeviceFixture, ManyOverlappingOneShotsGetMoreChannels) {
+    auto& src = e->createObject("Speaker").addComponent<AudioSource>();
+    auto fx = tone("fx", 2.0);
+    for (int i = 0; i < 40; ++i) src.playOneShot(fx);
+    EXPECT_EQ(Mix_Playing(-1), 40);
+    EXPECT_EQ(src.playingOneShots(), 40);
+    e->destroy(src.gameObject());
+    e->frame(1.0 / 60);
+    EXPECT_EQ(Mix_Playing(-1), 0) << "a destroyed source leaves no sound behind";
+}
+
+TEST_F(DeviceFixture, PitchPlaysResampledSound) {
+    auto& src = e->createObject("Speaker").addComponent<AudioSource>();
+    auto clip = tone("tone", 1.0);
+    src.setClip(clip);
+    src.play();
+    Uint32 normal = 0;
+    for (int i = 0; i < Mix_AllocateChannels(-1); ++i)
+        if (Mix_Playing(i)) normal = Mix_GetChunk(i)->alen;
+    src.stop();
+    src.setPitch(2.0f);
+    src.play();
+    Uint32 fast = 0;
+    for (int i = 0; i < Mix_AllocateChannels(-1); ++i)
+        if (Mix_Playing(i)) fast = Mix_GetChunk(i)->alen;
+    ASSERT_GT(normal, 0u);
+    EXPECT_NEAR(static_cast<double>(fast) / normal, 0.5, 0.02);
+    frames(29);
+    EXPECT_TRUE(src.isPlaying());
+    frames(1);
+    EXPECT_FALSE(src.isPlaying());
+}
+
+TEST_F(DeviceFixture, ASecondEngineInTheProcessStaysSilent) {
+    testing_support::TempDir other;
+    auto options = testing_support::testOptions(other.path());
+    options.headless = false;
+    Engine second(options);
+    EXPECT_FALSE(second.require<Audio>().hasDevice());
+    EXPECT_TRUE(second.log().contains("already in use"));
+    auto& src = second.createObject("S").addComponent<AudioSource>();
+    src.playOneShot(AudioClip::fromSamples(second, "x", std::vector<float>(1000, 0.1f), 1, 8000));
+    EXPECT_EQ(src.playingOneShots(), 1);
+    EXPECT_EQ(Mix_Playing(-1), 0);
+}
