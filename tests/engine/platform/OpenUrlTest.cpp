@@ -1,0 +1,122 @@
+// Opening addresses with the system: the opener (a recorder script here) receives the address as
+// its one argument, unchanged, whatever characters it holds, and nothing else ever runs; addresses
+// of other schemes are refused with a log line and start nothing.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <thread>
+
+#include "engine/core/AtomicFile.h"
+#include "engine/platform/Platform.h"
+#include "support/TestEngine.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+/// A script that writes its argument count and first argument into its folder, then "done".
+struct Recorder {
+    explicit Recorder(const fs::path& folder) : dir(folder) {
+        fs::create_directories(dir);
+        const std::string q = "'" + dir.string() + "'";
+        writeFileAtomically(script,
+                            "#!/bin/sh\n"
+                            "printf '%s' \"$#\" > " +
+                                q +
+                                "/argc\n"
+                                "printf '%s' \"$1\" > " +
+                                q +
+                                "/arg1\n"
+                                ": > " +
+                                q + "/done\n");
+        ::chmod(script.c_str(), 0755);
+    }
+    /// Waits (at most 5 s) for the script to have run.
+    bool ran() const {
+        for (int i = 0; i < 500; ++i) {
+            if (fs::exists(dir / "done")) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    std::string read(const char* name) const {
+        std::string s;
+        readFile(dir / name, s);
+        return s;
+    }
+    fs::path dir;
+    fs::path script = dir / "opener.sh";
+};
+
+}  // namespace
+
+TEST(OpenUrl, TheAddressReachesTheOpenerAsOneUnchangedArgument) {
+    testing_support::TestEngine t;
+    Platform& p = t->require<Platform>();
+    testing_support::TempDir work;
+    const std::string marker = (work.path() / "pwned").string();
+    const std::vector<std::string> addresses = {
+        "https://play.google.com/store/apps/details?id=com.tobrel.tessaro&referrer=utm_source%3DWendimar",
+        "http://127.0.0.1/a;touch " + marker,
+        "http://127.0.0.1/a&&touch " + marker + "&",
+        "http://127.0.0.1/a|touch " + marker,
+        "http://127.0.0.1/$(touch " + marker + ")",
+        "http://127.0.0.1/`touch " + marker + "`",
+        "http://127.0.0.1/'\"quoted\" 'and' \"not\"",
+        "http://127.0.0.1/line\ntouch " + marker + "\n",
+        "HTTPS://127.0.0.1/ --help -x",
+        "market://details?id=com.tobrel.tessaro",
+        "mailto:support@example.com?subject=Hello%20there&body=a;b|c",
+    };
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+        const std::string& address = addresses[i];
+        Recorder rec(work.path() / ("case" + std::to_string(i)));
+        t->config().set("url_opener", rec.script.string());
+        EXPECT_TRUE(p.openURL(address)) << address;
+        ASSERT_TRUE(rec.ran()) << address;
+        EXPECT_EQ(rec.read("argc"), "1") << address;
+        EXPECT_EQ(rec.read("arg1"), address);
+    }
+    EXPECT_FALSE(fs::exists(marker)) << "a command inside an address ran";
+}
+
+TEST(OpenUrl, OtherAddressesAreRefusedAndStartNothing) {
+    testing_support::TestEngine t;
+    Platform& p = t->require<Platform>();
+    testing_support::TempDir work;
+    Recorder rec(work.path());
+    t->config().set("url_opener", rec.script.string());
+    for (const std::string& address : std::vector<std::string>{
+             "file:///etc/passwd", "javascript:alert(1)", "-http://127.0.0.1/", "--help",
+             " http://127.0.0.1/", "ftp://127.0.0.1/", "intent://scan/#Intent;end", "",
+             "http:", "http:/127.0.0.1", "mailto:", std::string("http://127.0.0.1/\0x", 19), "/usr/bin/xterm",
+             "sms:123"}) {
+        t->log().clear();
+        EXPECT_FALSE(p.openURL(address)) << address;
+        EXPECT_TRUE(t->log().contains("Refused to open")) << address;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(fs::exists(work.path() / "done")) << "the opener was started";
+}
+
+TEST(OpenUrl, AMissingOpenerIsReported) {
+    testing_support::TestEngine t;
+    Platform& p = t->require<Platform>();
+    testing_support::TempDir work;
+    for (const std::string& opener :
+         {(work.path() / "no-such-opener").string(), std::string("no-such-opener-xyz")}) {
+        t->config().set("url_opener", opener);
+        t->log().clear();
+        EXPECT_FALSE(p.openURL("https://127.0.0.1/")) << opener;
+        EXPECT_TRUE(t->log().contains("Cannot open")) << opener;
+    }
+    // A file that exists but cannot be executed fails when it is run, and says so too.
+    const fs::path notAProgram = work.path() / "plain.txt";
+    ASSERT_TRUE(writeFileAtomically(notAProgram, "just text"));
+    ::chmod(notAProgram.c_str(), 0755);
+    t->config().set("url_opener", notAProgram.string());
+    t->log().clear();
+    EXPECT_FALSE(p.openURL("https://127.0.0.1/"));
+    EXPECT_TRUE(t->log().contains("Cannot open"));
+}

@@ -1,0 +1,117 @@
+// Platform facts: the app's own facts from the build, device facts against the system's own
+// records, the language from the locale, and the device identifier kept in the data folder.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+
+#include "engine/core/AtomicFile.h"
+#include "engine/platform/Platform.h"
+#include "support/TestEngine.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+TEST(Platform, AppFactsComeFromTheBuild) {
+    testing_support::TestEngine t;
+    Platform& p = t->require<Platform>();
+    EXPECT_EQ(p.productName(), "Tessaro");
+    EXPECT_EQ(p.packageIdentifier(), "com.tobrel.tessaro");
+    // The version is the project's, as CMakeLists.txt declares it.
+    std::string cmake;
+    ASSERT_TRUE(readFile(fs::path(TESSARO_SOURCE_DIR) / "CMakeLists.txt", cmake));
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(cmake, m, std::regex(R"(project\(tessaro VERSION ([0-9.]+))")));
+    EXPECT_EQ(p.version(), m[1].str());
+#ifdef NDEBUG
+    EXPECT_FALSE(p.isDevelopmentBuild());
+#else
+    EXPECT_TRUE(p.isDevelopmentBuild());
+#endif
+}
+
+TEST(Platform, DeviceFactsMatchTheSystemsRecords) {
+    testing_support::TestEngine t;
+    Platform& p = t->require<Platform>();
+    // /proc/meminfo gives the same memory in kB.
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    long long kb = 0;
+    meminfo >> key >> kb;
+    ASSERT_EQ(key, "MemTotal:");
+    EXPECT_NEAR(p.systemMemoryMB(), kb / 1024.0, kb / 1024.0 * 0.02 + 1);
+    EXPECT_TRUE(p.operatingSystem().starts_with("Linux ")) << p.operatingSystem();
+    EXPECT_FALSE(p.processorType().empty());
+    EXPECT_GE(p.processorCount(), 1);
+    EXPECT_FALSE(p.deviceModel().empty());
+    EXPECT_EQ(p.graphicsDeviceName(), "SDL software renderer") << "headless";
+    p.setGraphicsDevice("opengl", 2048);
+    EXPECT_EQ(p.graphicsDeviceName(), "opengl");
+    EXPECT_EQ(p.graphicsMemoryMB(), 2048);
+
+    // The logical portrait screen, and the names callers send on.
+    EXPECT_EQ(p.screenWidth(), 1080);
+    EXPECT_EQ(p.screenHeight(), 1920);
+    EXPECT_STREQ(orientationName(p.orientation()), "Portrait");
+    p.setScreenSize(1920, 1080);
+    EXPECT_STREQ(orientationName(p.orientation()), "LandscapeLeft");
+    EXPECT_STREQ(deviceTypeName(DeviceType::Handheld), "Handheld");
+    EXPECT_TRUE(p.deviceType() == DeviceType::Desktop || p.deviceType() == DeviceType::Handheld);
+}
+
+TEST(Platform, LanguageFromTheLocale) {
+    struct Case {
+        const char* locale;
+        const char* language;
+    };
+    for (const Case& c :
+         {Case{"en_US.UTF-8", "English"}, Case{"fr_FR.UTF-8", "French"}, Case{"de", "German"},
+          Case{"pt_BR@latin", "Portuguese"}, Case{"nb_NO.UTF-8", "Norwegian"},
+          Case{"sr_RS@latin", "SerboCroatian"}, Case{"iw_IL", "Hebrew"}, Case{"ES_es", "Spanish"},
+          Case{"zh_CN.UTF-8", "ChineseSimplified"}, Case{"zh_TW.Big5", "ChineseTraditional"},
+          Case{"zh-Hant-HK", "ChineseTraditional"}, Case{"zh", "Chinese"}, Case{"C", "English"},
+          Case{"C.UTF-8", "English"}, Case{"POSIX", "English"}, Case{"xx_YY", "Unknown"}, Case{"", "Unknown"},
+          Case{"en", "English"}, Case{"ja_JP.eucJP", "Japanese"}})
+        EXPECT_STREQ(languageName(languageFromLocale(c.locale)), c.language) << c.locale;
+}
+
+TEST(Platform, LanguageSettingOverridesTheLocale) {
+    testing_support::TestEngine t;
+    Platform& p = t->require<Platform>();
+    t->config().set("system_language", "French");
+    EXPECT_EQ(p.systemLanguage(), SystemLanguage::French);
+    t->config().set("system_language", "Klingon");
+    const SystemLanguage fromLocale = p.systemLanguage();
+    EXPECT_TRUE(t->log().contains("system_language names no language"));
+    t->config().set("system_language", "");
+    EXPECT_EQ(p.systemLanguage(), fromLocale);
+}
+
+TEST(Platform, DeviceIdentifierIsKeptInTheDataFolder) {
+    testing_support::TempDir data, otherData;
+    std::string first;
+    {
+        Engine e(testing_support::testOptions(data.path()));
+        first = e.require<Platform>().deviceUniqueIdentifier();
+    }
+    EXPECT_TRUE(std::regex_match(first, std::regex("[0-9a-f]{32}"))) << first;
+    {
+        Engine e(testing_support::testOptions(data.path()));
+        EXPECT_EQ(e.require<Platform>().deviceUniqueIdentifier(), first) << "the same on every run";
+    }
+    {
+        Engine e(testing_support::testOptions(otherData.path()));
+        EXPECT_NE(e.require<Platform>().deviceUniqueIdentifier(), first) << "another installation";
+    }
+    // A damaged file is replaced by a fresh identifier, which then stays.
+    ASSERT_TRUE(writeFileAtomically(data.path() / "device_id", "not an id"));
+    std::string replaced;
+    {
+        Engine e(testing_support::testOptions(data.path()));
+        replaced = e.require<Platform>().deviceUniqueIdentifier();
+        EXPECT_TRUE(e.log().contains("device identifier"));
+    }
+    EXPECT_TRUE(std::regex_match(replaced, std::regex("[0-9a-f]{32}")));
+    Engine e(testing_support::testOptions(data.path()));
+    EXPECT_EQ(e.require<Platform>().deviceUniqueIdentifier(), replaced);
+}
