@@ -13,11 +13,6 @@
 
 namespace engine {
 
-struct SurfaceDeleter {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
-
 /// The protective limits a request runs under; read from the settings when the request starts.
 struct WebLimits {
     double connectTimeoutSeconds = 10;
@@ -31,6 +26,11 @@ struct WebLimits {
 
 class WebRequest {
   public:
+    struct FreeSurface {
+        void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+    };
+    using OwnedSurface = std::unique_ptr<SDL_Surface, FreeSurface>;
+
     enum class Method { Get, Post };
     /// What the body is decoded into when the request finishes.
     enum class Kind { Data, Texture };
@@ -66,7 +66,7 @@ class WebRequest {
     /// Texture requests: the decoded image once succeeded (PNG or JPEG), else null.
     SDL_Surface* surface() const { return surface_.get(); }
     /// Hands the decoded image over to the caller.
-    SurfacePtr takeSurface() { return std::move(surface_); }
+    OwnedSurface takeSurface() { return std::move(surface_); }
 
     /// Download requests: where a successful body is saved (atomically, never partially).
     const std::filesystem::path& saveTo() const { return saveTo_; }
@@ -91,7 +91,7 @@ class WebRequest {
     std::string body_;
     std::uint64_t received_ = 0;
     std::int64_t expected_ = -1;  // Content-Length when known
-    SurfacePtr surface_;
+    OwnedSurface surface_;
 };
 
 using WebRequestPtr = std::shared_ptr<WebRequest>;

@@ -62,7 +62,7 @@ std::string allBytes() {
 
 /// A 3x2 picture with a known colour in each pixel, encoded by SDL2_image.
 std::string encodedImage(bool png, const fs::path& scratch) {
-    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 3, 2, 32, SDL_PIXELFORMAT_RGBA32));
+    WebRequest::OwnedSurface s(SDL_CreateRGBSurfaceWithFormat(0, 3, 2, 32, SDL_PIXELFORMAT_RGBA32));
     auto* px = static_cast<Uint32*>(s->pixels);
     for (int i = 0; i < 6; ++i) px[i] = SDL_MapRGBA(s->format, static_cast<Uint8>(40 * i), 200, 10, 255);
     const fs::path file = scratch / (png ? "pic.png" : "pic.jpg");
@@ -239,8 +239,8 @@ TEST_F(WebRequests, TexturesAreDecoded) {
     // The PNG keeps every pixel exactly.
     auto r = web.getTexture(server.url("/pic.png"));
     ASSERT_TRUE(runUntilDone(*t, *r));
-    SurfacePtr s = r->takeSurface();
-    SurfacePtr rgba(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_RGBA32, 0));
+    WebRequest::OwnedSurface s = r->takeSurface();
+    WebRequest::OwnedSurface rgba(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_RGBA32, 0));
     Uint8 red, green, blue, alpha;
     SDL_GetRGBA(static_cast<Uint32*>(rgba->pixels)[5], rgba->format, &red, &green, &blue, &alpha);
     EXPECT_EQ(red, 200);
