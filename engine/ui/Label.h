@@ -1,0 +1,70 @@
+#pragma once
+// Label: text drawn with SDL2_ttf inside its rectangle: font (DejaVu Sans unless set), pixel size,
+// colour, alignment in the rectangle, wrapping at the rectangle's width (or only at line breaks).
+// The rendered picture is kept until the text, font, size, style, alignment or wrap width change;
+// a colour change only tints it. Text taller than the rectangle runs past its edge. Main thread only.
+
+#include <SDL_ttf.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/render/Texture.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/TextAnchor.h"
+
+namespace engine {
+
+class Label : public ComponentOf<Label, Graphic> {
+public:
+    enum class Style { Normal, Bold, Italic, BoldItalic };
+
+    const std::string& text() const { return text_; }
+    void setText(std::string_view text) { text_ = std::string(text); }
+    /// Null means the default font.
+    const std::shared_ptr<Font>& font() const { return font_; }
+    void setFont(std::shared_ptr<Font> font) { font_ = std::move(font); }
+    int fontSize() const { return fontSize_; }
+    /// Pixels; at least 1.
+    void setFontSize(int size) { fontSize_ = size < 1 ? 1 : size; }
+    Style fontStyle() const { return style_; }
+    void setFontStyle(Style s) { style_ = s; }
+    TextAnchor alignment() const { return alignment_; }
+    void setAlignment(TextAnchor a) { alignment_ = a; }
+    /// Wrap at the rectangle's width (true) or only at line breaks.
+    bool wrap() const { return wrap_; }
+    void setWrap(bool on) { wrap_ = on; }
+
+    /// The picture of the text as it would be drawn now (null for empty text or a missing font).
+    std::shared_ptr<Texture> renderedTexture();
+    /// How many times the text was rendered (lets tests see the cache work).
+    int renderCount() const { return *renders_; }
+
+    /// The unwrapped text's size.
+    Vec2 preferredSize() override;
+    void draw(UiDrawContext& ctx) override;
+
+private:
+    struct Key {
+        std::string text, file;
+        int size = 0, wrapWidth = 0, style = 0, align = 0;
+        bool operator==(const Key&) const = default;
+    };
+    Key currentKey();
+    TTF_Font* openFont(int style);
+
+    std::string text_;
+    std::shared_ptr<Font> font_;
+    int fontSize_ = 14;
+    Style style_ = Style::Normal;
+    TextAnchor alignment_ = TextAnchor::UpperLeft;
+    bool wrap_ = true;
+    Transient<std::shared_ptr<Texture>> cache_;
+    Transient<Key> cacheKey_;
+    Transient<bool> cached_;
+    Transient<int> renders_;
+};
+
+}  // namespace engine

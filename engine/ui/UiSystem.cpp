@@ -1,0 +1,143 @@
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+
+#include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/FontCache.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RectMask2D.h"
+
+namespace engine {
+
+UiSystem::UiSystem(Engine& engine) : engine_(engine), fonts_(std::make_unique<FontCache>(engine.log())) {
+    passId_ = engine.require<Renderer>().addScreenPass(kScreenPassOrder, [this](RenderContext& rc) { draw(rc); });
+}
+
+UiSystem::~UiSystem() {
+    // The renderer was made first (this module asked for it), so it is still there.
+    if (auto* r = engine_.find<Renderer>()) r->removeScreenPass(passId_);
+}
+
+unsigned long long UiSystem::addCanvas(Canvas& canvas) {
+    removeCanvas(canvas);
+    canvases_.push_back(canvas.refAs<Canvas>());
+    return ++serial_;
+}
+
+void UiSystem::removeCanvas(Canvas& canvas) {
+    std::erase_if(canvases_, [&](const Ref<Canvas>& r) { return !r.alive() || r.get() == &canvas; });
+}
+
+std::vector<Canvas*> UiSystem::canvasesInDrawingOrder() const {
+    std::vector<Canvas*> out;
+    for (auto& r : canvases_)
+        if (Canvas* c = r.get(); c && !c->destroyed() && c->visible()) out.push_back(c);
+    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+        if (a->layerRank() != b->layerRank()) return a->layerRank() < b->layerRank();
+        if (a->sortingOrder() != b->sortingOrder()) return a->sortingOrder() < b->sortingOrder();
+        if (a->nestingDepth() != b->nestingDepth()) return a->nestingDepth() < b->nestingDepth();
+        return a->serial() < b->serial();
+    });
+    return out;
+}
+
+namespace {
+void fitTree(GameObject& g) {
+    if (!g.activeSelf()) return;
+    for (auto* ch : g.children()) fitTree(*ch);
+    for (auto* f : g.getComponents<ContentSizeFitter>())
+        if (f->enabled()) f->fit();
+}
+
+void groupTree(GameObject& g) {
+    if (!g.activeSelf()) return;
+    for (auto* group : g.getComponents<LayoutGroup>())
+        if (group->enabled()) group->setLayout();
+    for (auto* ch : g.children()) groupTree(*ch);
+}
+}  // namespace
+
+void UiSystem::layout() {
+    std::vector<Canvas*> roots;
+    for (auto& r : canvases_)
+        if (Canvas* c = r.get(); c && !c->destroyed() && c->isActiveAndEnabled() && !c->parentCanvas())
+            roots.push_back(c);
+    for (Canvas* c : roots) {
+        GameObject& g = c->gameObject();
+        c->rectTransform().syncHierarchy();
+        fitTree(g);
+        groupTree(g);
+    }
+}
+
+void UiSystem::collect(GameObject& g, Canvas& canvas, bool clipped, ScreenRect clip,
+                       std::vector<DrawItem>& out) const {
+    if (!g.activeSelf() || g.destroyRequested()) return;
+    if (&g != &canvas.gameObject() && g.getComponent<Canvas>()) return;  // draws as a canvas of its own
+    for (auto* graphic : g.getComponents<Graphic>())
+        if (graphic->enabled()) out.push_back({graphic, clipped, clip});
+    if (auto* mask = g.getComponent<RectMask2D>(); mask && mask->enabled())
+        if (auto* rt = g.getComponent<RectTransform>()) {
+            ScreenRect r = rt->worldRect();
+            clip = clipped ? intersectRects(clip, r) : r;
+            clipped = true;
+        }
+    for (auto* ch : g.children()) collect(*ch, canvas, clipped, clip, out);
+}
+
+std::vector<UiSystem::DrawItem> UiSystem::drawList(Canvas& canvas) const {
+    std::vector<DrawItem> out;
+    if (canvas.gameObject().activeInHierarchy()) collect(canvas.gameObject(), canvas, false, {}, out);
+    return out;
+}
+
+std::vector<Graphic*> UiSystem::raycastAll(Vec2 screen) const {
+    std::vector<Graphic*> out;
+    auto canvases = canvasesInDrawingOrder();
+    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+        auto list = drawList(**it);
+        for (auto d = list.rbegin(); d != list.rend(); ++d) {
+            if (!d->graphic->raycastTarget()) continue;
+            if (d->clipped && !rectContains(d->clip, screen)) continue;
+            if (d->graphic->hits(screen)) out.push_back(d->graphic);
+        }
+    }
+    return out;
+}
+
+Graphic* UiSystem::raycast(Vec2 screen) const {
+    auto canvases = canvasesInDrawingOrder();
+    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+        auto list = drawList(**it);
+        for (auto d = list.rbegin(); d != list.rend(); ++d) {
+            if (!d->graphic->raycastTarget()) continue;
+            if (d->clipped && !rectContains(d->clip, screen)) continue;
+            if (d->graphic->hits(screen)) return d->graphic;
+        }
+    }
+    return nullptr;
+}
+
+void UiSystem::draw(RenderContext& rc) {
+    layout();
+    UiDrawContext ctx{rc, *this};
+    for (Canvas* canvas : canvasesInDrawingOrder()) {
+        bool clipOn = false;
+        ScreenRect clip;
+        for (auto& d : drawList(*canvas)) {
+            if (d.clipped != clipOn || (d.clipped && !(d.clip == clip))) {
+                if (clipOn) rc.popClip();
+                if (d.clipped) rc.pushClip(d.clip);
+                clipOn = d.clipped;
+                clip = d.clip;
+            }
+            if (!d.clipped || (d.clip.width > 0 && d.clip.height > 0)) d.graphic->draw(ctx);
+        }
+        if (clipOn) rc.popClip();
+    }
+}
+
+}  // namespace engine

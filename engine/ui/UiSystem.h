@@ -1,0 +1,75 @@
+#pragma once
+// UiSystem: the UI module. Keeps the enabled canvases, lays out every canvas (rectangles, size
+// fitters, layout groups) before pointer events and again before drawing, answers which UI target
+// lies under a screen point, and draws the canvases through the renderer's screen-space pass, in
+// drawing order: by sorting layer, sorting order, nesting, then the order in which they were
+// enabled. Created on first use by the first canvas. Main thread only.
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/render/RenderContext.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+class Canvas;
+class FontCache;
+class Graphic;
+
+class UiSystem : public Module {
+public:
+    explicit UiSystem(Engine& engine);
+    ~UiSystem() override;
+    UiSystem(const UiSystem&) = delete;
+    UiSystem& operator=(const UiSystem&) = delete;
+
+    /// Before the input module, so that pointer events see this frame's layout.
+    int order() const override { return -200; }
+    void beforeUpdate() override { layout(); }
+    void afterLateUpdate() override { layout(); }
+
+    /// Registers an enabled canvas; returns its ordering serial.
+    unsigned long long addCanvas(Canvas& canvas);
+    void removeCanvas(Canvas& canvas);
+    /// The canvases that draw, bottom first.
+    std::vector<Canvas*> canvasesInDrawingOrder() const;
+
+    /// Lays out every canvas now: rectangles in step with their transforms, then size fitters,
+    /// then layout groups.
+    void layout();
+
+    /// The topmost raycast target under a screen point across the drawn canvases, or null.
+    Graphic* raycast(Vec2 screen) const;
+    /// Every raycast target under the point, topmost first.
+    std::vector<Graphic*> raycastAll(Vec2 screen) const;
+
+    /// The order of the UI's screen-space pass among the renderer's passes.
+    static constexpr int kScreenPassOrder = 100;
+    /// Draws every canvas (the renderer's screen-space pass calls it).
+    void draw(RenderContext& rc);
+
+    /// The fonts opened by labels, shared by size.
+    FontCache& fonts() { return *fonts_; }
+
+    /// A graphic in drawing order, with the clip of the masks above it.
+    struct DrawItem {
+        Graphic* graphic = nullptr;
+        bool clipped = false;
+        ScreenRect clip;
+    };
+    /// The graphics of one canvas, bottom first (canvases inside it left out).
+    std::vector<DrawItem> drawList(Canvas& canvas) const;
+
+private:
+    void collect(GameObject& g, Canvas& canvas, bool clipped, ScreenRect clip, std::vector<DrawItem>& out) const;
+
+    Engine& engine_;
+    std::vector<Ref<Canvas>> canvases_;
+    unsigned long long serial_ = 0;
+    std::unique_ptr<FontCache> fonts_;
+    int passId_ = -1;
+};
+
+}  // namespace engine
