@@ -6,8 +6,10 @@
 namespace engine {
 
 void Tilemap::setTile(Vec3i cell, std::shared_ptr<Tile> tile) {
-    if (tile) cells_[cell] = std::move(tile);
-    else cells_.erase(cell);
+    if (tile)
+        cells_[cell] = std::move(tile);
+    else
+        cells_.erase(cell);
     ++revision_;
 }
 
@@ -39,8 +41,8 @@ CellBounds Tilemap::cellBounds() const {
 }
 
 Vec3 Tilemap::cellCenterLocal(Vec3i cell) const {
-    return {(static_cast<float>(cell.x) + 0.5f) * cellSize.x, (static_cast<float>(cell.y) + 0.5f) * cellSize.y,
-            static_cast<float>(cell.z) * cellSize.z};
+    return {(static_cast<float>(cell.x) + 0.5f) * cellSize.x,
+            (static_cast<float>(cell.y) + 0.5f) * cellSize.y, static_cast<float>(cell.z) * cellSize.z};
 }
 
 Vec3i Tilemap::worldToCell(Vec3 world) const {

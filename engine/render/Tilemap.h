@@ -33,7 +33,7 @@ struct CellBounds {
 };
 
 class Tilemap : public ComponentOf<Tilemap> {
-public:
+  public:
     /// Size of one cell in the object's local units.
     Vec3 cellSize{1, 1, 0};
 
@@ -55,7 +55,7 @@ public:
     /// Grows whenever a cell changes, so that colliders and renderers rebuild only then.
     unsigned long long revision() const { return revision_; }
 
-private:
+  private:
     std::map<Vec3i, std::shared_ptr<Tile>> cells_;
     unsigned long long revision_ = 0;
 };

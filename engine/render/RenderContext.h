@@ -1,0 +1,124 @@
+#pragma once
+// RenderContext: what a drawing pass draws with. It wraps one SDL_Renderer (the window's, or the
+// software renderer of the offscreen surface) whose logical size is always 1080x1920, and keeps
+// that renderer's uploaded copies of textures.
+//
+// Coordinates: every helper takes positions in the engine's screen space: logical pixels with
+// x to the right and y UP from the bottom-left corner of the screen (as cameras, input and rect
+// transforms use them). The raw SDL_Renderer uses SDL's own convention, y down from the top;
+// toSdl() converts. Main thread only.
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/Math.h"
+#include "engine/render/Color.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+/// The logical screen: every window and every offscreen frame shows these pixels.
+inline constexpr int kLogicalWidth = 1080;
+inline constexpr int kLogicalHeight = 1920;
+
+/// A rectangle on the logical screen: x, y is the bottom-left corner, y up.
+struct ScreenRect {
+    float x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const ScreenRect&) const = default;
+};
+
+/// One vertex of a drawn triangle: a screen position (y up), a colour and texture coordinates
+/// (0..1 of the texture, v from the top of the image).
+struct ScreenVertex {
+    Vec2 position;
+    Color color = Color::white();
+    Vec2 uv;
+};
+
+struct TextureDeleter {
+    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+};
+using SdlTexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
+
+class RenderContext {
+  public:
+    /// `offscreen`: this renderer draws into the offscreen surface (screenshots, headless runs).
+    /// Failures (a texture SDL refuses) go to `log` when one is given.
+    RenderContext(SDL_Renderer& renderer, bool offscreen, Log* log = nullptr);
+    RenderContext(const RenderContext&) = delete;
+    RenderContext& operator=(const RenderContext&) = delete;
+    ~RenderContext();
+
+    /// The SDL renderer itself, for drawing the helpers do not cover (SDL coordinates, y down).
+    SDL_Renderer& sdl() const { return *renderer_; }
+    bool offscreen() const { return offscreen_; }
+
+    /// Screen space (y up) to SDL's logical coordinates (y down).
+    static SDL_FPoint toSdl(Vec2 screen) { return {screen.x, static_cast<float>(kLogicalHeight) - screen.y}; }
+    static SDL_FRect toSdl(const ScreenRect& r) {
+        return {r.x, static_cast<float>(kLogicalHeight) - r.y - r.height, r.width, r.height};
+    }
+
+    /// This renderer's copy of a texture, uploaded on first use and refreshed when the texture's
+    /// revision changed; null (logged once) when SDL refuses it.
+    SDL_Texture* upload(const Texture& texture);
+
+    /// Fills a rectangle with a colour (alpha blended).
+    void fillRect(const ScreenRect& rect, Color color);
+    /// Draws a texture, or its part `source` (texture pixels from the top-left), into a rectangle,
+    /// multiplied by `tint`.
+    void drawTexture(const Texture& texture, const ScreenRect& rect, Color tint = Color::white(),
+                     const SDL_Rect* source = nullptr);
+    /// Draws a texture (or a plain colour when `texture` is null) onto any four corners, in the order
+    /// bottom-left, top-left, top-right, bottom-right. Flips mirror the picture inside the quad.
+    void drawQuad(const Texture* texture, const std::array<Vec2, 4>& corners, Color tint,
+                  const SDL_Rect* source = nullptr, bool flipX = false, bool flipY = false);
+    /// A sprite's picture stretched over four corners (order as drawQuad).
+    void drawSprite(const Sprite& sprite, const std::array<Vec2, 4>& corners, Color tint, bool flipX = false,
+                    bool flipY = false);
+    /// A sprite drawn nine-sliced into a rectangle: the border parts keep their pixel size (times
+    /// `borderScale`), edges and centre stretch. Without borders it is stretched whole.
+    void drawSpriteSliced(const Sprite& sprite, const ScreenRect& rect, Color tint, float borderScale = 1,
+                          bool fillCenter = true);
+    /// Triangles with an optional texture: three vertices each, or picked by `indices`.
+    void drawTriangles(const Texture* texture, std::span<const ScreenVertex> vertices,
+                       std::span<const int> indices = {});
+
+    /// Limits drawing to a rectangle until the matching popClip; nested clips intersect.
+    void pushClip(const ScreenRect& rect);
+    void popClip();
+
+    /// Draw calls made since the context was made or the counter reset.
+    long long drawCalls() const { return drawCalls_; }
+    void resetDrawCalls() { drawCalls_ = 0; }
+    /// Drops uploads of textures that no longer exist.
+    void collectUploads();
+
+  private:
+    struct Upload {
+        std::weak_ptr<const void> lifetime;
+        SdlTexturePtr texture;
+        std::uint64_t revision = 0;
+        int width = 0, height = 0;
+        bool failed = false;
+    };
+    void applyClip();
+
+    SDL_Renderer* renderer_;
+    bool offscreen_;
+    Log* log_;
+    std::unordered_map<std::uint64_t, Upload> uploads_;
+    std::vector<SDL_Rect> clips_;
+    std::vector<SDL_Vertex> scratch_;
+    long long drawCalls_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,296 @@
+#include "engine/render/Renderer.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/Camera.h"
+#include "engine/render/WorldRenderer.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kDefaultWindowHeight = 960;
+
+SurfacePtr newFrameSurface(int w, int h) {
+    return SurfacePtr(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+}
+
+}  // namespace
+
+Renderer::Renderer(Engine& engine) : engine_(engine) {}
+
+Renderer::~Renderer() {
+    windowTarget_.context.reset();
+    windowTarget_.renderer.reset();
+    window_.reset();
+    offscreenTarget_.context.reset();
+    offscreenTarget_.renderer.reset();
+    surface_.reset();
+    if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// Window ----------------------------------------------------------------------------------------
+
+void Renderer::setWindowSize(int width, int height) {
+    windowWidth_ = std::max(width, 0);
+    windowHeight_ = std::max(height, 0);
+    if (window_ && windowWidth_ > 0 && windowHeight_ > 0)
+        SDL_SetWindowSize(window_.get(), windowWidth_, windowHeight_);
+}
+
+void Renderer::setFullscreen(bool on) {
+    fullscreen_ = on;
+    applyWindowMode();
+}
+
+void Renderer::setWindowTitle(std::string title) {
+    title_ = std::move(title);
+    if (window_) SDL_SetWindowTitle(window_.get(), title_.c_str());
+}
+
+void Renderer::applyWindowMode() {
+    if (window_) SDL_SetWindowFullscreen(window_.get(), fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+bool Renderer::openWindow(std::string* error) {
+    auto fail = [&](std::string why) {
+        engine_.log().error(why);
+        if (error) *error = std::move(why);
+        windowFailed_ = true;
+        return false;
+    };
+    if (window_) return true;
+    if (engine_.headless()) return fail("No window in a headless run");
+    if (!videoInit_) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return fail(std::string("Cannot start the display: ") + SDL_GetError());
+        videoInit_ = true;
+    }
+    int w = windowWidth_, h = windowHeight_;
+    if (w <= 0 || h <= 0) {
+        // Portrait, 90% of the usable display height, in the logical screen's proportions.
+        SDL_Rect usable{0, 0, 0, 0};
+        h = kDefaultWindowHeight;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) h = usable.h * 9 / 10;
+        w = h * kLogicalWidth / kLogicalHeight;
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_.reset(
+        SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags));
+    if (!window_) return fail(std::string("Cannot open the window: ") + SDL_GetError());
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    windowTarget_.renderer.reset(
+        SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+    if (!windowTarget_.renderer) windowTarget_.renderer.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+    if (!windowTarget_.renderer) {
+        std::string why = std::string("Cannot make the window's renderer: ") + SDL_GetError();
+        window_.reset();
+        return fail(why);
+    }
+    SDL_RenderSetLogicalSize(windowTarget_.renderer.get(), kLogicalWidth, kLogicalHeight);
+    windowTarget_.context = std::make_unique<RenderContext>(*windowTarget_.renderer, false, &engine_.log());
+    windowFailed_ = false;
+    return true;
+}
+
+SDL_Rect Renderer::letterbox() const {
+    if (!windowTarget_.renderer) return {0, 0, kLogicalWidth, kLogicalHeight};
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(windowTarget_.renderer.get(), &w, &h);
+    const float scale =
+        std::min(static_cast<float>(w) / kLogicalWidth, static_cast<float>(h) / kLogicalHeight);
+    const int lw = static_cast<int>(std::floor(kLogicalWidth * scale));
+    const int lh = static_cast<int>(std::floor(kLogicalHeight * scale));
+    return {(w - lw) / 2, (h - lh) / 2, lw, lh};
+}
+
+SurfacePtr Renderer::readWindowFrame(std::string* error) {
+    if (!window_ && !openWindow(error)) return nullptr;
+    SDL_Renderer* r = windowTarget_.renderer.get();
+    drawFrame(*windowTarget_.context);
+    // With a logical size, a read of the whole target reads the letterboxed picture in window pixels.
+    SDL_Rect box = letterbox();
+    SurfacePtr raw = newFrameSurface(box.w, box.h);
+    if (!raw || SDL_RenderReadPixels(r, nullptr, raw->format->format, raw->pixels, raw->pitch) != 0) {
+        if (error) *error = std::string("Cannot read the window's picture: ") + SDL_GetError();
+        SDL_RenderPresent(r);
+        return nullptr;
+    }
+    SDL_RenderPresent(r);
+    if (box.w == kLogicalWidth && box.h == kLogicalHeight) return raw;
+    SurfacePtr scaled = newFrameSurface(kLogicalWidth, kLogicalHeight);
+    if (!scaled) return nullptr;
+    SDL_SetSurfaceBlendMode(raw.get(), SDL_BLENDMODE_NONE);
+    SDL_BlitScaled(raw.get(), nullptr, scaled.get(), nullptr);
+    return scaled;
+}
+
+// Passes and layers ----------------------------------------------------------------------------
+
+int Renderer::addScreenPass(int order, ScreenPass pass) {
+    int id = nextPassId_++;
+    Pass p{id, order, std::move(pass)};
+    auto at = std::upper_bound(passes_.begin(), passes_.end(), order,
+                               [](int o, const Pass& q) { return o < q.order; });
+    passes_.insert(at, std::move(p));
+    return id;
+}
+
+void Renderer::removeScreenPass(int id) {
+    std::erase_if(passes_, [id](const Pass& p) { return p.id == id; });
+}
+
+void Renderer::setSortingLayers(std::vector<std::string> bottomToTop) {
+    if (std::find(bottomToTop.begin(), bottomToTop.end(), kDefaultSortingLayer) == bottomToTop.end())
+        bottomToTop.insert(bottomToTop.begin(), std::string(kDefaultSortingLayer));
+    layers_ = std::move(bottomToTop);
+}
+
+int Renderer::sortingLayerRank(std::string_view name) {
+    for (size_t i = 0; i < layers_.size(); ++i)
+        if (layers_[i] == name) return static_cast<int>(i);
+    if (std::find(unknownLayers_.begin(), unknownLayers_.end(), name) == unknownLayers_.end()) {
+        unknownLayers_.emplace_back(name);
+        engine_.log().warning("Unknown sorting layer '" + std::string(name) + "'; drawn as \"Default\"");
+    }
+    return sortingLayerRank(kDefaultSortingLayer);
+}
+
+// Frames ---------------------------------------------------------------------------------------
+
+void Renderer::afterLateUpdate() {
+    const float dt = engine_.time().deltaTime;
+    for (WorldRenderer* r : engine_.findObjectsOfType<WorldRenderer>())
+        if (r->enabled() && !r->destroyRequested()) r->advance(dt);
+}
+
+void Renderer::render() {
+    if (!engine_.rendering()) return;
+    if (engine_.headless()) {
+        if (ensureOffscreen()) drawFrame(*offscreenTarget_.context);
+        return;
+    }
+    if (!window_ && (windowFailed_ || !openWindow())) return;
+    drawFrame(*windowTarget_.context);
+    SDL_RenderPresent(windowTarget_.renderer.get());
+}
+
+bool Renderer::ensureOffscreen() {
+    if (offscreenTarget_.context) return true;
+    surface_ = newFrameSurface(kLogicalWidth, kLogicalHeight);
+    if (!surface_) {
+        engine_.log().error(std::string("Cannot make the offscreen picture: ") + SDL_GetError());
+        return false;
+    }
+    offscreenTarget_.renderer.reset(SDL_CreateSoftwareRenderer(surface_.get()));
+    if (!offscreenTarget_.renderer) {
+        engine_.log().error(std::string("Cannot make the offscreen renderer: ") + SDL_GetError());
+        surface_.reset();
+        return false;
+    }
+    SDL_RenderSetLogicalSize(offscreenTarget_.renderer.get(), kLogicalWidth, kLogicalHeight);
+    offscreenTarget_.context =
+        std::make_unique<RenderContext>(*offscreenTarget_.renderer, true, &engine_.log());
+    return true;
+}
+
+const SDL_Surface* Renderer::renderOffscreen() {
+    if (!ensureOffscreen()) return nullptr;
+    drawFrame(*offscreenTarget_.context);
+    return surface_.get();
+}
+
+Color Renderer::offscreenPixel(int x, int rowFromTop) const {
+    if (!surface_ || x < 0 || rowFromTop < 0 || x >= surface_->w || rowFromTop >= surface_->h)
+        return Color::clear();
+    const auto* row = static_cast<const Uint8*>(surface_->pixels) + rowFromTop * surface_->pitch;
+    Uint32 px = reinterpret_cast<const Uint32*>(row)[x];
+    Uint8 r = 0, g = 0, b = 0, a = 0;
+    SDL_GetRGBA(px, surface_->format, &r, &g, &b, &a);
+    return Color::bytes(r, g, b, a);
+}
+
+bool Renderer::saveScreenshot(const std::filesystem::path& file, std::string* error) {
+    const SDL_Surface* frame = renderOffscreen();
+    std::string why;
+    if (!frame) {
+        why = "Cannot save the screenshot " + file.string() + ": no offscreen picture";
+    } else if (IMG_SavePNG(const_cast<SDL_Surface*>(frame), file.string().c_str()) != 0) {
+        why = "Cannot save the screenshot " + file.string() + ": " + IMG_GetError();
+    } else {
+        engine_.log().info("Screenshot saved to " + file.string());
+        return true;
+    }
+    engine_.log().error(why);
+    if (error) *error = why;
+    return false;
+}
+
+void Renderer::drawFrame(RenderContext& context) {
+    SDL_Renderer& sdl = context.sdl();
+    context.resetDrawCalls();
+    SDL_RenderSetClipRect(&sdl, nullptr);
+    // The whole target goes black (the letterbox bars), then the logical screen gets its colour.
+    SDL_SetRenderDrawColor(&sdl, 0, 0, 0, 255);
+    SDL_RenderClear(&sdl);
+    SDL_Color c = clearColor_.withAlpha(1).toSdl();
+    SDL_SetRenderDrawColor(&sdl, c.r, c.g, c.b, 255);
+    SDL_Rect all{0, 0, kLogicalWidth, kLogicalHeight};
+    SDL_RenderFillRect(&sdl, &all);
+
+    std::vector<WorldRenderer*> renderers;
+    for (WorldRenderer* r : engine_.findObjectsOfType<WorldRenderer>())
+        if (r->enabled() && !r->destroyRequested()) renderers.push_back(r);
+    for (Camera* camera : Camera::allCameras(engine_)) drawCamera(context, *camera, renderers);
+
+    // Passes may add or remove passes while drawing; draw the ones present at the start.
+    std::vector<std::pair<int, ScreenPass>> passes;
+    passes.reserve(passes_.size());
+    for (const Pass& p : passes_) passes.emplace_back(p.id, p.draw);
+    for (auto& [id, draw] : passes) {
+        bool stillThere =
+            std::any_of(passes_.begin(), passes_.end(), [id = id](const Pass& p) { return p.id == id; });
+        if (stillThere && draw) draw(context);
+    }
+    SDL_RenderSetClipRect(&sdl, nullptr);
+    lastDrawCalls_ = context.drawCalls();
+    ++framesDrawn_;
+    if (framesDrawn_ % 300 == 0) context.collectUploads();
+}
+
+void Renderer::drawCamera(RenderContext& context, Camera& camera, std::vector<WorldRenderer*>& renderers) {
+    ScreenRect area = camera.pixelRect();
+    if (area.width <= 0 || area.height <= 0) return;
+    context.pushClip(area);
+    if (camera.clearsBackground()) context.fillRect(area, camera.backgroundColor().withAlpha(1));
+
+    struct Item {
+        WorldRenderer* renderer;
+        int layer;
+        int order;
+        float z;
+    };
+    std::vector<Item> items;
+    items.reserve(renderers.size());
+    const unsigned mask = camera.cullingMask();
+    for (WorldRenderer* r : renderers) {
+        const int objectLayer = r->gameObject().layer();
+        if (objectLayer >= 0 && objectLayer < 32 && !(mask & (1u << objectLayer))) continue;
+        items.push_back(
+            {r, sortingLayerRank(r->sortingLayerName()), r->sortingOrder(), r->transform().position().z});
+    }
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.order != b.order) return a.order < b.order;
+        return a.z > b.z;  // farther from the camera (which looks along +z) first
+    });
+    WorldView view(camera);
+    for (const Item& it : items) it.renderer->draw(context, view);
+    context.popClip();
+}
+
+}  // namespace engine

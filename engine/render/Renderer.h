@@ -1,0 +1,149 @@
+#pragma once
+// Renderer: the rendering module. It draws each frame on the SDL2 renderer, always on a logical
+// screen of 1080x1920 pixels:
+//   1. every enabled camera by depth: its background, then the world renderers it sees (sprites,
+//      tile maps, lines, trails, particles) sorted by sorting layer, then sorting order;
+//   2. the screen-space passes other modules registered (UI canvases, ad overlays, dialogs), by
+//      their order;
+//   3. present (window only).
+//
+// Windowed engine (Engine::headless() false): an SDL window (portrait, resizable) whose renderer
+// letterboxes the logical screen with SDL_RenderSetLogicalSize. SDL then maps mouse coordinates to
+// the logical screen. Headless: no display at all; frames are drawn with the software renderer into
+// an offscreen 1080x1920 surface. Both targets run the same drawing code, so the headless frame is
+// the picture the window shows. Nothing is drawn unless Engine::rendering() is on.
+//
+// Screen coordinates everywhere in the engine are logical pixels with y UP from the bottom-left
+// corner (see RenderContext.h); only raw SDL calls inside a pass use y down.
+//
+// Trails and particle systems advance after lateUpdate every frame, whether or not frames are drawn.
+// Main thread only.
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/render/Color.h"
+#include "engine/render/RenderContext.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+class Camera;
+class WorldRenderer;
+
+struct WindowDeleter {
+    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+};
+struct SdlRendererDeleter {
+    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+};
+
+class Renderer : public Module {
+  public:
+    static constexpr int kLogicalWidth = engine::kLogicalWidth;
+    static constexpr int kLogicalHeight = engine::kLogicalHeight;
+    static constexpr std::string_view kDefaultSortingLayer = "Default";
+
+    /// A screen-space drawing pass, drawn after the cameras.
+    using ScreenPass = std::function<void(RenderContext&)>;
+
+    explicit Renderer(Engine& engine);
+    ~Renderer() override;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    int order() const override { return 1000; }
+    void afterLateUpdate() override;
+    void render() override;
+
+    // Window (windowed engines only) -------------------------------------------------------------
+    /// The window's size in screen pixels; 0 picks a portrait size that fits the display. Applies
+    /// at once when the window is open.
+    void setWindowSize(int width, int height);
+    void setFullscreen(bool on);
+    void setWindowTitle(std::string title);
+    /// Opens the window and its renderer (the first drawn frame does this too). False, with the
+    /// reason in `error` and the log, when there is no display or the engine is headless.
+    bool openWindow(std::string* error = nullptr);
+    bool hasWindow() const { return window_ != nullptr; }
+    SDL_Window* window() const { return window_.get(); }
+    /// Where the logical screen lands inside the window, in window pixels (letterboxing).
+    SDL_Rect letterbox() const;
+    /// The window's picture of its last presented frame, scaled back to 1080x1920 logical pixels
+    /// when the window has another size; null with the reason when there is no window.
+    SurfacePtr readWindowFrame(std::string* error = nullptr);
+
+    // Screen-space passes ------------------------------------------------------------------------
+    /// Adds a pass; lower orders draw first (equal orders in the order added). Returns its id.
+    int addScreenPass(int order, ScreenPass pass);
+    void removeScreenPass(int id);
+
+    // Sorting layers of world renderers -----------------------------------------------------------
+    /// Names from the bottom to the top; "Default" is always among them (added first if missing).
+    void setSortingLayers(std::vector<std::string> bottomToTop);
+    const std::vector<std::string>& sortingLayers() const { return layers_; }
+    /// A layer's place in drawing order; an unknown name draws as "Default" (logged once per name).
+    int sortingLayerRank(std::string_view name);
+
+    // Frames --------------------------------------------------------------------------------------
+    /// Colour of the screen where no camera draws (and of the whole screen without a camera).
+    void setClearColor(Color c) { clearColor_ = c; }
+    Color clearColor() const { return clearColor_; }
+    /// Draws the current state of the scene into the offscreen surface with the software renderer
+    /// (in any engine, windowed or not) and returns that surface; null when SDL fails (logged).
+    const SDL_Surface* renderOffscreen();
+    /// The last offscreen frame, null before the first one.
+    const SDL_Surface* offscreenFrame() const { return surface_.get(); }
+    /// A pixel of the last offscreen frame at column x and row y counted from the TOP (as in the
+    /// saved picture); clear when there is no frame or the point lies outside.
+    Color offscreenPixel(int x, int rowFromTop) const;
+    /// Renders the current frame offscreen and writes it as a PNG; false with the reason.
+    bool saveScreenshot(const std::filesystem::path& file, std::string* error = nullptr);
+    /// Frames drawn into the window or offscreen so far.
+    long long framesDrawn() const { return framesDrawn_; }
+    /// Draw calls of the last drawn frame.
+    long long lastDrawCalls() const { return lastDrawCalls_; }
+
+  private:
+    struct Target {
+        std::unique_ptr<SDL_Renderer, SdlRendererDeleter> renderer;
+        std::unique_ptr<RenderContext> context;  // declared last: goes before the renderer
+    };
+    struct Pass {
+        int id = 0;
+        int order = 0;
+        ScreenPass draw;
+    };
+
+    void drawFrame(RenderContext& context);
+    void drawCamera(RenderContext& context, Camera& camera, std::vector<WorldRenderer*>& renderers);
+    bool ensureOffscreen();
+    void applyWindowMode();
+
+    Engine& engine_;
+    bool videoInit_ = false;
+    std::unique_ptr<SDL_Window, WindowDeleter> window_;
+    Target windowTarget_;
+    SurfacePtr surface_;
+    Target offscreenTarget_;
+    int windowWidth_ = 0, windowHeight_ = 0;
+    bool fullscreen_ = false;
+    bool windowFailed_ = false;
+    std::string title_ = "Tessaro";
+    std::vector<Pass> passes_;
+    int nextPassId_ = 1;
+    std::vector<std::string> layers_{std::string(kDefaultSortingLayer)};
+    std::vector<std::string> unknownLayers_;
+    Color clearColor_ = Color::black();
+    long long framesDrawn_ = 0;
+    long long lastDrawCalls_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,136 @@
+#include "engine/render/Texture.h"
+
+#include <SDL_image.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace engine {
+
+namespace {
+
+SurfacePtr whitePixel() {
+    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32));
+    if (s) SDL_FillRect(s.get(), nullptr, SDL_MapRGBA(s->format, 255, 255, 255, 255));
+    return s;
+}
+
+/// The surface in RGBA32 (the same one when it already is), or null.
+SurfacePtr toRgba(SurfacePtr s) {
+    if (!s) return nullptr;
+    if (s->format->format == SDL_PIXELFORMAT_RGBA32) return s;
+    return SurfacePtr(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_RGBA32, 0));
+}
+
+Uint8 toByte(float v) {
+    return static_cast<Uint8>(std::lround(clamp01(v) * 255.0f));
+}
+
+}  // namespace
+
+Texture::Texture(SurfacePtr surface, std::string name)
+    : surface_(toRgba(std::move(surface))), name_(std::move(name)), token_(std::make_shared<char>(0)) {
+    if (!surface_) surface_ = whitePixel();
+    if (surface_) SDL_SetSurfaceBlendMode(surface_.get(), SDL_BLENDMODE_NONE);
+}
+
+std::uint64_t Texture::id() const {
+    return reinterpret_cast<std::uintptr_t>(token_.get());
+}
+
+std::shared_ptr<Texture> Texture::fromFile(const std::filesystem::path& file, std::string* error) {
+    SurfacePtr s(IMG_Load(file.string().c_str()));
+    if (!s) {
+        if (error) *error = "cannot read image " + file.string() + ": " + IMG_GetError();
+        return nullptr;
+    }
+    s = toRgba(std::move(s));
+    if (!s) {
+        if (error) *error = "cannot convert image " + file.string() + ": " + SDL_GetError();
+        return nullptr;
+    }
+    return std::make_shared<Texture>(std::move(s), file.stem().string());
+}
+
+std::shared_ptr<Texture> Texture::fromBytes(std::span<const std::uint8_t> bytes, std::string* error,
+                                            std::string name) {
+    if (bytes.empty()) {
+        if (error) *error = "no image bytes";
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SurfacePtr s(rw ? IMG_Load_RW(rw, 1) : nullptr);
+    if (!s) {
+        if (error) *error = std::string("cannot decode image: ") + IMG_GetError();
+        return nullptr;
+    }
+    s = toRgba(std::move(s));
+    if (!s) {
+        if (error) *error = std::string("cannot convert image: ") + SDL_GetError();
+        return nullptr;
+    }
+    return std::make_shared<Texture>(std::move(s), std::move(name));
+}
+
+std::shared_ptr<Texture> Texture::fromSurface(const SDL_Surface& surface, std::string name) {
+    SurfacePtr copy(SDL_ConvertSurfaceFormat(const_cast<SDL_Surface*>(&surface), SDL_PIXELFORMAT_RGBA32, 0));
+    return std::make_shared<Texture>(std::move(copy), std::move(name));
+}
+
+std::shared_ptr<Texture> Texture::solid(int width, int height, Color color, std::string name) {
+    if (width <= 0 || height <= 0) return nullptr;
+    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32));
+    if (!s) return nullptr;
+    SDL_Color c = color.toSdl();
+    SDL_FillRect(s.get(), nullptr, SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a));
+    return std::make_shared<Texture>(std::move(s), std::move(name));
+}
+
+std::shared_ptr<Texture> Texture::fromRgba(int width, int height, std::span<const std::uint8_t> rgba,
+                                           std::string name) {
+    if (width <= 0 || height <= 0 ||
+        rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
+        return nullptr;
+    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32));
+    if (!s) return nullptr;
+    auto t = std::make_shared<Texture>(std::move(s), std::move(name));
+    t->updateRgba(rgba);
+    return t;
+}
+
+Color Texture::getPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return Color::clear();
+    const auto* p = static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch + x * 4;
+    return Color::bytes(p[0], p[1], p[2], p[3]);
+}
+
+void Texture::setPixel(int x, int y, Color color) {
+    if (x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return;
+    auto* p = static_cast<std::uint8_t*>(surface_->pixels) + y * surface_->pitch + x * 4;
+    p[0] = toByte(color.r);
+    p[1] = toByte(color.g);
+    p[2] = toByte(color.b);
+    p[3] = toByte(color.a);
+    markChanged();
+}
+
+bool Texture::updateRgba(std::span<const std::uint8_t> rgba) {
+    const size_t row = static_cast<size_t>(surface_->w) * 4;
+    if (rgba.size() != row * static_cast<size_t>(surface_->h)) return false;
+    auto* dst = static_cast<std::uint8_t*>(surface_->pixels);
+    for (int y = 0; y < surface_->h; ++y)
+        std::memcpy(dst + static_cast<size_t>(y) * static_cast<size_t>(surface_->pitch),
+                    rgba.data() + static_cast<size_t>(y) * row, row);
+    markChanged();
+    return true;
+}
+
+void Texture::replace(SurfacePtr surface) {
+    SurfacePtr s = toRgba(std::move(surface));
+    if (!s) return;
+    SDL_SetSurfaceBlendMode(s.get(), SDL_BLENDMODE_NONE);
+    surface_ = std::move(s);
+    markChanged();
+}
+
+}  // namespace engine
