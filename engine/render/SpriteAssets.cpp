@@ -1,0 +1,67 @@
+#include "engine/render/SpriteAssets.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace engine {
+
+std::shared_ptr<Texture> SpriteAssets::texture(std::string_view path) {
+    if (auto it = textures_.find(path); it != textures_.end()) return it->second;
+    std::shared_ptr<Texture> tex;
+    auto file = engine_.resourceFile(path);
+    if (file.empty()) {
+        engine_.log().error("Sprite not found: " + std::string(path));
+    } else {
+        std::string error;
+        tex = Texture::fromFile(file, &error);
+        if (!tex) engine_.log().error("Sprite not readable: " + std::string(path) + " (" + error + ")");
+    }
+    textures_.emplace(std::string(path), tex);  // a miss is remembered too, so it is logged once
+    return tex;
+}
+
+std::shared_ptr<Sprite> SpriteAssets::sprite(std::string_view path, float pixelsPerUnit, Vec2 pivot) {
+    std::string key = std::string(path) + "@" + std::to_string(pixelsPerUnit) + "@" +
+                      std::to_string(pivot.x) + "," + std::to_string(pivot.y);
+    if (auto it = sprites_.find(path); it != sprites_.end()) return it->second;  // added in code
+    if (auto it = sprites_.find(key); it != sprites_.end()) return it->second;
+    auto tex = texture(path);
+    auto s = tex ? Sprite::create(tex, tex->name(), pivot, pixelsPerUnit) : nullptr;
+    if (s) sprites_.emplace(std::move(key), s);
+    return s;
+}
+
+void SpriteAssets::add(std::string path, std::shared_ptr<Sprite> sprite) {
+    if (sprite) sprites_[std::move(path)] = std::move(sprite);
+}
+
+void SpriteAssets::clear() {
+    textures_.clear();
+    sprites_.clear();
+}
+
+std::shared_ptr<Texture> SpriteAssets::softDot() {
+    if (softDot_) return softDot_;
+    constexpr int n = 64;
+    std::vector<std::uint8_t> px(static_cast<size_t>(n * n * 4), 255);
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            float dx = (static_cast<float>(x) + 0.5f) / n * 2 - 1,
+                  dy = (static_cast<float>(y) + 0.5f) / n * 2 - 1;
+            float d = std::sqrt(dx * dx + dy * dy);
+            // Solid inside 70% of the radius, fading to nothing at the rim.
+            float a = std::clamp((1.0f - d) / 0.3f, 0.0f, 1.0f);
+            px[static_cast<size_t>((y * n + x) * 4 + 3)] = static_cast<std::uint8_t>(std::lround(a * 255));
+        }
+    }
+    softDot_ = Texture::fromRgba(n, n, px, "SoftDot");
+    return softDot_;
+}
+
+std::shared_ptr<Sprite> SpriteAssets::whiteSprite() {
+    if (!white_) white_ = Sprite::create(Texture::solid(4, 4, Color::white(), "White"), "White");
+    return white_;
+}
+
+}  // namespace engine
