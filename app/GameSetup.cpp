@@ -1,12 +1,92 @@
 #include "app/GameSetup.h"
 
+#include "engine/anim/Tweens.h"
+#include "engine/audio/Audio.h"
+#include "engine/input/Input.h"
+#include "engine/render/Renderer.h"
+#include "engine/web/Web.h"
+
 namespace tessaro::app {
 
-void setUpGame(engine::Engine&, ScriptDriver&, const WindowRequest&) {}
+using nlohmann::json;
 
-bool saveScreenshot(engine::Engine&, const std::filesystem::path& file, std::string& error) {
-    error = "cannot save " + file.string() + ": this build has no renderer";
-    return false;
+namespace {
+
+constexpr int kInputFrameLimit = 100000;
+
+bool readPoint(const json& v, engine::Vec2& out) {
+    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) return false;
+    out = {v[0].get<float>(), v[1].get<float>()};
+    return std::isfinite(out.x) && std::isfinite(out.y);
+}
+
+void addInputSteps(engine::Engine& engine, ScriptDriver& driver) {
+    driver.addStep("tap", [&engine, &driver](const json& arg, std::string& error) {
+        if (!arg.is_string() || arg.get<std::string>().empty()) {
+            error = "\"tap\" needs an object name or path";
+            return false;
+        }
+        auto& input = engine.require<engine::Input>();
+        if (!input.tapObject(arg.get<std::string>(), error)) return false;
+        if (!driver.runUntil([&] { return input.isPointerQueueEmpty(); }, kInputFrameLimit)) {
+            error = "the tap did not finish";
+            return false;
+        }
+        engine.frame();  // handlers of the release run in this frame
+        return true;
+    });
+    driver.addStep("drag", [&engine, &driver](const json& arg, std::string& error) {
+        engine::Vec2 from, to;
+        if (!arg.is_object() || !readPoint(arg.value("from", json()), from) || !readPoint(arg.value("to", json()), to)) {
+            error = "\"drag\" needs {\"from\": [x, y], \"to\": [x, y], \"frames\": N}";
+            return false;
+        }
+        json frames = arg.value("frames", json(1));
+        if (!frames.is_number_integer() || frames.get<int>() < 1 || frames.get<int>() > kInputFrameLimit) {
+            error = "\"drag\" needs a whole number of frames from 1";
+            return false;
+        }
+        auto& input = engine.require<engine::Input>();
+        input.injectDrag(from, to, frames.get<int>());
+        if (!driver.runUntil([&] { return input.isPointerQueueEmpty(); }, kInputFrameLimit)) {
+            error = "the drag did not finish";
+            return false;
+        }
+        engine.frame();
+        return true;
+    });
+    driver.addStep("screenshot", [&engine](const json& arg, std::string& error) {
+        if (!arg.is_string() || arg.get<std::string>().empty()) {
+            error = "\"screenshot\" needs a file name";
+            return false;
+        }
+        return saveScreenshot(engine, arg.get<std::string>(), error);
+    });
+}
+
+}  // namespace
+
+void setUpGame(engine::Engine& engine, ScriptDriver& driver, const WindowRequest& window) {
+    // The modules every run needs exist from the start, in the frame order they declare.
+    engine.require<engine::Input>();
+    engine.require<engine::Web>();
+    engine.require<engine::Audio>();
+    engine.require<engine::Tweens>();
+    auto& renderer = engine.require<engine::Renderer>();
+    if (!engine.headless()) {
+        renderer.setWindowSize(window.width, window.height);
+        renderer.setFullscreen(window.fullscreen);
+    }
+    addInputSteps(engine, driver);
+}
+
+bool saveScreenshot(engine::Engine& engine, const std::filesystem::path& file, std::string& error) {
+    std::string why;
+    if (!engine.require<engine::Renderer>().saveScreenshot(file, &why)) {
+        error = "cannot save " + file.string() + ": " + why;
+        return false;
+    }
+    return true;
 }
 
 int runEditor(engine::Engine& engine, int) {
