@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -35,14 +37,21 @@ struct BenchDir {
     }
 };
 
+/// cpp-httplib listens with a backlog of 5; a real server takes a burst of connections.
+struct BurstServer : httplib::Server {
+    void widenBacklog() { ::listen(svr_sock_, 512); }
+};
+
 void BM_HundredConcurrentGets(benchmark::State& state) {
     const std::string body(100 * 1024, 'w');
-    httplib::Server server;
-    server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    BurstServer server;
+    // A worker per connection, as a real server has: none waits for another's kept-alive client.
+    server.new_task_queue = [] { return new httplib::ThreadPool(110); };
     server.Get("/blob", [&](const httplib::Request&, httplib::Response& res) {
         res.set_content(body, "application/octet-stream");
     });
     const int port = server.bind_to_any_port("127.0.0.1");
+    server.widenBacklog();
     std::thread serving([&] { server.listen_after_bind(); });
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/blob";
 

@@ -34,10 +34,13 @@ std::string findProgram(std::string_view program) {
     std::string_view dirs = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
     while (!dirs.empty()) {
         const auto colon = dirs.find(':');
-        std::string dir(dirs.substr(0, colon));
+        const std::string_view entry = dirs.substr(0, colon);
+        const std::string dir =
+            entry.empty() ? std::string(1, '.') : std::string(entry);  // "" is the current folder
         dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
-        if (dir.empty()) dir = ".";
-        std::string candidate = dir + "/" + name;
+        std::string candidate;
+        candidate.reserve(dir.size() + 1 + name.size());
+        candidate.append(dir).append(1, '/').append(name);
         if (::access(candidate.c_str(), X_OK) == 0) return candidate;
     }
     return {};

@@ -124,7 +124,13 @@ struct Web::Transfer {
 };
 
 Web::Web(Engine& engine) : engine_(engine), multi_(std::make_unique<CurlMulti>()) {
-    if (!multi_->handle) engine_.log().error("Web requests are unavailable: libcurl could not start");
+    if (!multi_->handle) {
+        engine_.log().error("Web requests are unavailable: libcurl could not start");
+        return;
+    }
+    // Like a browser: a few connections per host, reused; further requests wait their turn
+    // instead of flooding one server with connections.
+    curl_multi_setopt(multi_->handle, CURLMOPT_MAX_HOST_CONNECTIONS, kMaxHostConnections);
 }
 
 Web::~Web() {

@@ -34,6 +34,9 @@ class Web : public Module {
     Web(const Web&) = delete;
     Web& operator=(const Web&) = delete;
 
+    /// Connections kept open to one host at a time; more requests to it wait for a free one.
+    static constexpr long kMaxHostConnections = 8;
+
     /// Early in the frame, before anything that reads results.
     int order() const override { return -100; }
     void beginFrame() override { pump(); }

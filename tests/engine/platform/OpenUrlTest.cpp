@@ -19,17 +19,14 @@ namespace {
 struct Recorder {
     explicit Recorder(const fs::path& folder) : dir(folder) {
         fs::create_directories(dir);
-        const std::string q = "'" + dir.string() + "'";
-        writeFileAtomically(script,
-                            "#!/bin/sh\n"
-                            "printf '%s' \"$#\" > " +
-                                q +
-                                "/argc\n"
-                                "printf '%s' \"$1\" > " +
-                                q +
-                                "/arg1\n"
-                                ": > " +
-                                q + "/done\n");
+        std::string text = "#!/bin/sh\n";
+        for (const char* line :
+             {"printf '%s' \"$#\" > '@/argc'\n", "printf '%s' \"$1\" > '@/arg1'\n", ": > '@/done'\n"}) {
+            std::string l = line;
+            l.replace(l.find('@'), 1, dir.string());
+            text += l;
+        }
+        writeFileAtomically(script, text);
         ::chmod(script.c_str(), 0755);
     }
     /// Waits (at most 5 s) for the script to have run.

@@ -2,8 +2,8 @@
 // records, the language from the locale, and the device identifier kept in the data folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
-#include <regex>
 
 #include "engine/core/AtomicFile.h"
 #include "engine/platform/Platform.h"
@@ -11,6 +11,14 @@
 
 using namespace engine;
 namespace fs = std::filesystem;
+
+namespace {
+bool isHexId(const std::string& s) {
+    return s.size() == 32 && std::all_of(s.begin(), s.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+}  // namespace
 
 TEST(Platform, AppFactsComeFromTheBuild) {
     testing_support::TestEngine t;
@@ -20,9 +28,11 @@ TEST(Platform, AppFactsComeFromTheBuild) {
     // The version is the project's, as CMakeLists.txt declares it.
     std::string cmake;
     ASSERT_TRUE(readFile(fs::path(TESSARO_SOURCE_DIR) / "CMakeLists.txt", cmake));
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(cmake, m, std::regex(R"(project\(tessaro VERSION ([0-9.]+))")));
-    EXPECT_EQ(p.version(), m[1].str());
+    const std::string declared = "project(tessaro VERSION ";
+    const auto at = cmake.find(declared);
+    ASSERT_NE(at, std::string::npos);
+    const auto from = at + declared.size();
+    EXPECT_EQ(p.version(), cmake.substr(from, cmake.find_first_of(" )", from) - from));
 #ifdef NDEBUG
     EXPECT_FALSE(p.isDevelopmentBuild());
 #else
@@ -94,7 +104,7 @@ TEST(Platform, DeviceIdentifierIsKeptInTheDataFolder) {
         Engine e(testing_support::testOptions(data.path()));
         first = e.require<Platform>().deviceUniqueIdentifier();
     }
-    EXPECT_TRUE(std::regex_match(first, std::regex("[0-9a-f]{32}"))) << first;
+    EXPECT_TRUE(isHexId(first)) << first;
     {
         Engine e(testing_support::testOptions(data.path()));
         EXPECT_EQ(e.require<Platform>().deviceUniqueIdentifier(), first) << "the same on every run";
@@ -111,7 +121,7 @@ TEST(Platform, DeviceIdentifierIsKeptInTheDataFolder) {
         replaced = e.require<Platform>().deviceUniqueIdentifier();
         EXPECT_TRUE(e.log().contains("device identifier"));
     }
-    EXPECT_TRUE(std::regex_match(replaced, std::regex("[0-9a-f]{32}")));
+    EXPECT_TRUE(isHexId(replaced)) << replaced;
     Engine e(testing_support::testOptions(data.path()));
     EXPECT_EQ(e.require<Platform>().deviceUniqueIdentifier(), replaced);
 }
