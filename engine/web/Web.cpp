@@ -1,6 +1,5 @@
 #include "engine/web/Web.h"
 
-#include <SDL_image.h>
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -33,7 +32,7 @@ float WebRequest::progress() const {
 void WebRequest::abort() {
     if (done_) return;
     body_.clear();
-    surface_.reset();
+    texture_.reset();
     finish("Request aborted");
 }
 
@@ -371,10 +370,11 @@ void Web::readFileAddress(WebRequest& r, const WebLimits& limits) {
 
 void Web::conclude(WebRequest& r) {
     if (r.kind() == WebRequest::Kind::Texture) {
-        SDL_RWops* rw = SDL_RWFromConstMem(r.body_.data(), static_cast<int>(r.body_.size()));
-        r.surface_.reset(rw ? IMG_Load_RW(rw, 1) : nullptr);
-        if (!r.surface_) {
-            r.finish(std::string("Cannot decode the image: ") + IMG_GetError());
+        std::string why;
+        const auto* data = reinterpret_cast<const std::uint8_t*>(r.body_.data());
+        r.texture_ = Texture::fromBytes(std::span(data, r.body_.size()), &why, r.url());
+        if (!r.texture_) {
+            r.finish("Cannot decode the image: " + why);
             engine_.log().warning("Web request to " + forLog(r.url()) + " failed: " + r.error());
             return;
         }

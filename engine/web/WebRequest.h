@@ -3,13 +3,13 @@
 // made and driven by the Web module (engine/web/Web.h); a routine waits for one with
 // `co_await request;`. Main thread only.
 
-#include <SDL_surface.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "engine/render/Texture.h"
 
 namespace engine {
 
@@ -26,11 +26,6 @@ struct WebLimits {
 
 class WebRequest {
   public:
-    struct FreeSurface {
-        void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-    };
-    using OwnedSurface = std::unique_ptr<SDL_Surface, FreeSurface>;
-
     enum class Method { Get, Post };
     /// What the body is decoded into when the request finishes.
     enum class Kind { Data, Texture };
@@ -63,10 +58,10 @@ class WebRequest {
     /// Fraction of the body received: 0 while the size is unknown, below 1 while running, 1 when done.
     float progress() const;
 
-    /// Texture requests: the decoded image once succeeded (PNG or JPEG), else null.
-    SDL_Surface* surface() const { return surface_.get(); }
-    /// Hands the decoded image over to the caller.
-    OwnedSurface takeSurface() { return std::move(surface_); }
+    /// Texture requests: the decoded image (PNG or JPEG, as RGBA pixels) once succeeded, else null.
+    const std::shared_ptr<Texture>& texture() const { return texture_; }
+    /// The texture's pixels, or null.
+    SDL_Surface* surface() const { return texture_ ? &texture_->surface() : nullptr; }
 
     /// Download requests: where a successful body is saved (atomically, never partially).
     const std::filesystem::path& saveTo() const { return saveTo_; }
@@ -91,7 +86,7 @@ class WebRequest {
     std::string body_;
     std::uint64_t received_ = 0;
     std::int64_t expected_ = -1;  // Content-Length when known
-    OwnedSurface surface_;
+    std::shared_ptr<Texture> texture_;
 };
 
 using WebRequestPtr = std::shared_ptr<WebRequest>;

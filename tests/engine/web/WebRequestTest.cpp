@@ -62,7 +62,7 @@ std::string allBytes() {
 
 /// A 3x2 picture with a known colour in each pixel, encoded by SDL2_image.
 std::string encodedImage(bool png, const fs::path& scratch) {
-    WebRequest::OwnedSurface s(SDL_CreateRGBSurfaceWithFormat(0, 3, 2, 32, SDL_PIXELFORMAT_RGBA32));
+    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 3, 2, 32, SDL_PIXELFORMAT_RGBA32));
     auto* px = static_cast<Uint32*>(s->pixels);
     for (int i = 0; i < 6; ++i) px[i] = SDL_MapRGBA(s->format, static_cast<Uint8>(40 * i), 200, 10, 255);
     const fs::path file = scratch / (png ? "pic.png" : "pic.jpg");
@@ -231,27 +231,26 @@ TEST_F(WebRequests, TexturesAreDecoded) {
         auto r = web.getTexture(url);
         ASSERT_TRUE(runUntilDone(*t, *r)) << url;
         ASSERT_EQ(r->error(), "") << url;
-        ASSERT_NE(r->surface(), nullptr) << url;
-        EXPECT_EQ(r->surface()->w, 3);
-        EXPECT_EQ(r->surface()->h, 2);
+        ASSERT_NE(r->texture(), nullptr) << url;
+        EXPECT_EQ(r->texture()->width(), 3);
+        EXPECT_EQ(r->texture()->height(), 2);
+        EXPECT_EQ(r->surface(), &r->texture()->surface());
         EXPECT_EQ(r->bytes().size(), url.ends_with(".jpg") ? jpg.size() : png.size());
     }
     // The PNG keeps every pixel exactly.
     auto r = web.getTexture(server.url("/pic.png"));
     ASSERT_TRUE(runUntilDone(*t, *r));
-    WebRequest::OwnedSurface s = r->takeSurface();
-    WebRequest::OwnedSurface rgba(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_RGBA32, 0));
-    Uint8 red, green, blue, alpha;
-    SDL_GetRGBA(static_cast<Uint32*>(rgba->pixels)[5], rgba->format, &red, &green, &blue, &alpha);
-    EXPECT_EQ(red, 200);
-    EXPECT_EQ(green, 200);
-    EXPECT_EQ(blue, 10);
-    EXPECT_EQ(r->surface(), nullptr) << "taken";
+    ASSERT_NE(r->texture(), nullptr);
+    const SDL_Color pixel = r->texture()->getPixel(2, 1).toSdl();  // the sixth pixel
+    EXPECT_EQ(pixel.r, 200);
+    EXPECT_EQ(pixel.g, 200);
+    EXPECT_EQ(pixel.b, 10);
+    EXPECT_EQ(pixel.a, 255);
 
     auto bad = web.getTexture(server.url("/notes.txt"));
     ASSERT_TRUE(runUntilDone(*t, *bad));
     EXPECT_NE(bad->error().find("Cannot decode the image"), std::string::npos) << bad->error();
-    EXPECT_EQ(bad->surface(), nullptr);
+    EXPECT_EQ(bad->texture(), nullptr);
 }
 
 TEST_F(WebRequests, DownloadSavesTheWholeBodyAtomically) {
