@@ -8,6 +8,9 @@
 #include "engine/anim/Animators.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
 
 namespace engine {
 
@@ -26,6 +29,10 @@ const char* propertyName(AnimatedProperty p) {
             return "rotation";
         case AnimatedProperty::Active:
             return "active";
+        case AnimatedProperty::Sprite:
+            return "sprite";
+        case AnimatedProperty::Color:
+            return "colour";
     }
     return "?";
 }
@@ -38,6 +45,10 @@ bool kindMatches(AnimatedProperty p, const AnimValue& v) {
             return std::holds_alternative<Vec3>(v);
         case AnimatedProperty::Active:
             return std::holds_alternative<bool>(v);
+        case AnimatedProperty::Sprite:
+            return std::holds_alternative<std::shared_ptr<Sprite>>(v);
+        case AnimatedProperty::Color:
+            return std::holds_alternative<Color>(v);
     }
     return false;
 }
@@ -60,12 +71,25 @@ void apply(GameObject& obj, AnimatedProperty p, const AnimValue& v) {
         case AnimatedProperty::Active:
             obj.setActive(std::get<bool>(v));
             break;
+        case AnimatedProperty::Sprite:
+            if (auto* r = obj.getComponent<SpriteRenderer>())
+                r->setSprite(std::get<std::shared_ptr<Sprite>>(v));
+            else if (auto* i = obj.getComponent<Image>())
+                i->setSprite(std::get<std::shared_ptr<Sprite>>(v));
+            break;
+        case AnimatedProperty::Color:
+            if (auto* r = obj.getComponent<SpriteRenderer>())
+                r->setColor(std::get<Color>(v));
+            else if (auto* g = obj.getComponent<Graphic>())
+                g->setColor(std::get<Color>(v));
+            break;
     }
 }
 
 AnimValue interpolate(const AnimValue& a, const AnimValue& b, float s) {
     if (auto* va = std::get_if<Vec3>(&a)) return lerp(*va, std::get<Vec3>(b), s);
-    return a;  // flags switch at the key
+    if (auto* ca = std::get_if<Color>(&a)) return Color::lerp(*ca, std::get<Color>(b), s);
+    return a;  // flags and sprites switch at the key
 }
 
 AnimValue sample(const AnimationTrack& track, float t) {

@@ -5,6 +5,8 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/Animators.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Image.h"
 #include "support/TestEngine.h"
 
 using namespace engine;
@@ -243,4 +245,42 @@ TEST_F(AnimatorFixture, FaultyControllerPartsAreLoggedAndSkipped) {
     empty.setTrigger("Open");  // no controller: nothing happens
     t->frame();
     EXPECT_EQ(empty.currentState(), "");
+}
+
+TEST_F(AnimatorFixture, SpritesSwitchAndColoursBlendOnRenderersAndImages) {
+    // Like the music switch: "On" and "Off" show their sprites, and the Off clip fades the label.
+    auto on = std::make_shared<Sprite>(), off = std::make_shared<Sprite>();
+    on->name = "MusicOn";
+    off->name = "MusicOff";
+    auto& renderer = icon.addComponent<SpriteRenderer>();
+    GameObject& label = t->createObject("Label", &button);
+    auto& image = label.addComponent<Image>();
+    auto c = std::make_shared<AnimatorController>();
+    c->states = {
+        {.name = "On", .targets = {{.path = "Icon", .property = P::Sprite, .value = on}}},
+        {.name = "Off",
+         .targets = {{.path = "Icon", .property = P::Sprite, .value = off},
+                     {.path = "Label", .property = P::Sprite, .value = off}},
+         .clip = {.tracks = {{.path = "Label",
+                              .property = P::Color,
+                              .keys = {{0, Color{1, 1, 1, 1}}, {0.5f, Color{1, 0, 0, 0}}}},
+                             {.path = "Icon", .property = P::Color, .keys = {{0, Color::gray()}}}}}},
+    };
+    c->transitions = {{.to = "On", .trigger = "On"}, {.to = "Off", .trigger = "Off"}};
+    anim.setController(c);
+    t->frame();
+    EXPECT_EQ(renderer.sprite(), on);
+    anim.setTrigger("Off");
+    t->frame();
+    EXPECT_EQ(renderer.sprite(), off);
+    EXPECT_EQ(image.sprite(), off);
+    EXPECT_EQ(renderer.color(), Color::gray());
+    t->runFrames(15);
+    EXPECT_NEAR(image.color().g, 0.5f, 1e-4f);
+    EXPECT_NEAR(image.color().a, 0.5f, 1e-4f);
+    EXPECT_EQ(image.color().r, 1.0f);
+    anim.setTrigger("On");
+    t->frame();
+    EXPECT_EQ(renderer.sprite(), on);
+    EXPECT_EQ(image.sprite(), off) << "On names only the icon";
 }
