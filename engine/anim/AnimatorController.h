@@ -8,8 +8,8 @@
 //   c->states = {
 //       {.name = "Idle"},
 //       {.name = "Open",
-//        .clip = {.tracks = {{.property = P::Scale, .keys = {{0, Vec3{1, 1, 1}}, {0.2f, Vec3{1.2f, 1.2f,
-//        1}}}}}}},
+//        .clip = {.tracks = {{.property = P::Scale,
+//                             .keys = {{0, Vec3{1, 1, 1}}, {0.2f, Vec3{1.2f, 1.2f, 1}}}}}}},
 //       {.name = "Off", .targets = {{.property = P::Sprite, .value = offSprite}}}};
 //   c->transitions = {{.from = "Idle", .to = "Open", .trigger = "Open"},
 //                     {.from = "Open", .to = "Idle", .exitTime = 1},
