@@ -84,6 +84,8 @@ void ParticleSystem::advance(float dt) {
         const float before = *time_;
         *time_ += dt;
         const float now = *time_;
+        // Bursts may be edited after the play began (scene data set after the object woke up).
+        if (burstFired_->size() != bursts.size()) burstFired_->resize(bursts.size(), 0);
         for (size_t i = 0; i < bursts.size(); ++i) {
             const ParticleBurst& b = bursts[i];
             int& fired = (*burstFired_)[i];

@@ -101,21 +101,28 @@ SDL_Rect Renderer::letterbox() const {
     if (!windowTarget_.renderer) return {0, 0, kLogicalWidth, kLogicalHeight};
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(windowTarget_.renderer.get(), &w, &h);
-    const float scale =
-        std::min(static_cast<float>(w) / kLogicalWidth, static_cast<float>(h) / kLogicalHeight);
+    // As SDL places a logical size: the limiting side fills the window, the other is rounded down.
+    const float want = static_cast<float>(kLogicalWidth) / kLogicalHeight;
+    const float real = h > 0 ? static_cast<float>(w) / static_cast<float>(h) : want;
+    if (std::fabs(want - real) < 0.0001f) return {0, 0, w, h};
+    if (want > real) {
+        const float scale = static_cast<float>(w) / kLogicalWidth;
+        const int lh = static_cast<int>(std::floor(kLogicalHeight * scale));
+        return {0, (h - lh) / 2, w, lh};
+    }
+    const float scale = static_cast<float>(h) / kLogicalHeight;
     const int lw = static_cast<int>(std::floor(kLogicalWidth * scale));
-    const int lh = static_cast<int>(std::floor(kLogicalHeight * scale));
-    return {(w - lw) / 2, (h - lh) / 2, lw, lh};
+    return {(w - lw) / 2, 0, lw, h};
 }
 
 SurfacePtr Renderer::readWindowFrame(std::string* error) {
     if (!window_ && !openWindow(error)) return nullptr;
     SDL_Renderer* r = windowTarget_.renderer.get();
     drawFrame(*windowTarget_.context);
-    // With a logical size, a read of the whole target reads the letterboxed picture in window pixels.
+    // The letterboxed picture in window pixels; SDL reads at most this rectangle into the buffer.
     SDL_Rect box = letterbox();
     SurfacePtr raw = newFrameSurface(box.w, box.h);
-    if (!raw || SDL_RenderReadPixels(r, nullptr, raw->format->format, raw->pixels, raw->pitch) != 0) {
+    if (!raw || SDL_RenderReadPixels(r, &box, raw->format->format, raw->pixels, raw->pitch) != 0) {
         if (error) *error = std::string("Cannot read the window's picture: ") + SDL_GetError();
         SDL_RenderPresent(r);
         return nullptr;

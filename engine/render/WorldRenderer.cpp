@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 
@@ -26,6 +27,10 @@ WorldView::WorldView(const Camera& camera) : camera_(&camera) {
 Vec2 WorldView::toScreen(Vec3 world) const {
     Vec3 d = world - position_;
     return {center_.x + Vec3::dot(d, right_) * ppu_, center_.y + Vec3::dot(d, up_) * ppu_};
+}
+
+void WorldRenderer::awake() {
+    engine().require<Renderer>();
 }
 
 bool WorldView::mayShow(Vec2 boxMin, Vec2 boxMax) const {

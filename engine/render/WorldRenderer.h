@@ -46,6 +46,9 @@ class WorldRenderer : public Component {
     int sortingOrder() const { return order_; }
     void setSortingOrder(int order) { order_ = order; }
 
+    /// Makes sure the rendering module exists, so that the renderer advances and draws this one.
+    void awake() override;
+
     /// Draws through a camera's view.
     virtual void draw(RenderContext& context, const WorldView& view) = 0;
     /// Called once a frame after lateUpdate with the frame's game time (trails, particles).
