@@ -1,8 +1,11 @@
 // Web requests against servers on 127.0.0.1 started by each test: bodies, forms, file addresses,
-// images, downloads, routines; and every way a server can fail, each ending the request with a
-// clear error within the time-outs and leaving no partial file behind.
+// images, downloads, routines, TLS verification; and every way a server can fail, each ending the request
+// with a clear error within the time-outs and leaving no partial file behind.
 #include <SDL_image.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <fstream>
@@ -10,6 +13,8 @@
 #include "LocalServers.h"
 #include "engine/core/AtomicFile.h"
 #include "support/TestEngine.h"
+
+extern char** environ;
 
 using namespace engine;
 using web_test::Connection;
@@ -452,4 +457,65 @@ TEST_F(WebRequests, EveryFaultEndsWithAClearErrorAndNoPartialFile) {
     auto page = web.get(http.url("/missing"));
     ASSERT_TRUE(runUntilDone(*t, *page));
     EXPECT_EQ(page->text(), "no such page");
+}
+
+TEST_F(WebRequests, TlsCertificatesAreVerified) {
+    // A self-signed certificate for 127.0.0.1, made by the openssl tool.
+    const fs::path cert = out.path() / "cert.pem", key = out.path() / "key.pem";
+    const std::string openssl = "/usr/bin/openssl";
+    if (::access(openssl.c_str(), X_OK) != 0) GTEST_SKIP() << "the openssl tool is not installed";
+    std::vector<std::string> args = {openssl,
+                                     "req",
+                                     "-x509",
+                                     "-newkey",
+                                     "ec",
+                                     "-pkeyopt",
+                                     "ec_paramgen_curve:prime256v1",
+                                     "-nodes",
+                                     "-keyout",
+                                     key.string(),
+                                     "-out",
+                                     cert.string(),
+                                     "-days",
+                                     "1",
+                                     "-subj",
+                                     "/CN=127.0.0.1",
+                                     "-addext",
+                                     "subjectAltName=IP:127.0.0.1"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, openssl.c_str(), &quiet, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&quiet);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0 && fs::exists(cert));
+
+    httplib::SSLServer server(cert.c_str(), key.c_str());
+    ASSERT_TRUE(server.is_valid());
+    server.Get("/secure", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("private", "text/plain");
+    });
+    server.set_keep_alive_max_count(1);
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { server.listen_after_bind(); });
+    const std::string url = "https://127.0.0.1:" + std::to_string(port) + "/secure";
+
+    auto refused = web.get(url);
+    ASSERT_TRUE(runUntilDone(*t, *refused));
+    EXPECT_NE(refused->error().find("certificate"), std::string::npos) << refused->error();
+    EXPECT_TRUE(refused->bytes().empty());
+
+    t->config().set("web_verify_tls", false);  // only on purpose, and it says so
+    auto allowed = web.get(url);
+    ASSERT_TRUE(runUntilDone(*t, *allowed));
+    EXPECT_EQ(allowed->error(), "");
+    EXPECT_EQ(allowed->text(), "private");
+    EXPECT_TRUE(t->log().contains("TLS verification is off"));
+    server.stop();
+    serving.join();
 }
