@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Engine.h"
+#include "engine/ui/Label.h"
 #include "progress/PrefsHandler.h"
 
 namespace tessaro {
@@ -48,7 +49,7 @@ void CoinsHandler::UpdateScreen(engine::Engine& engine) {
         engine.log().info("Coins Text not found");
         return;
     }
-    // TODO(label): set the label's text once the UI label exists.
+    if (auto* text = label->getComponent<engine::Label>()) text->setText(std::to_string(GetCoins(engine)));
 }
 
 }  // namespace tessaro

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "engine/core/Engine.h"
+#include "engine/ui/Label.h"
 #include "progress/CoinsHandler.h"
 #include "progress/Level.h"
 #include "progress/LevelInfo.h"
@@ -142,6 +143,25 @@ TEST(Progress, CreditsAndDebitsAreStoredAndSaved) {
         EXPECT_EQ(e->prefs().saveCount(), saves + (c.credit ? 1 : 0) + (c.debit ? 1 : 0));
         EXPECT_EQ(e->log().contains("Reduce Coins = " + std::to_string(c.debit)), c.debit != 0);
     }
+}
+
+TEST(Progress, BalanceChangesShowInTheCoinsLabel) {
+    TestEngine e;
+    e->prefs().setInt(PrefsHandler::COINS, 5);
+    auto& other = e->createObject("Score").addComponent<engine::Label>();
+    other.setText("untouched");
+    auto& holder = e->createObject("Balance");
+    holder.setTag("Coins");
+    auto& label = holder.addComponent<engine::Label>();
+    CoinsHandler::CreditCoins(*e, 3);
+    EXPECT_EQ(label.text(), "8");
+    CoinsHandler::DebitCoins(*e, 12);
+    EXPECT_EQ(label.text(), "-4");
+    e->prefs().setInt(PrefsHandler::COINS, 1234567);
+    CoinsHandler::UpdateScreen(*e);
+    EXPECT_EQ(label.text(), "1234567");  // plain decimal, no grouping
+    EXPECT_EQ(other.text(), "untouched");
+    EXPECT_FALSE(e->log().contains("Coins Text not found"));
 }
 
 TEST(Progress, BalanceWithoutALabelIsStoredAndLogged) {

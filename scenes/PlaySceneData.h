@@ -1,0 +1,25 @@
+#pragma once
+// Facts of the play scene's content that tools share with the scene builder: the tile set the
+// level file can name, and the sizes of the pieces.
+
+#include <array>
+#include <string_view>
+
+namespace tessaro {
+
+struct PlaySceneData {
+    /// The tiles a level's tile entries can name, in the order of the loader's tile list; each tile
+    /// bears the name of its sprite, Sprites/Tiles/<name>.png.
+    static constexpr std::array<std::string_view, 6> kTileNames = {"Tile_Blue",   "Tile_Green", "Tile_Orange",
+                                                                   "Tile_Purple", "Tile_Red",   "Tile_Stone"};
+    /// Radii in world units (one tile cell is one unit).
+    static constexpr float kStrikerRadius = 0.3f;
+    static constexpr float kCoinRadius = 0.3f;
+    static constexpr float kPocketRadius = 0.45f;
+    /// The moving obstacle: a bar along its own x axis.
+    static constexpr float kObstacleLength = 1.5f;
+    static constexpr float kObstacleThickness = 0.4f;
+    static constexpr float kObstacleSpeed = 1.5f;
+};
+
+}  // namespace tessaro

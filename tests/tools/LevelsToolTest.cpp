@@ -1,0 +1,228 @@
+// tessaro-levels check and generate, run as the program they are, on level files made here.
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <random>
+
+#include "engine/core/AtomicFile.h"
+#include "game/LevelFile.h"
+#include "support/TestEngine.h"
+
+using namespace tessaro;
+
+namespace {
+
+struct ToolRun {
+    int code = -1;
+    std::string out;
+};
+
+// Runs the tool without a shell and collects what it prints.
+ToolRun runTool(const std::vector<std::string>& args) {
+    std::string tool = TESSARO_BINARY_DIR "/tools/levels/tessaro-levels";
+    ToolRun r;
+    int fds[2];
+    if (pipe(fds) != 0) return r;
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], 1);
+        dup2(fds[1], 2);
+        close(fds[0]);
+        close(fds[1]);
+        std::vector<char*> argv{tool.data()};
+        std::vector<std::string> copy = args;
+        for (auto& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(tool.c_str(), argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+// A small walled room: cells 0..6 by 0..8 with the frame solid, pieces inside.
+LevelData room() {
+    LevelData d;
+    d.tileMaps.resize(1);
+    for (int y = 0; y <= 8; ++y)
+        for (int x = 0; x <= 6; ++x)
+            if (x == 0 || y == 0 || x == 6 || y == 8)
+                d.tileMaps[0].tiles.push_back({{x, y, 0}, "Tile_Stone"});
+    d.strikerPosition = {3.5f, 1.5f, 0};
+    d.coinPosition = {3.5f, 4.5f, 0};
+    d.targetPosition = {3.5f, 7, 0};
+    d.obstacles[1] = {{2, 3, 0}};
+    d.cameraSize = 6;
+    d.gridScale = {1, 1, 1};
+    return d;
+}
+
+std::string fileOf(std::vector<std::pair<std::string, LevelJson>> levels) {
+    LevelJson root = LevelJson::object();
+    for (auto& [k, v] : levels) root[k] = v;
+    return root.dump();
+}
+
+LevelJson entryOf(const LevelData& d) {
+    std::mt19937_64 random(1);
+    return LevelFile::WriteEntry(d, random);
+}
+
+}  // namespace
+
+class LevelsTool : public ::testing::Test {
+  protected:
+    testing_support::TempDir dir;
+    std::string write(const std::string& text) {
+        auto p = (dir.path() / ("levels" + std::to_string(++files_) + ".json")).string();
+        engine::writeFileAtomically(p, text);
+        return p;
+    }
+
+  private:
+    int files_ = 0;
+};
+
+TEST_F(LevelsTool, TheGamesLevelFilePasses) {
+    ToolRun r = runTool({"check", TESSARO_SOURCE_DIR "/assets/Resources/Json/save.json"});
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("60 levels checked: 60 fine, 0 with problems"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("problem:"), std::string::npos) << r.out;
+}
+
+TEST_F(LevelsTool, GoodLevelsAreSummarised) {
+    LevelData two = room();
+    two.tileMaps.push_back(LevelTilemap{{LevelTile{{2, 5, 0}, "Tile_Blue"}}});
+    ToolRun r = runTool(
+        {"check", write(fileOf({{"Level1", entryOf(room())}, {"Level2", entryOf(two)}})), "--levels", "2"});
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("Level1: 1 tile map, 28 tiles, obstacles 0+1, camera size 6\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("Level2: 2 tile maps, 29 tiles, obstacles 0+1, camera size 6\n"), std::string::npos)
+        << r.out;
+}
+
+TEST_F(LevelsTool, ProblemsAreReportedPerLevelAndFailTheCheck) {
+    struct Case {
+        const char* what;
+        std::function<void(LevelData&)> change;  // on the data of Level2
+        std::function<void(LevelJson&)> damage;  // or on its text
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"unknown sprite", [](LevelData& d) { d.tileMaps[0].tiles[3].spriteName = "Tile_Gold"; }, nullptr,
+         "tile map 1 tile 4 names the unknown sprite \"Tile_Gold\""},
+        {"coin outside",
+         [](LevelData& d) {
+             d.coinPosition = {9, 4, 0};
+         },
+         nullptr, "the coin at (9, 4) lies outside the walls"},
+        {"a gap in the frame",
+         [](LevelData& d) {
+             auto& t = d.tileMaps[0].tiles;
+             t.erase(std::remove_if(t.begin(), t.end(),
+                                    [](const LevelTile& c) {
+                                        return c.cell == engine::Vec3i{0, 4, 0};
+                                    }),
+                     t.end());
+         },
+         nullptr, "the striker at (3.5, 1.5) lies outside the walls"},
+        {"striker overlapping",
+         [](LevelData& d) {
+             d.strikerPosition = {1.2f, 1.5f, 0};
+         },
+         nullptr, "the striker at (1.2, 1.5) overlaps the wall cell (0, 1)"},
+        {"obstacle outside",
+         [](LevelData& d) {
+             d.obstacles[1][0] = {-3, 3, 0};
+         },
+         nullptr, "obstacle 1 of list 1 at (-3, 3) lies outside the walls"},
+        {"grid moves the walls away",
+         [](LevelData& d) {
+             d.gridPosition = {20, 0, 0};
+         },
+         nullptr, "the striker at (3.5, 1.5) lies outside the walls"},
+        {"camera size absurd", nullptr,
+         [](LevelJson& e) { std::next(e.begin(), 1).value()["CameraSize"] = 1e9; },
+         "the camera size is 1e+09"},
+        {"positional part missing", nullptr,
+         [](LevelJson& e) {
+             auto& p = std::next(e.begin(), 1).value();
+             p.erase(std::next(p.begin(), 4).key());
+             p.erase(std::next(p.begin(), 4).key());
+             p.erase(std::next(p.begin(), 4).key());
+             p.erase(std::next(p.begin(), 4).key());
+         },
+         "the pieces part has no member 4 (the camera size)"},
+    };
+    for (const auto& c : cases) {
+        LevelData d = room();
+        if (c.change) c.change(d);
+        LevelJson bad = entryOf(d);
+        if (c.damage) c.damage(bad);
+        ToolRun r = runTool(
+            {"check", write(fileOf({{"Level1", entryOf(room())}, {"Level2", bad}})), "--levels", "2"});
+        EXPECT_EQ(r.code, 1) << c.what << "\n" << r.out;
+        auto at = r.out.find("Level2");
+        ASSERT_NE(at, std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("  problem: " + std::string(c.problem), at), std::string::npos) << c.what << "\n"
+                                                                                             << r.out;
+        EXPECT_EQ(r.out.substr(0, at).find("problem"), std::string::npos) << "Level1 is fine\n" << r.out;
+        EXPECT_NE(r.out.find("2 levels checked: 1 fine, 1 with problems"), std::string::npos) << r.out;
+    }
+}
+
+TEST_F(LevelsTool, OnlyThePlayedLevelsDecideTheExitCode) {
+    std::string path = write(fileOf({{"Level1", entryOf(room())}, {"Level3", entryOf(room())}}));
+    ToolRun missing = runTool({"check", path, "--levels", "3"});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_NE(missing.out.find("Level2: missing\n  problem: the level file has no entry \"Level2\""),
+              std::string::npos)
+        << missing.out;
+
+    LevelData bad = room();
+    bad.coinPosition = {50, 50, 0};
+    ToolRun extra = runTool(
+        {"check", write(fileOf({{"Level1", entryOf(room())}, {"Level7", entryOf(bad)}})), "--levels", "1"});
+    EXPECT_EQ(extra.code, 0) << extra.out;
+    EXPECT_NE(extra.out.find("Level7 (not one of the played levels)"), std::string::npos) << extra.out;
+}
+
+TEST_F(LevelsTool, FilesThatAreNoLevelFile) {
+    ToolRun json = runTool({"check", write(R"({"Level1": {"a": })")});
+    EXPECT_EQ(json.code, 1);
+    EXPECT_NE(json.out.find("problem: the level file is not valid JSON"), std::string::npos) << json.out;
+    ToolRun array = runTool({"check", write("[]")});
+    EXPECT_EQ(array.code, 1);
+    EXPECT_NE(array.out.find("root is a JSON array"), std::string::npos) << array.out;
+    ToolRun none = runTool({"check", (dir.path() / "absent.json").string()});
+    EXPECT_EQ(none.code, 2);
+    EXPECT_NE(none.out.find("cannot read"), std::string::npos) << none.out;
+    EXPECT_EQ(runTool({"check", "--levels", "zero"}).code, 2);
+    EXPECT_EQ(runTool({}).code, 2);
+}
+
+TEST_F(LevelsTool, GeneratedLevelsAreReproducibleAndPassTheCheck) {
+    std::string a = (dir.path() / "a.json").string(), b = (dir.path() / "b.json").string();
+    ASSERT_EQ(runTool({"generate", "--out", a, "--levels", "12"}).code, 0);
+    ASSERT_EQ(runTool({"generate", "--out", b, "--levels", "12"}).code, 0);
+    std::string ta, tb;
+    ASSERT_TRUE(engine::readFile(a, ta));
+    ASSERT_TRUE(engine::readFile(b, tb));
+    EXPECT_EQ(ta, tb);
+    ToolRun r = runTool({"check", a, "--levels", "12"});
+    EXPECT_EQ(r.code, 0) << r.out;
+}

@@ -1,0 +1,217 @@
+#include "tools/levels/LevelCheck.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+#include <set>
+#include <sstream>
+
+#include "progress/LevelSelector.h"
+#include "scenes/PlaySceneData.h"
+
+namespace tessaro::levels {
+
+CheckOptions CheckOptions::Game() {
+    CheckOptions o;
+    for (auto n : PlaySceneData::kTileNames) o.tileNames.emplace_back(n);
+    o.strikerRadius = PlaySceneData::kStrikerRadius;
+    o.coinRadius = PlaySceneData::kCoinRadius;
+    o.numberOfLevels = LevelSelector::numberOfLevels;
+    return o;
+}
+
+namespace {
+
+std::string num(float v) {
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
+
+std::string point(engine::Vec3 p) {
+    return "(" + num(p.x) + ", " + num(p.y) + ")";
+}
+
+// The walls in the grid's cell space: the union of the solid cells of every tile map (tile maps
+// are rebuilt at the grid's origin, so their cells share one space), and which empty cells the
+// walls do not enclose.
+class Walls {
+  public:
+    using Cell = std::pair<int, int>;
+    Walls(const LevelData& level, const std::set<std::string, std::less<>>& known) {
+        for (auto& map : level.tileMaps)
+            for (auto& t : map.tiles)
+                if (t.spriteName && known.count(*t.spriteName)) solid_.insert({t.cell.x, t.cell.y});
+        if (solid_.empty()) return;
+        min_ = max_ = *solid_.begin();
+        for (auto& c : solid_) {
+            min_.first = std::min(min_.first, c.first);
+            min_.second = std::min(min_.second, c.second);
+            max_.first = std::max(max_.first, c.first);
+            max_.second = std::max(max_.second, c.second);
+        }
+        // Flood the empty cells from a frame one cell outside the walls' bounds.
+        --min_.first, --min_.second, ++max_.first, ++max_.second;
+        std::vector<Cell> todo;
+        for (int x = min_.first; x <= max_.first; ++x)
+            todo.insert(todo.end(), {{x, min_.second}, {x, max_.second}});
+        for (int y = min_.second; y <= max_.second; ++y)
+            todo.insert(todo.end(), {{min_.first, y}, {max_.first, y}});
+        while (!todo.empty()) {
+            Cell c = todo.back();
+            todo.pop_back();
+            if (c.first < min_.first || c.first > max_.first || c.second < min_.second ||
+                c.second > max_.second)
+                continue;
+            if (solid_.count(c) || !outside_.insert(c).second) continue;
+            todo.insert(todo.end(), {{c.first + 1, c.second},
+                                     {c.first - 1, c.second},
+                                     {c.first, c.second + 1},
+                                     {c.first, c.second - 1}});
+        }
+    }
+
+    bool any() const { return !solid_.empty(); }
+    bool solid(int x, int y) const { return solid_.count({x, y}) != 0; }
+    /// True when the walls enclose the local point.
+    bool encloses(engine::Vec3 local) const {
+        if (solid_.empty()) return false;
+        Cell c{static_cast<int>(std::floor(local.x)), static_cast<int>(std::floor(local.y))};
+        if (c.first <= min_.first || c.first >= max_.first || c.second <= min_.second ||
+            c.second >= max_.second)
+            return false;
+        return !outside_.count(c);
+    }
+    /// A solid cell that a circle at the local point overlaps, if any.
+    bool overlaps(engine::Vec3 local, float radius, Cell& hit) const {
+        int x0 = static_cast<int>(std::floor(local.x - radius)),
+            x1 = static_cast<int>(std::floor(local.x + radius));
+        int y0 = static_cast<int>(std::floor(local.y - radius)),
+            y1 = static_cast<int>(std::floor(local.y + radius));
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                if (!solid(x, y)) continue;
+                float nx = std::clamp(local.x, static_cast<float>(x), static_cast<float>(x + 1));
+                float ny = std::clamp(local.y, static_cast<float>(y), static_cast<float>(y + 1));
+                float dx = local.x - nx, dy = local.y - ny;
+                if (dx * dx + dy * dy < radius * radius) {
+                    hit = {x, y};
+                    return true;
+                }
+            }
+        return false;
+    }
+
+  private:
+    std::set<Cell> solid_, outside_;
+    Cell min_{}, max_{};
+};
+
+}  // namespace
+
+std::vector<std::string> LayoutProblems(const LevelData& level, const CheckOptions& options) {
+    std::vector<std::string> out;
+    std::set<std::string, std::less<>> known(options.tileNames.begin(), options.tileNames.end());
+    for (size_t j = 0; j < level.tileMaps.size(); ++j) {
+        const auto& tiles = level.tileMaps[j].tiles;
+        for (size_t k = 0; k < tiles.size(); ++k)
+            if (tiles[k].spriteName && !known.count(*tiles[k].spriteName))
+                out.push_back("tile map " + std::to_string(j + 1) + " tile " + std::to_string(k + 1) +
+                              " names the unknown sprite \"" + *tiles[k].spriteName + "\"");
+    }
+
+    Walls walls(level, known);
+    if (!walls.any()) {
+        out.push_back("the board has no walls");
+        return out;
+    }
+    engine::Mat4 toGrid =
+        engine::Mat4::trs(level.gridPosition, engine::Quat::euler(level.gridRotation), level.gridScale)
+            .inverse();
+    // Radii measured in cells: the grid's smallest scale makes a circle largest in cell units.
+    float cellScale = std::min(std::fabs(level.gridScale.x), std::fabs(level.gridScale.y));
+
+    auto piece = [&](const std::string& what, engine::Vec3 world, float radius) {
+        engine::Vec3 local = toGrid.transformPoint(world);
+        if (!walls.encloses(local)) {
+            out.push_back(what + " at " + point(world) + " lies outside the walls");
+            return;
+        }
+        std::pair<int, int> cell;
+        if (radius > 0 && walls.overlaps(local, radius / cellScale, cell))
+            out.push_back(what + " at " + point(world) + " overlaps the wall cell (" +
+                          std::to_string(cell.first) + ", " + std::to_string(cell.second) + ")");
+    };
+    piece("the striker", level.strikerPosition, options.strikerRadius);
+    piece("the coin", level.coinPosition, options.coinRadius);
+    piece("the pocket", level.targetPosition, 0);
+    for (size_t i = 0; i < 2; ++i)
+        for (size_t k = 0; k < level.obstacles[i].size(); ++k) {
+            auto& o = level.obstacles[i][k];
+            piece("obstacle " + std::to_string(k + 1) + " of list " + std::to_string(i), {o.x, o.y, 0}, 0);
+        }
+    return out;
+}
+
+LevelSummary CheckLevel(const LevelJson& root, const std::string& key, const CheckOptions& options) {
+    LevelSummary s;
+    s.key = key;
+    s.present = root.is_object() && root.contains(key);
+    auto reading = LevelFile::Read(root, key);
+    s.problems = reading.errors;
+    s.problems.insert(s.problems.end(), reading.notes.begin(), reading.notes.end());
+    if (reading.data) {
+        const LevelData& d = *reading.data;
+        s.tileMaps = d.tileMaps.size();
+        s.tiles = d.tileCount();
+        s.obstacles[0] = d.obstacles[0].size();
+        s.obstacles[1] = d.obstacles[1].size();
+        s.cameraSize = d.cameraSize;
+        auto layout = LayoutProblems(d, options);
+        s.problems.insert(s.problems.end(), layout.begin(), layout.end());
+    }
+    return s;
+}
+
+namespace {
+
+void report(const LevelSummary& s, std::ostream& out, const char* remark) {
+    out << s.key << remark << ": ";
+    if (!s.present)
+        out << "missing";
+    else
+        out << s.tileMaps << " tile map" << (s.tileMaps == 1 ? "" : "s") << ", " << s.tiles << " tile"
+            << (s.tiles == 1 ? "" : "s") << ", obstacles " << s.obstacles[0] << "+" << s.obstacles[1]
+            << ", camera size " << s.cameraSize;
+    out << "\n";
+    for (auto& p : s.problems) out << "  problem: " << p << "\n";
+}
+
+}  // namespace
+
+int CheckFile(std::string_view text, const CheckOptions& options, std::ostream& out) {
+    std::string error;
+    auto root = LevelFile::Parse(text, error);
+    if (!root) {
+        out << "problem: " << error << "\n";
+        return 1;
+    }
+    int bad = 0;
+    std::set<std::string> played;
+    for (int n = 1; n <= options.numberOfLevels; ++n) {
+        std::string key = "Level" + std::to_string(n);
+        played.insert(key);
+        auto s = CheckLevel(*root, key, options);
+        if (!s.problems.empty()) ++bad;
+        report(s, out, "");
+    }
+    for (auto& [key, entry] : root->items()) {
+        if (played.count(key)) continue;
+        report(CheckLevel(*root, key, options), out, " (not one of the played levels)");
+    }
+    out << options.numberOfLevels << " levels checked: " << (options.numberOfLevels - bad) << " fine, " << bad
+        << " with problems\n";
+    return bad ? 1 : 0;
+}
+
+}  // namespace tessaro::levels
