@@ -5,6 +5,8 @@
 
 #include "engine/input/InputSurface.h"
 #include "engine/input/PointerRouter.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -19,9 +21,13 @@ std::string where(Vec2 p) {
     return buf;
 }
 
-std::string quoted(const GameObject& g) { return "'" + g.path() + "'"; }
+std::string quoted(const GameObject& g) {
+    return "'" + g.path() + "'";
+}
 
-bool onScreen(Vec2 p) { return p.x >= 0 && p.x <= kCanvasWidth && p.y >= 0 && p.y <= kCanvasHeight; }
+bool onScreen(Vec2 p) {
+    return p.x >= 0 && p.x <= kCanvasWidth && p.y >= 0 && p.y <= kCanvasHeight;
+}
 
 /// An enabled raycast target on the object or below it.
 bool hasRaycastTarget(const GameObject& g) {
@@ -59,7 +65,9 @@ void Input::startFrame() {
     wheel_ = {};
     text_.clear();
     keys_.clear();
-    std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    std::erase_if(touches_, [](const Touch& t) {
+        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+    });
     for (auto& t : touches_) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {};
@@ -164,8 +172,12 @@ void Input::apply(const Raw& e, Batch& deferred) {
 
 void Input::readSdlEvents(Batch& deferred) {
     if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
-    auto mouseButton = [](Uint8 b) { return b == SDL_BUTTON_LEFT ? 0 : b == SDL_BUTTON_RIGHT ? 1 : b == SDL_BUTTON_MIDDLE ? 2 : -1; };
-    auto mousePos = [](int x, int y) { return Vec2{static_cast<float>(x), kCanvasHeight - static_cast<float>(y)}; };
+    auto mouseButton = [](Uint8 b) {
+        return b == SDL_BUTTON_LEFT ? 0 : b == SDL_BUTTON_RIGHT ? 1 : b == SDL_BUTTON_MIDDLE ? 2 : -1;
+    };
+    auto mousePos = [](int x, int y) {
+        return Vec2{static_cast<float>(x), kCanvasHeight - static_cast<float>(y)};
+    };
     auto fingerPos = [](float x, float y) { return Vec2{x * kCanvasWidth, (1.0f - y) * kCanvasHeight}; };
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
@@ -252,9 +264,15 @@ bool Input::touchSupported() const {
     return !engine_.headless() && SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetNumTouchDevices() > 0;
 }
 
-bool Input::getMouseButton(int button) const { return button >= 0 && button < 3 && mouseHeld_[button]; }
-bool Input::getMouseButtonDown(int button) const { return button >= 0 && button < 3 && mouseDown_[button]; }
-bool Input::getMouseButtonUp(int button) const { return button >= 0 && button < 3 && mouseUp_[button]; }
+bool Input::getMouseButton(int button) const {
+    return button >= 0 && button < 3 && mouseHeld_[button];
+}
+bool Input::getMouseButtonDown(int button) const {
+    return button >= 0 && button < 3 && mouseDown_[button];
+}
+bool Input::getMouseButtonUp(int button) const {
+    return button >= 0 && button < 3 && mouseUp_[button];
+}
 
 float Input::getAxis(std::string_view name) {
     if (name == kScrollWheelAxis) return wheel_.y * kWheelAxisPerNotch;
@@ -263,7 +281,9 @@ float Input::getAxis(std::string_view name) {
     return 0;
 }
 
-bool Input::getKeyDown(SDL_Keycode key) const { return std::find(keys_.begin(), keys_.end(), key) != keys_.end(); }
+bool Input::getKeyDown(SDL_Keycode key) const {
+    return std::find(keys_.begin(), keys_.end(), key) != keys_.end();
+}
 
 void Input::setSelected(GameObject* object) {
     GameObject* old = selected_.get();
@@ -274,8 +294,10 @@ void Input::setSelected(GameObject* object) {
         auto comps = g->components();
         for (auto& c : comps)
             if (auto* h = dynamic_cast<SelectHandler*>(c.get()); h && !c->destroyed()) {
-                if (select) h->onSelect();
-                else h->onDeselect();
+                if (select)
+                    h->onSelect();
+                else
+                    h->onDeselect();
             }
     };
     tell(old, false);
@@ -344,7 +366,9 @@ void Input::injectTouches(const std::vector<Touch>& fingers) {
     queue_.push_back(std::move(b));
 }
 
-GameObject* Input::hitTest(Vec2 screen) const { return router_->hitTest(screen); }
+GameObject* Input::hitTest(Vec2 screen) const {
+    return router_->hitTest(screen);
+}
 
 bool Input::findTapPoint(GameObject& object, Vec2& point, std::string& error) const {
     if (auto* rt = object.getComponent<RectTransform>()) {
@@ -364,11 +388,26 @@ bool Input::findTapPoint(GameObject& object, Vec2& point, std::string& error) co
         if (!hasRaycastTarget(object)) {
             bool off = false;
             for (auto* g : object.getComponents<Graphic>()) off = off || !g->isActiveAndEnabled();
-            error = quoted(object) + (off ? " has its picture switched off" : " has no picture that takes taps");
+            error =
+                quoted(object) + (off ? " has its picture switched off" : " has no picture that takes taps");
             return false;
         }
         engine_.require<UiSystem>().layout();
         point = rectCenter(rt->worldRect());
+        return true;
+    }
+    if (auto* collider = object.getComponent<Collider2D>()) {
+        if (!collider->isActiveAndEnabled()) {
+            error = quoted(object) + " has its 2D collider switched off";
+            return false;
+        }
+        Camera* camera = Camera::main(engine_);
+        if (!camera) {
+            error = "no main camera shows " + quoted(object);
+            return false;
+        }
+        Vec2 c = collider->bounds().center();
+        point = camera->worldToScreen({c.x, c.y, 0}).xy();
         return true;
     }
     if (object.getComponent<InputSurface>()) {

@@ -38,7 +38,7 @@ struct Touch {
 };
 
 class Input : public Module {
-public:
+  public:
     static constexpr std::string_view kScrollWheelAxis = "Mouse ScrollWheel";
     /// The axis value of one wheel notch.
     static constexpr float kWheelAxisPerNotch = 0.1f;
@@ -116,9 +116,19 @@ public:
     /// Ordering numbers for input surfaces as they are enabled.
     unsigned long long nextSurfaceSerial() { return ++surfaceSerial_; }
 
-private:
+  private:
     struct Raw {
-        enum class Kind { MouseMove, MouseDown, MouseUp, Wheel, FingerDown, FingerMove, FingerUp, Text, Key } kind;
+        enum class Kind {
+            MouseMove,
+            MouseDown,
+            MouseUp,
+            Wheel,
+            FingerDown,
+            FingerMove,
+            FingerUp,
+            Text,
+            Key
+        } kind;
         Vec2 position;
         int button = 0;
         long long finger = 0;

@@ -4,6 +4,8 @@
 
 namespace engine {
 
-void InputSurface::onEnable() { serial_ = engine().require<Input>().nextSurfaceSerial(); }
+void InputSurface::onEnable() {
+    serial_ = engine().require<Input>().nextSurfaceSerial();
+}
 
 }  // namespace engine

@@ -9,7 +9,7 @@
 namespace engine {
 
 class InputSurface : public ComponentOf<InputSurface> {
-public:
+  public:
     int priority() const { return priority_; }
     void setPriority(int p) { priority_ = p; }
     /// Grows with every enable (the later surface wins among equal priorities).
@@ -17,7 +17,7 @@ public:
 
     void onEnable() override;
 
-private:
+  private:
     int priority_ = 0;
     unsigned long long serial_ = 0;
 };

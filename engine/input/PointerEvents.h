@@ -38,47 +38,47 @@ struct PointerEvent {
 };
 
 class PointerDownHandler {
-public:
+  public:
     virtual ~PointerDownHandler() = default;
     virtual void onPointerDown(const PointerEvent& e) = 0;
 };
 
 class PointerUpHandler {
-public:
+  public:
     virtual ~PointerUpHandler() = default;
     /// Sent to the object that received the press, wherever the pointer is now.
     virtual void onPointerUp(const PointerEvent& e) = 0;
 };
 
 class PointerClickHandler {
-public:
+  public:
     virtual ~PointerClickHandler() = default;
     /// Press and release on the same object, without a drag in between.
     virtual void onPointerClick(const PointerEvent& e) = 0;
 };
 
 class BeginDragHandler {
-public:
+  public:
     virtual ~BeginDragHandler() = default;
     /// The pointer moved past the drag threshold since the press.
     virtual void onBeginDrag(const PointerEvent& e) = 0;
 };
 
 class DragHandler {
-public:
+  public:
     virtual ~DragHandler() = default;
     /// Every frame in which a dragging pointer moved (also in the frame the drag began).
     virtual void onDrag(const PointerEvent& e) = 0;
 };
 
 class EndDragHandler {
-public:
+  public:
     virtual ~EndDragHandler() = default;
     virtual void onEndDrag(const PointerEvent& e) = 0;
 };
 
 class ScrollHandler {
-public:
+  public:
     virtual ~ScrollHandler() = default;
     /// The mouse wheel turned while the pointer was over the object.
     virtual void onScroll(const PointerEvent& e) = 0;
@@ -86,7 +86,7 @@ public:
 
 /// The object that took the keyboard focus (a text field) hears these.
 class SelectHandler {
-public:
+  public:
     virtual ~SelectHandler() = default;
     virtual void onSelect() = 0;
     virtual void onDeselect() = 0;
@@ -94,7 +94,7 @@ public:
 
 /// The focused object hears the text typed and the keys pressed while it has the focus.
 class TextInputHandler {
-public:
+  public:
     virtual ~TextInputHandler() = default;
     /// UTF-8 text typed this frame.
     virtual void onTextInput(std::string_view utf8) = 0;

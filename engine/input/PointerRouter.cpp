@@ -4,6 +4,9 @@
 
 #include "engine/input/Input.h"
 #include "engine/input/InputSurface.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiSystem.h"
 
@@ -30,7 +33,8 @@ bool PointerRouter::handlesPointer(const GameObject& object) {
             Component* p = c.get();
             if (dynamic_cast<PointerDownHandler*>(p) || dynamic_cast<PointerUpHandler*>(p) ||
                 dynamic_cast<PointerClickHandler*>(p) || dynamic_cast<BeginDragHandler*>(p) ||
-                dynamic_cast<DragHandler*>(p) || dynamic_cast<EndDragHandler*>(p) || dynamic_cast<ScrollHandler*>(p))
+                dynamic_cast<DragHandler*>(p) || dynamic_cast<EndDragHandler*>(p) ||
+                dynamic_cast<ScrollHandler*>(p))
                 return true;
         }
     return false;
@@ -39,6 +43,12 @@ bool PointerRouter::handlesPointer(const GameObject& object) {
 GameObject* PointerRouter::hitTest(Vec2 screen) const {
     if (auto* ui = engine_.find<UiSystem>())
         if (Graphic* g = ui->raycast(screen)) return &g->gameObject();
+    if (auto* physics = engine_.find<Physics2D>())
+        if (Camera* camera = Camera::main(engine_)) {
+            Vec2 world = camera->screenToWorld({screen.x, screen.y, 0}).xy();
+            for (Collider2D* c : physics->overlapPointAll(world))
+                if (c->isActiveAndEnabled() && handlesPointer(c->gameObject())) return &c->gameObject();
+        }
     InputSurface* best = nullptr;
     for (auto* s : engine_.findObjectsOfType<InputSurface>()) {
         if (!s->isActiveAndEnabled()) continue;
@@ -124,15 +134,19 @@ void PointerRouter::route(const std::vector<Sample>& samples, Vec2 mousePosition
     for (const Sample& s : samples) {
         seen.insert(s.id);
         Pointer& p = pointers_[s.id];
-        if (s.pressed) press(s.id, p, s.position);
-        else if (p.down) move(s.id, p, s.position);
+        if (s.pressed)
+            press(s.id, p, s.position);
+        else if (p.down)
+            move(s.id, p, s.position);
         if (s.released && p.down) release(s.id, p, s.position);
     }
     // A pointer that vanished without a release (a lost finger) is released where it was.
     for (auto it = pointers_.begin(); it != pointers_.end();) {
         if (!seen.count(it->first) && it->second.down) release(it->first, it->second, it->second.position);
-        if (!it->second.down) it = pointers_.erase(it);
-        else ++it;
+        if (!it->second.down)
+            it = pointers_.erase(it);
+        else
+            ++it;
     }
 
     if (wheel.x != 0 || wheel.y != 0) {

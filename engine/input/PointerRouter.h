@@ -24,7 +24,7 @@ namespace engine {
 class Input;
 
 class PointerRouter {
-public:
+  public:
     /// One pointer's state in the current frame.
     struct Sample {
         long long id = -1;
@@ -46,7 +46,7 @@ public:
     template <class T>
     static GameObject* findHandler(GameObject* start);
 
-private:
+  private:
     struct Pointer {
         Vec2 position, pressPosition;
         Ref<GameObject> press;  // the object that received the press (or takes the click)

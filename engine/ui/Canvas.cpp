@@ -13,8 +13,8 @@ Canvas* canvasOf(const GameObject& object) {
 
 void Canvas::setSortingLayerName(std::string_view name) {
     if (name != kDefaultLayer && name != kPopUpLayer && name != kHiddenLayer) {
-        engine().log().warning("Unknown sorting layer '" + std::string(name) + "' on canvas '" + gameObject().name() +
-                               "'; using \"Default\"");
+        engine().log().warning("Unknown sorting layer '" + std::string(name) + "' on canvas '" +
+                               gameObject().name() + "'; using \"Default\"");
         name = kDefaultLayer;
     }
     layer_ = std::string(name);
@@ -55,9 +55,13 @@ RectTransform& Canvas::rectTransform() {
     return gameObject().addComponent<RectTransform>();
 }
 
-void Canvas::awake() { rectTransform(); }
+void Canvas::awake() {
+    rectTransform().syncHierarchy();
+}
 
-void Canvas::onEnable() { serial_ = engine().require<UiSystem>().addCanvas(*this); }
+void Canvas::onEnable() {
+    serial_ = engine().require<UiSystem>().addCanvas(*this);
+}
 
 void Canvas::onDisable() {
     if (auto* ui = engine().find<UiSystem>()) ui->removeCanvas(*this);

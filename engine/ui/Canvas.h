@@ -16,7 +16,7 @@ namespace engine {
 class RectTransform;
 
 class Canvas : public ComponentOf<Canvas> {
-public:
+  public:
     static constexpr std::string_view kDefaultLayer = "Default";
     static constexpr std::string_view kPopUpLayer = "PopUp";
     static constexpr std::string_view kHiddenLayer = "Hidden";
@@ -51,7 +51,7 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-private:
+  private:
     std::string layer_{kDefaultLayer};
     int order_ = 0;
     RenderMode mode_ = RenderMode::ScreenSpaceOverlay;

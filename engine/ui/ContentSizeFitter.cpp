@@ -15,8 +15,8 @@ void ContentSizeFitter::fit() {
         float want = mode == FitMode::MinSize ? s.min : s.preferred;
         float have = axis == 0 ? rt->rect().width : rt->rect().height;
         if (want != have)
-            rt->setSizeWithCurrentAnchors(axis == 0 ? RectTransform::Axis::Horizontal : RectTransform::Axis::Vertical,
-                                          want);
+            rt->setSizeWithCurrentAnchors(
+                axis == 0 ? RectTransform::Axis::Horizontal : RectTransform::Axis::Vertical, want);
     };
     apply(horizontal_, 0);
     apply(vertical_, 1);

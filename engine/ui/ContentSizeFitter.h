@@ -8,7 +8,7 @@
 namespace engine {
 
 class ContentSizeFitter : public ComponentOf<ContentSizeFitter> {
-public:
+  public:
     enum class FitMode { Unconstrained, MinSize, PreferredSize };
 
     FitMode horizontalFit() const { return horizontal_; }
@@ -21,7 +21,7 @@ public:
 
     void awake() override;
 
-private:
+  private:
     FitMode horizontal_ = FitMode::Unconstrained;
     FitMode vertical_ = FitMode::Unconstrained;
 };

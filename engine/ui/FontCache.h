@@ -15,7 +15,7 @@ namespace engine {
 class Log;
 
 class FontCache {
-public:
+  public:
     explicit FontCache(Log& log);
     ~FontCache();
     FontCache(const FontCache&) = delete;
@@ -24,7 +24,7 @@ public:
     /// The font of that file at that pixel size, or null (logged once) when it cannot be opened.
     TTF_Font* get(const std::filesystem::path& file, int size);
 
-private:
+  private:
     struct Closer {
         void operator()(TTF_Font* f) const {
             if (f) TTF_CloseFont(f);

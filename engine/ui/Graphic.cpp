@@ -7,9 +7,13 @@ RectTransform& Graphic::rectTransform() {
     return gameObject().addComponent<RectTransform>();
 }
 
-void Graphic::awake() { rectTransform(); }
+void Graphic::awake() {
+    rectTransform();
+}
 
-bool Graphic::hits(Vec2 screen) { return rectTransform().containsScreenPoint(screen); }
+bool Graphic::hits(Vec2 screen) {
+    return rectTransform().containsScreenPoint(screen);
+}
 
 std::array<Vec2, 4> Graphic::screenCorners() {
     auto c = rectTransform().worldCorners();

@@ -23,7 +23,7 @@ struct UiDrawContext {
 };
 
 class Graphic : public Component {
-public:
+  public:
     Color color() const { return color_; }
     void setColor(Color c) { color_ = c; }
     bool raycastTarget() const { return raycastTarget_; }
@@ -46,7 +46,7 @@ public:
 
     void awake() override;
 
-protected:
+  protected:
     Graphic() = default;
     Graphic(const Graphic&) = default;
     /// The rectangle's corners on screen (bottom-left, top-left, top-right, bottom-right).
@@ -55,7 +55,7 @@ protected:
     /// texture (or its part `source`, texture pixels from the top-left) multiplied by it.
     void fillRect(UiDrawContext& ctx, const Texture* texture = nullptr, const SDL_Rect* source = nullptr);
 
-private:
+  private:
     Color color_ = Color::white();
     bool raycastTarget_ = true;
     Transient<Color> tint_{};

@@ -7,7 +7,9 @@
 namespace engine {
 
 namespace {
-int ceilDiv(int a, int b) { return b <= 0 ? a : static_cast<int>((static_cast<long long>(a) + b - 1) / b); }
+int ceilDiv(int a, int b) {
+    return b <= 0 ? a : static_cast<int>((static_cast<long long>(a) + b - 1) / b);
+}
 
 /// How many cells fit along an axis of the given length.
 int cellsThatFit(float length, int padding, float cell, float spacing) {
@@ -30,8 +32,8 @@ LayoutSizes GridLayoutGroup::layoutSizes(int axis) {
             preferredColumns = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(n))));
         }
         auto width = [&](int cols) {
-            return static_cast<float>(padding_.horizontal()) + (cellSize_.x + spacing_.x) * static_cast<float>(cols) -
-                   spacing_.x;
+            return static_cast<float>(padding_.horizontal()) +
+                   (cellSize_.x + spacing_.x) * static_cast<float>(cols) - spacing_.x;
         };
         return {width(minColumns), std::max(width(minColumns), width(preferredColumns)), 0};
     }
@@ -44,7 +46,8 @@ LayoutSizes GridLayoutGroup::layoutSizes(int axis) {
         int perRow = cellsThatFit(rect().rect().width, padding_.horizontal(), cellSize_.x, spacing_.x);
         minRows = ceilDiv(n, perRow);
     }
-    float h = static_cast<float>(padding_.vertical()) + (cellSize_.y + spacing_.y) * static_cast<float>(minRows) - spacing_.y;
+    float h = static_cast<float>(padding_.vertical()) +
+              (cellSize_.y + spacing_.y) * static_cast<float>(minRows) - spacing_.y;
     return {h, h, 0};
 }
 
@@ -77,8 +80,9 @@ void GridLayoutGroup::setLayout() {
     } else {
         perMainAxis = countY;
         actualY = std::clamp(countY, 1, n);
-        actualX = constraint_ == Constraint::FixedColumnCount ? std::min(countX, n)
-                                                              : std::clamp(countX, 1, ceilDiv(n, perMainAxis));
+        actualX = constraint_ == Constraint::FixedColumnCount
+                      ? std::min(countX, n)
+                      : std::clamp(countX, 1, ceilDiv(n, perMainAxis));
     }
 
     // The block's size decides where it starts; cells beyond it (more rows than the rectangle

@@ -9,7 +9,7 @@
 namespace engine {
 
 class GridLayoutGroup : public ComponentOf<GridLayoutGroup, LayoutGroup> {
-public:
+  public:
     enum class Corner { UpperLeft, UpperRight, LowerLeft, LowerRight };
     enum class Axis { Horizontal, Vertical };
     enum class Constraint { Flexible, FixedColumnCount, FixedRowCount };
@@ -31,7 +31,7 @@ public:
     void setLayout() override;
     LayoutSizes layoutSizes(int axis) override;
 
-private:
+  private:
     Vec2 cellSize_{100, 100};
     Vec2 spacing_{0, 0};
     Corner corner_ = Corner::UpperLeft;

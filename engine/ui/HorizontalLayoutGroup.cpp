@@ -42,8 +42,9 @@ LayoutSizes HorizontalLayoutGroup::layoutSizes(int axis) {
     return total;
 }
 
-void HorizontalLayoutGroup::layoutAxis(int axis, const std::vector<RectTransform*>& children, std::vector<Vec2>& pos,
-                                       std::vector<Vec2>& size, std::vector<bool>& keepSize) {
+void HorizontalLayoutGroup::layoutAxis(int axis, const std::vector<RectTransform*>& children,
+                                       std::vector<Vec2>& pos, std::vector<Vec2>& size,
+                                       std::vector<bool>& keepSize) {
     ScreenRect r = rect().rect();
     float length = axis == 0 ? r.width : r.height;
     bool control = axis == 0 ? controlWidth_ : controlHeight_;
@@ -62,8 +63,10 @@ void HorizontalLayoutGroup::layoutAxis(int axis, const std::vector<RectTransform
             float upper = s.flexible > 0 ? length : s.preferred;
             float required = std::max(s.min, std::min(inner, upper));
             float start = startOffset(1, required);
-            if (control) set(i, start, required, false);
-            else set(i, start + (required - children[i]->sizeDelta().y) * align, 0, true);
+            if (control)
+                set(i, start, required, false);
+            else
+                set(i, start + (required - children[i]->sizeDelta().y) * align, 0, true);
         }
         return;
     }
@@ -83,8 +86,10 @@ void HorizontalLayoutGroup::layoutAxis(int axis, const std::vector<RectTransform
     for (size_t i = 0; i < children.size(); ++i) {
         LayoutSizes s = childSizes(*children[i], 0);
         float cell = lerp(s.min, s.preferred, t) + s.flexible * perFlexible;
-        if (control) set(i, p, cell, false);
-        else set(i, p + (cell - children[i]->sizeDelta().x) * align, 0, true);
+        if (control)
+            set(i, p, cell, false);
+        else
+            set(i, p + (cell - children[i]->sizeDelta().x) * align, 0, true);
         p += cell + spacing_;
     }
 }

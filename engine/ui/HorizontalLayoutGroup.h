@@ -10,7 +10,7 @@
 namespace engine {
 
 class HorizontalLayoutGroup : public ComponentOf<HorizontalLayoutGroup, LayoutGroup> {
-public:
+  public:
     float spacing() const { return spacing_; }
     void setSpacing(float s) { spacing_ = s; }
     bool childControlWidth() const { return controlWidth_; }
@@ -25,7 +25,7 @@ public:
     void setLayout() override;
     LayoutSizes layoutSizes(int axis) override;
 
-private:
+  private:
     LayoutSizes childSizes(RectTransform& child, int axis) const;
     void layoutAxis(int axis, const std::vector<RectTransform*>& children, std::vector<Vec2>& pos,
                     std::vector<Vec2>& size, std::vector<bool>& keepSize);

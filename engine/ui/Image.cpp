@@ -4,7 +4,9 @@
 
 namespace engine {
 
-Vec2 Image::preferredSize() { return sprite_ ? sprite_->pixelSize() : Vec2{0, 0}; }
+Vec2 Image::preferredSize() {
+    return sprite_ ? sprite_->pixelSize() : Vec2{0, 0};
+}
 
 void Image::setNativeSize() {
     if (!sprite_) return;

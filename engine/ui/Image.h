@@ -11,7 +11,7 @@
 namespace engine {
 
 class Image : public ComponentOf<Image, Graphic> {
-public:
+  public:
     enum class Type { Simple, Sliced };
 
     const std::shared_ptr<Sprite>& sprite() const { return sprite_; }
@@ -29,7 +29,7 @@ public:
     Vec2 preferredSize() override;
     void draw(UiDrawContext& ctx) override;
 
-private:
+  private:
     std::shared_ptr<Sprite> sprite_;
     Type type_ = Type::Simple;
     bool preserveAspect_ = false;

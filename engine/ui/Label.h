@@ -18,7 +18,7 @@
 namespace engine {
 
 class Label : public ComponentOf<Label, Graphic> {
-public:
+  public:
     enum class Style { Normal, Bold, Italic, BoldItalic };
 
     const std::string& text() const { return text_; }
@@ -46,7 +46,7 @@ public:
     Vec2 preferredSize() override;
     void draw(UiDrawContext& ctx) override;
 
-private:
+  private:
     struct Key {
         std::string text, file;
         int size = 0, wrapWidth = 0, style = 0, align = 0;

@@ -6,7 +6,9 @@
 
 namespace engine {
 
-void LayoutGroup::awake() { rect(); }
+void LayoutGroup::awake() {
+    rect();
+}
 
 RectTransform& LayoutGroup::rect() {
     if (auto* rt = gameObject().getComponent<RectTransform>()) return *rt;
@@ -22,14 +24,16 @@ std::vector<RectTransform*> LayoutGroup::layoutChildren() const {
 }
 
 float LayoutGroup::startOffset(int axis, float requiredWithoutPadding) {
-    float required = requiredWithoutPadding + static_cast<float>(axis == 0 ? padding_.horizontal() : padding_.vertical());
+    float required =
+        requiredWithoutPadding + static_cast<float>(axis == 0 ? padding_.horizontal() : padding_.vertical());
     float available = axis == 0 ? rect().rect().width : rect().rect().height;
     float surplus = available - required;
     float align = axis == 0 ? horizontalAlignment(alignment_) : verticalAlignmentFromTop(alignment_);
     return static_cast<float>(axis == 0 ? padding_.left : padding_.top) + surplus * align;
 }
 
-void LayoutGroup::placeChild(RectTransform& child, Vec2 pos, std::optional<float> width, std::optional<float> height) {
+void LayoutGroup::placeChild(RectTransform& child, Vec2 pos, std::optional<float> width,
+                             std::optional<float> height) {
     Vec2 size = child.sizeDelta();
     if (width) size.x = *width;
     if (height) size.y = *height;

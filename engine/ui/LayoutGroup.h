@@ -27,7 +27,7 @@ struct LayoutSizes {
 };
 
 class LayoutGroup : public Component {
-public:
+  public:
     RectOffset padding() const { return padding_; }
     void setPadding(RectOffset p) { padding_ = p; }
     TextAnchor childAlignment() const { return alignment_; }
@@ -40,7 +40,7 @@ public:
 
     void awake() override;
 
-protected:
+  protected:
     RectTransform& rect();
     /// Active children that have a rectangle, in sibling order.
     std::vector<RectTransform*> layoutChildren() const;

@@ -5,7 +5,8 @@
 namespace engine {
 
 Vec2 RawImage::preferredSize() {
-    return texture_ ? Vec2{static_cast<float>(texture_->width()), static_cast<float>(texture_->height())} : Vec2{0, 0};
+    return texture_ ? Vec2{static_cast<float>(texture_->width()), static_cast<float>(texture_->height())}
+                    : Vec2{0, 0};
 }
 
 void RawImage::setNativeSize() {
@@ -25,7 +26,8 @@ void RawImage::draw(UiDrawContext& ctx) {
         return;
     }
     float w = static_cast<float>(texture_->width()), h = static_cast<float>(texture_->height());
-    SDL_Rect src{static_cast<int>(std::lround(uv_.x * w)), static_cast<int>(std::lround((1 - uv_.y - uv_.height) * h)),
+    SDL_Rect src{static_cast<int>(std::lround(uv_.x * w)),
+                 static_cast<int>(std::lround((1 - uv_.y - uv_.height) * h)),
                  static_cast<int>(std::lround(uv_.width * w)), static_cast<int>(std::lround(uv_.height * h))};
     if (src.w <= 0 || src.h <= 0) return;
     fillRect(ctx, texture_.get(), &src);

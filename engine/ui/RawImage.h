@@ -11,7 +11,7 @@
 namespace engine {
 
 class RawImage : public ComponentOf<RawImage, Graphic> {
-public:
+  public:
     const std::shared_ptr<Texture>& texture() const { return texture_; }
     void setTexture(std::shared_ptr<Texture> texture) { texture_ = std::move(texture); }
     ScreenRect uvRect() const { return uv_; }
@@ -23,7 +23,7 @@ public:
     Vec2 preferredSize() override;
     void draw(UiDrawContext& ctx) override;
 
-private:
+  private:
     std::shared_ptr<Texture> texture_;
     ScreenRect uv_{0, 0, 1, 1};
 };

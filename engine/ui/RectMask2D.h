@@ -7,7 +7,7 @@
 namespace engine {
 
 class RectMask2D : public ComponentOf<RectMask2D> {
-public:
+  public:
     void awake() override;
 };
 

@@ -13,7 +13,9 @@ ScreenRect intersectRects(const ScreenRect& a, const ScreenRect& b) {
 }
 
 namespace {
-Vec2 mul(Vec2 a, Vec2 b) { return {a.x * b.x, a.y * b.y}; }
+Vec2 mul(Vec2 a, Vec2 b) {
+    return {a.x * b.x, a.y * b.y};
+}
 constexpr Vec2 kOne{1, 1};
 }  // namespace
 
@@ -40,9 +42,12 @@ Vec2 RectTransform::anchorReference(const Frame& f) const {
     return aMin + mul(aMax - aMin, pivot_);
 }
 
-Vec2 RectTransform::sizeIn(const Frame& f) const { return mul(anchorMax_ - anchorMin_, f.size) + sizeDelta_; }
+Vec2 RectTransform::sizeIn(const Frame& f) const {
+    return mul(anchorMax_ - anchorMin_, f.size) + sizeDelta_;
+}
 
 ScreenRect RectTransform::rect() const {
+    if (isRootCanvas()) return {-kCanvasWidth * 0.5f, -kCanvasHeight * 0.5f, kCanvasWidth, kCanvasHeight};
     Vec2 s = sizeIn(parentFrame());
     return {-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
 }
@@ -112,8 +117,12 @@ Vec2 RectTransform::anchoredPosition() const {
     return anchoredPosition_;
 }
 
-Vec2 RectTransform::offsetMin() const { return anchoredPosition() - mul(sizeDelta_, pivot_); }
-Vec2 RectTransform::offsetMax() const { return anchoredPosition() + mul(sizeDelta_, kOne - pivot_); }
+Vec2 RectTransform::offsetMin() const {
+    return anchoredPosition() - mul(sizeDelta_, pivot_);
+}
+Vec2 RectTransform::offsetMax() const {
+    return anchoredPosition() + mul(sizeDelta_, kOne - pivot_);
+}
 
 void RectTransform::setAnchorMin(Vec2 v) {
     change([&] { anchorMin_ = v; });
@@ -150,8 +159,10 @@ void RectTransform::setOffsetMax(Vec2 v) {
 void RectTransform::setSizeWithCurrentAnchors(Axis axis, float size) {
     change([&] {
         Frame f = parentFrame();
-        if (axis == Axis::Horizontal) sizeDelta_.x = size - (anchorMax_.x - anchorMin_.x) * f.size.x;
-        else sizeDelta_.y = size - (anchorMax_.y - anchorMin_.y) * f.size.y;
+        if (axis == Axis::Horizontal)
+            sizeDelta_.x = size - (anchorMax_.x - anchorMin_.x) * f.size.x;
+        else
+            sizeDelta_.y = size - (anchorMax_.y - anchorMin_.y) * f.size.y;
     });
 }
 
@@ -196,6 +207,17 @@ bool RectTransform::containsScreenPoint(Vec2 screen) const {
     pull();
     Vec3 local = transform().inverseTransformPoint({screen.x, screen.y, 0});
     return rectContains(rect(), local.xy());
+}
+
+void RectTransform::awake() {
+    Vec3 local = transform().localPosition();
+    if (!hasWritten_ && (local.x != 0 || local.y != 0)) {
+        // Added to an object that was placed already: keep its place.
+        anchoredPosition_ = local.xy() - anchorReference(parentFrame());
+        written_ = local;
+        hasWritten_ = true;
+    }
+    pushTree();
 }
 
 void RectTransform::onParentChanged(bool keepWorld) {

@@ -5,7 +5,9 @@
 // Units are logical screen pixels, x to the right and y up from the bottom-left corner of the screen
 // (the camera's screen space). The rectangle decides the object's Transform local position: the
 // local position is the pivot's place relative to the parent's pivot. A move of the Transform made
-// elsewhere (a tween, a pager) is read back as a new anchored position, so both stay in step.
+// elsewhere (a tween, a pager) is read back as a new anchored position, so both stay in step. A
+// rectangle added to an object that was moved already keeps the object's place; on a fresh object
+// it starts at anchored position (0, 0).
 //
 // Main thread only.
 
@@ -21,10 +23,18 @@ inline constexpr float kCanvasWidth = static_cast<float>(kLogicalWidth);
 inline constexpr float kCanvasHeight = static_cast<float>(kLogicalHeight);
 
 // Helpers for screen rectangles (x, y is the bottom-left corner, y up).
-inline Vec2 rectMin(const ScreenRect& r) { return {r.x, r.y}; }
-inline Vec2 rectMax(const ScreenRect& r) { return {r.x + r.width, r.y + r.height}; }
-inline Vec2 rectSize(const ScreenRect& r) { return {r.width, r.height}; }
-inline Vec2 rectCenter(const ScreenRect& r) { return {r.x + r.width * 0.5f, r.y + r.height * 0.5f}; }
+inline Vec2 rectMin(const ScreenRect& r) {
+    return {r.x, r.y};
+}
+inline Vec2 rectMax(const ScreenRect& r) {
+    return {r.x + r.width, r.y + r.height};
+}
+inline Vec2 rectSize(const ScreenRect& r) {
+    return {r.width, r.height};
+}
+inline Vec2 rectCenter(const ScreenRect& r) {
+    return {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+}
 /// Edges included, so that touching rectangles share their border.
 inline bool rectContains(const ScreenRect& r, Vec2 p) {
     return p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height;
@@ -33,7 +43,7 @@ inline bool rectContains(const ScreenRect& r, Vec2 p) {
 ScreenRect intersectRects(const ScreenRect& a, const ScreenRect& b);
 
 class RectTransform : public ComponentOf<RectTransform> {
-public:
+  public:
     enum class Axis { Horizontal = 0, Vertical = 1 };
 
     Vec2 anchorMin() const { return anchorMin_; }
@@ -82,9 +92,10 @@ public:
     /// True when this object carries the canvas that no other canvas encloses.
     bool isRootCanvas() const;
 
+    void awake() override;
     void onParentChanged(bool keepWorld) override;
 
-private:
+  private:
     struct Frame {
         Vec2 min, size;  // the parent's rectangle in the parent's own space
     };

@@ -20,27 +20,32 @@ namespace engine {
 
 template <class... Args>
 class UiEvent {
-public:
+  public:
     using Function = std::function<void(Args...)>;
 
     /// Adds a listener that is called on every invoke.
     void addListener(Function f) {
-        if (f) listeners_.push_back({{}, {}, false, [f = std::move(f)](GameObject*, Component*, Args... a) { f(a...); }});
+        if (f)
+            listeners_.push_back(
+                {{}, {}, false, [f = std::move(f)](GameObject*, Component*, Args... a) { f(a...); }});
     }
     /// Adds a listener bound to a component; it is called with that component while it exists.
     template <class T>
-        requires std::is_base_of_v<Component, T>
+    requires std::is_base_of_v<Component, T>
     void addListener(Ref<T> target, std::type_identity_t<std::function<void(T&, Args...)>> f) {
         if (!f) return;
-        listeners_.push_back({{}, Ref<Component>(target), true, [f = std::move(f)](GameObject*, Component* c, Args... a) {
-                                  if (auto* t = dynamic_cast<T*>(c)) f(*t, a...);
-                              }});
+        listeners_.push_back(
+            {{}, Ref<Component>(target), true, [f = std::move(f)](GameObject*, Component* c, Args... a) {
+                 if (auto* t = dynamic_cast<T*>(c)) f(*t, a...);
+             }});
     }
     /// Adds a listener bound to a scene object; it is called with that object while it exists.
     void addListener(Ref<GameObject> target, std::function<void(GameObject&, Args...)> f) {
         if (!f) return;
         listeners_.push_back(
-            {std::move(target), {}, true, [f = std::move(f)](GameObject* g, Component*, Args... a) { f(*g, a...); }});
+            {std::move(target), {}, true, [f = std::move(f)](GameObject* g, Component*, Args... a) {
+                 f(*g, a...);
+             }});
     }
     void removeAllListeners() { listeners_.clear(); }
     size_t listenerCount() const { return listeners_.size(); }
@@ -54,8 +59,10 @@ public:
                 l.call(nullptr, nullptr, args...);
                 continue;
             }
-            if (GameObject* g = l.object.get()) l.call(g, nullptr, args...);
-            else if (Component* c = l.component.get()) l.call(nullptr, c, args...);
+            if (GameObject* g = l.object.get())
+                l.call(g, nullptr, args...);
+            else if (Component* c = l.component.get())
+                l.call(nullptr, c, args...);
         }
     }
 
@@ -67,7 +74,7 @@ public:
         }
     }
 
-private:
+  private:
     struct Listener {
         Ref<GameObject> object;
         Ref<Component> component;

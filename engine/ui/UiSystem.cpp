@@ -13,7 +13,8 @@
 namespace engine {
 
 UiSystem::UiSystem(Engine& engine) : engine_(engine), fonts_(std::make_unique<FontCache>(engine.log())) {
-    passId_ = engine.require<Renderer>().addScreenPass(kScreenPassOrder, [this](RenderContext& rc) { draw(rc); });
+    passId_ =
+        engine.require<Renderer>().addScreenPass(kScreenPassOrder, [this](RenderContext& rc) { draw(rc); });
 }
 
 UiSystem::~UiSystem() {

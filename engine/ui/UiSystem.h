@@ -19,7 +19,7 @@ class FontCache;
 class Graphic;
 
 class UiSystem : public Module {
-public:
+  public:
     explicit UiSystem(Engine& engine);
     ~UiSystem() override;
     UiSystem(const UiSystem&) = delete;
@@ -62,8 +62,9 @@ public:
     /// The graphics of one canvas, bottom first (canvases inside it left out).
     std::vector<DrawItem> drawList(Canvas& canvas) const;
 
-private:
-    void collect(GameObject& g, Canvas& canvas, bool clipped, ScreenRect clip, std::vector<DrawItem>& out) const;
+  private:
+    void collect(GameObject& g, Canvas& canvas, bool clipped, ScreenRect clip,
+                 std::vector<DrawItem>& out) const;
 
     Engine& engine_;
     std::vector<Ref<Canvas>> canvases_;
