@@ -2,11 +2,30 @@
 
 #include <variant>
 
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Selectable.h"
+
 namespace tessaro::app {
 
 using nlohmann::json;
 
 namespace {
+/// The facts of the components a script cares about: a label's text, the sprite shown, the
+/// sorting layer of the canvas the object is drawn on, a button's interactable flag.
+void describeComponents(const engine::GameObject& o, json& j) {
+    if (auto* label = o.getComponent<engine::Label>()) j["text"] = label->text();
+    std::shared_ptr<engine::Sprite> sprite;
+    if (auto* image = o.getComponent<engine::Image>()) sprite = image->sprite();
+    else if (auto* sr = o.getComponent<engine::SpriteRenderer>()) sprite = sr->sprite();
+    if (sprite) j["sprite"] = sprite->name;
+    if (auto* canvas = o.getComponentInParent<engine::Canvas>()) j["sortingLayer"] = canvas->sortingLayerName();
+    if (auto* sel = o.getComponent<engine::Selectable>()) j["interactable"] = sel->interactable();
+}
+
 json vec(engine::Vec3 v) {
     auto r = [](float f) { return std::round(static_cast<double>(f) * 1e4) / 1e4; };
     return json::array({r(v.x), r(v.y), r(v.z)});
@@ -39,6 +58,7 @@ json describeObjects(engine::Engine& engine) {
         j["activeInHierarchy"] = o->activeInHierarchy();
         j["position"] = vec(o->transform().position());
         j["rotation"] = vec(o->transform().eulerAngles());
+        describeComponents(*o, j);
         for (auto& d : engine.inspector().objectDescribers()) d(*o, j);
         list.push_back(std::move(j));
     }

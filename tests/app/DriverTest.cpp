@@ -8,6 +8,12 @@
 
 #include "app/ScriptDriver.h"
 #include "engine/core/AtomicFile.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Label.h"
 #include "support/TestEngine.h"
 
 using namespace engine;
@@ -34,6 +40,14 @@ protected:
             piece.transform().setEulerAngles({0, 0, 90});
             auto& hidden = e.createObject("Hidden", &board);
             hidden.setActive(false);
+            piece.addComponent<SpriteRenderer>().setSprite(
+                Sprite::create(Texture::solid(4, 4, Color::white()), "Coin_Gold"));
+            auto& popup = e.createObject("Popup");
+            popup.addComponent<Canvas>().setSortingLayerName("Hidden");
+            auto& title = e.createObject("Title", &popup);
+            title.addComponent<Label>().setText("Level 7");
+            auto& next = e.createObject("Next", &popup);
+            next.addComponent<Button>().setInteractable(false);
         });
         t->inspector().add(
             "SELECTED_LEVEL", [this] { return json(level); },
@@ -86,6 +100,11 @@ TEST_F(DriverFixture, StepsRunInOrderAndTheStateIsReported) {
     EXPECT_EQ(byPath["Board/Hidden"]["active"], false);
     EXPECT_EQ(byPath["Board/Hidden"]["activeInHierarchy"], false);
     EXPECT_FALSE(byPath.count("Home")) << "the old scene is gone";
+    EXPECT_EQ(byPath["Board/Piece"]["sprite"], "Coin_Gold");
+    EXPECT_EQ(byPath["Popup/Title"]["text"], "Level 7");
+    EXPECT_EQ(byPath["Popup/Title"]["sortingLayer"], "Hidden");
+    EXPECT_EQ(byPath["Popup/Next"]["interactable"], false);
+    EXPECT_FALSE(byPath["Board/Piece"].contains("text"));
 }
 
 TEST_F(DriverFixture, AFailedStepStopsTheScriptAndNamesItsIndex) {
