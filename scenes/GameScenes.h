@@ -1,0 +1,15 @@
+#pragma once
+// Joins the game's scenes and its inspected class-level values to an engine.
+
+#include "engine/core/Engine.h"
+
+namespace tessaro {
+
+/// Registers the game's scenes by name and build index, and its inspected values.
+void RegisterGameScenes(engine::Engine& engine);
+
+/// The class-level values the automation driver and tools read: "SELECTED_LEVEL" (which a
+/// script may also set to any 32-bit integer), "numberOfLevels", "Enabled" and "_CameraSize".
+void RegisterInspectedValues(engine::Engine& engine);
+
+}  // namespace tessaro
