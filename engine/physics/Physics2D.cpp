@@ -683,7 +683,7 @@ std::vector<Collider2D*> Physics2D::overlapPointAll(Vec2 point) {
 std::optional<RaycastHit2D> Physics2D::raycast(Vec2 origin, Vec2 direction, float distance) {
     syncTransforms();
     Vec2 dir = direction.normalized();
-    if (dir.sqrLength() == 0 || !(distance > 0) || !std::isfinite(distance) || !std::isfinite(origin.x) ||
+    if (dir.sqrLength() == 0 || !(distance > 1e-6f) || !std::isfinite(distance) || !std::isfinite(origin.x) ||
         !std::isfinite(origin.y))
         return std::nullopt;
     b2Vec2 p1(origin.x, origin.y);

@@ -1,7 +1,8 @@
 #pragma once
 // TilemapCollider2D: makes every occupied cell of the Tilemap on the same object solid. Neighbouring
 // cells are merged into rectangles (few shapes, no seams along straight walls); the shapes are
-// rebuilt whenever the tile map's cells change. Cells are taken by x and y; z is ignored.
+// rebuilt whenever the tile map's cells change. Cells are taken by x and y; z is ignored. The tile
+// map's cell size is read when the shapes are built, so a new cell size shows with the next cell edit.
 
 #include <vector>
 

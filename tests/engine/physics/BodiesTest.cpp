@@ -129,6 +129,35 @@ TEST(Sync, ScaleScalesShapes) {
     EXPECT_EQ(physics.overlapPoint({1.1f, 10}), nullptr);
 }
 
+TEST(Sync, ShapesTooSmallOrPlacesNotFiniteAreRefusedNotFatal) {
+    testing_support::TestEngine t;
+    tileWall(*t, column(5, -5, 5));
+    BoxCollider2D& flat = staticBox(*t, {0, 5}, {0, 1});
+    EXPECT_TRUE(flat.inSimulation());
+    EXPECT_EQ(flat.simulatedShapeCount(), 0u);
+    BoxCollider2D& sliver = staticBox(*t, {0, 8}, {1, 1});
+    sliver.transform().setLocalScale({1, 1e-5f, 1});
+    Rigidbody2D& rb = ball(*t, {0, 0});
+    rb.transform().setLocalScale({0, 0, 1});
+    steps(*t, 1);
+    EXPECT_EQ(sliver.simulatedShapeCount(), 0u);
+    EXPECT_EQ(rb.gameObject().getComponent<Collider2D>()->simulatedShapeCount(), 0u);
+    EXPECT_TRUE(t->log().contains("too small for the physics"));
+
+    rb.transform().setLocalScale({1, 1, 1});
+    rb.setVelocity({5, 0});
+    steps(*t, 50);
+    EXPECT_EQ(rb.gameObject().getComponent<Collider2D>()->simulatedShapeCount(), 1u) << "back at full size";
+    EXPECT_NEAR(rb.velocity().x, -5.0f, 1e-3f);
+
+    Vec2 before = rb.position();
+    rb.transform().setPosition({std::nanf(""), 0, 0});
+    steps(*t, 1);
+    EXPECT_TRUE(t->log().contains("not finite"));
+    EXPECT_TRUE(std::isfinite(rb.position().x)) << "the body keeps a usable place";
+    EXPECT_NEAR(rb.position().x, before.x - 0.1f, 1e-3f);
+}
+
 TEST(Carrier, ChildColliderRidesOnTheParentsBodyAndBothHear) {
     testing_support::TestEngine t;
     tileWall(*t, column(4, -5, 5));
