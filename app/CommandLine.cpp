@@ -1,7 +1,7 @@
 #include "app/CommandLine.h"
 
 #include <CLI/CLI.hpp>
-#include <regex>
+#include <charconv>
 
 namespace tessaro::app {
 
@@ -36,14 +36,17 @@ std::optional<Options> parseCommandLine(int argc, char** argv, std::string& erro
     if (*framesOpt) o.frames = frames;
     if (*editOpt) o.edit = edit;
     if (!size.empty()) {
-        std::smatch m;
-        static const std::regex re(R"((\d{2,5})x(\d{2,5}))");
-        if (!std::regex_match(size, m, re)) {
+        auto number = [](std::string_view s, int& out) {
+            if (s.empty() || s.size() > 5) return false;
+            auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+            return ec == std::errc() && end == s.data() + s.size();
+        };
+        size_t x = size.find('x');
+        if (x == std::string::npos || !number(std::string_view(size).substr(0, x), o.width) ||
+            !number(std::string_view(size).substr(x + 1), o.height)) {
             error = "--size: expected WxH, for example 540x960, not '" + size + "'";
             return std::nullopt;
         }
-        o.width = std::stoi(m[1]);
-        o.height = std::stoi(m[2]);
         if (o.width < 100 || o.height < 100) {
             error = "--size: the window must be at least 100x100";
             return std::nullopt;
