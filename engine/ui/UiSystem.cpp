@@ -7,6 +7,11 @@
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/FontCache.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Toggle.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectMask2D.h"
 
