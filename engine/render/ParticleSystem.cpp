@@ -144,24 +144,16 @@ void ParticleSystem::finish() {
 void ParticleSystem::draw(RenderContext& context, const WorldView& view) {
     if (particles_->empty()) return;
     const Texture* tex = nullptr;
-    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    const SDL_Rect* source = nullptr;
     if (sprite && sprite->texture) {
         tex = sprite->texture.get();
-        const float tw = static_cast<float>(tex->width()), th = static_cast<float>(tex->height());
-        u0 = static_cast<float>(sprite->rect.x) / tw;
-        u1 = static_cast<float>(sprite->rect.x + sprite->rect.w) / tw;
-        v0 = static_cast<float>(sprite->rect.y) / th;
-        v1 = static_cast<float>(sprite->rect.y + sprite->rect.h) / th;
+        source = &sprite->rect;
     } else {
         tex = engine().require<SpriteAssets>().softDot().get();
     }
     const bool world = simulationSpace == ParticleSpace::World;
     const Mat4 m = transform().localToWorld();
     const float localScale = world ? 1.0f : transform().lossyScale().x;
-    std::vector<ScreenVertex> vertices;
-    std::vector<int> indices;
-    vertices.reserve(particles_->size() * 4);
-    indices.reserve(particles_->size() * 6);
     for (const Particle& p : *particles_) {
         const float life = p.age / p.lifetime;
         const Color c = p.color * colorOverLifetime.evaluate(life);
@@ -172,14 +164,9 @@ void ParticleSystem::draw(RenderContext& context, const WorldView& view) {
         const Vec2 centre = view.toScreen(world ? p.position : m.transformPoint(p.position));
         const float a = p.rotation * kDeg2Rad;
         const Vec2 ax{std::cos(a) * half, std::sin(a) * half}, ay{-ax.y, ax.x};
-        const int base = static_cast<int>(vertices.size());
-        vertices.push_back({centre - ax - ay, c, {u0, v1}});
-        vertices.push_back({centre - ax + ay, c, {u0, v0}});
-        vertices.push_back({centre + ax + ay, c, {u1, v0}});
-        vertices.push_back({centre + ax - ay, c, {u1, v1}});
-        for (int k : {0, 1, 2, 0, 2, 3}) indices.push_back(base + k);
+        context.drawQuad(tex, {centre - ax - ay, centre - ax + ay, centre + ax + ay, centre + ax - ay}, c,
+                         source);
     }
-    context.drawTriangles(tex, vertices, indices);
 }
 
 }  // namespace engine

@@ -23,6 +23,9 @@ constexpr int kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
 RenderContext::RenderContext(SDL_Renderer& renderer, bool offscreen, Log* log)
     : renderer_(&renderer), offscreen_(offscreen), log_(log) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info;
+    software_ =
+        offscreen || (SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE));
 }
 
 RenderContext::~RenderContext() = default;
@@ -62,6 +65,47 @@ SDL_Texture* RenderContext::upload(const Texture& texture) {
 
 void RenderContext::collectUploads() {
     std::erase_if(uploads_, [](const auto& kv) { return kv.second.lifetime.expired(); });
+    std::erase_if(scaled_, [](const auto& kv) { return kv.second.lifetime.expired(); });
+}
+
+size_t RenderContext::ScaledKeyHash::operator()(const ScaledKey& k) const {
+    size_t h = std::hash<std::uint64_t>()(k.texture);
+    for (int v : {k.sx, k.sy, k.sw, k.sh, k.w, k.h}) h = h * 1000003u ^ static_cast<size_t>(v);
+    return h;
+}
+
+SDL_Texture* RenderContext::scaledCopy(const Texture& texture, const SDL_Rect& source, int w, int h) {
+    constexpr int kMaxSide = 4096;
+    constexpr size_t kMaxCopies = 512;
+    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return nullptr;
+    const SDL_Surface& s = texture.surface();
+    if (source.x < 0 || source.y < 0 || source.w <= 0 || source.h <= 0 || source.x + source.w > s.w ||
+        source.y + source.h > s.h)
+        return nullptr;
+    ScaledKey key{texture.id(), source.x, source.y, source.w, source.h, w, h};
+    auto it = scaled_.find(key);
+    if (it != scaled_.end() && !it->second.lifetime.expired() && it->second.revision == texture.revision())
+        return it->second.texture.get();
+    if (scaled_.size() >= kMaxCopies) {
+        scaled_.clear();
+        it = scaled_.end();
+    }
+    // A view of the source part, stretched with SDL's own linear filter into a new picture.
+    auto* first = static_cast<std::uint8_t*>(s.pixels) +
+                  static_cast<size_t>(source.y) * static_cast<size_t>(s.pitch) +
+                  static_cast<size_t>(source.x) * 4;
+    SurfacePtr part(
+        SDL_CreateRGBSurfaceWithFormatFrom(first, source.w, source.h, 32, s.pitch, SDL_PIXELFORMAT_RGBA32));
+    SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
+    if (!part || !out || SDL_SoftStretchLinear(part.get(), nullptr, out.get(), nullptr) != 0) return nullptr;
+    SdlTexturePtr t(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h));
+    if (!t) return nullptr;
+    SDL_UpdateTexture(t.get(), nullptr, out->pixels, out->pitch);
+    SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_BLEND);
+    Scaled entry{texture.lifetime(), std::move(t), texture.revision()};
+    SDL_Texture* raw = entry.texture.get();
+    scaled_.insert_or_assign(key, std::move(entry));
+    return raw;
 }
 
 void RenderContext::fillRect(const ScreenRect& rect, Color color) {
@@ -69,7 +113,10 @@ void RenderContext::fillRect(const ScreenRect& rect, Color color) {
     SDL_Color c = color.toSdl();
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     SDL_FRect r = toSdl(rect);
+    // An opaque fill needs no blending (which is much slower in the software renderer).
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_RenderFillRectF(renderer_, &r);
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     ++drawCalls_;
 }
 
@@ -86,16 +133,68 @@ void RenderContext::drawQuad(const Texture* texture, const std::array<Vec2, 4>& 
     if (tint.a <= 0) return;
     SDL_Color c = tint.toSdl();
     SDL_Texture* t = nullptr;
-    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
     if (texture) {
         t = upload(*texture);
         if (!t) return;
+    }
+    // An upright rectangle (possibly mirrored) takes SDL's blit path, far faster than triangles.
+    constexpr float eps = 0.01f;
+    const bool upright =
+        std::fabs(corners[0].x - corners[1].x) < eps && std::fabs(corners[2].x - corners[3].x) < eps &&
+        std::fabs(corners[0].y - corners[3].y) < eps && std::fabs(corners[1].y - corners[2].y) < eps;
+    if (upright) {
+        const float left = std::min(corners[0].x, corners[2].x), right = std::max(corners[0].x, corners[2].x);
+        const float bottom = std::min(corners[0].y, corners[1].y), top = std::max(corners[0].y, corners[1].y);
+        ScreenRect area{left, bottom, right - left, top - bottom};
+        if (area.width <= 0 || area.height <= 0) return;
+        if (!t) {
+            fillRect(area, tint);
+            return;
+        }
+        const bool h = (corners[2].x < corners[0].x) != flipX;
+        const bool v = (corners[1].y < corners[0].y) != flipY;
+        SDL_FRect dst = toSdl(area);
+        SDL_Texture* drawn = t;
+        const SDL_Rect whole{0, 0, texture->width(), texture->height()};
+        const SDL_Rect* part = source ? source : &whole;
+        if (software_) {
+            // Whole pixels, and a ready-made copy at that size when the picture is stretched.
+            const int x0 = static_cast<int>(std::lround(dst.x)), y0 = static_cast<int>(std::lround(dst.y));
+            const int w = static_cast<int>(std::lround(dst.x + dst.w)) - x0;
+            const int hh = static_cast<int>(std::lround(dst.y + dst.h)) - y0;
+            if (w <= 0 || hh <= 0) return;
+            dst = {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(w),
+                   static_cast<float>(hh)};
+            if (w != part->w || hh != part->h) {
+                if (SDL_Texture* copy = scaledCopy(*texture, *part, w, hh)) {
+                    drawn = copy;
+                    part = nullptr;
+                }
+            }
+        }
+        const bool blend = c.a < 255 || !texture->opaque();
+        SDL_SetTextureBlendMode(drawn, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(drawn, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(drawn, c.a);
+        const int flip = (h ? SDL_FLIP_HORIZONTAL : 0) | (v ? SDL_FLIP_VERTICAL : 0);
+        if (flip == 0)
+            SDL_RenderCopyF(renderer_, drawn, part, &dst);
+        else
+            SDL_RenderCopyExF(renderer_, drawn, part, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        ++drawCalls_;
+        return;
+    }
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    if (texture) {
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(t, 255, 255, 255);
+        SDL_SetTextureAlphaMod(t, 255);
         if (source) {
-            const float w = static_cast<float>(texture->width()), h = static_cast<float>(texture->height());
+            const float w = static_cast<float>(texture->width()), hh = static_cast<float>(texture->height());
             u0 = static_cast<float>(source->x) / w;
-            v0 = static_cast<float>(source->y) / h;
+            v0 = static_cast<float>(source->y) / hh;
             u1 = static_cast<float>(source->x + source->w) / w;
-            v1 = static_cast<float>(source->y + source->h) / h;
+            v1 = static_cast<float>(source->y + source->h) / hh;
         }
     }
     if (flipX) std::swap(u0, u1);
@@ -158,6 +257,9 @@ void RenderContext::drawTriangles(const Texture* texture, std::span<const Screen
     if (texture) {
         t = upload(*texture);
         if (!t) return;
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(t, 255, 255, 255);
+        SDL_SetTextureAlphaMod(t, 255);
     }
     scratch_.clear();
     scratch_.reserve(vertices.size());

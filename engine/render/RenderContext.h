@@ -101,6 +101,8 @@ class RenderContext {
     void resetDrawCalls() { drawCalls_ = 0; }
     /// Drops uploads of textures that no longer exist.
     void collectUploads();
+    /// Scaled copies kept for the software renderer (which blits unscaled pictures far faster).
+    size_t scaledCopies() const { return scaled_.size(); }
 
   private:
     struct Upload {
@@ -110,12 +112,29 @@ class RenderContext {
         int width = 0, height = 0;
         bool failed = false;
     };
+    struct ScaledKey {
+        std::uint64_t texture;
+        int sx, sy, sw, sh, w, h;
+        bool operator==(const ScaledKey&) const = default;
+    };
+    struct ScaledKeyHash {
+        size_t operator()(const ScaledKey& k) const;
+    };
+    struct Scaled {
+        std::weak_ptr<const void> lifetime;
+        SdlTexturePtr texture;
+        std::uint64_t revision = 0;
+    };
     void applyClip();
+    /// The texture's part `source` stretched to w x h pixels, made once; null when not worth it.
+    SDL_Texture* scaledCopy(const Texture& texture, const SDL_Rect& source, int w, int h);
 
     SDL_Renderer* renderer_;
     bool offscreen_;
     Log* log_;
     std::unordered_map<std::uint64_t, Upload> uploads_;
+    std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> scaled_;
+    bool software_ = false;
     std::vector<SDL_Rect> clips_;
     std::vector<SDL_Vertex> scratch_;
     long long drawCalls_ = 0;

@@ -98,6 +98,22 @@ std::shared_ptr<Texture> Texture::fromRgba(int width, int height, std::span<cons
     return t;
 }
 
+bool Texture::opaque() const {
+    if (opaqueRevision_ == revision_) return opaque_;
+    opaque_ = true;
+    const auto* base = static_cast<const std::uint8_t*>(surface_->pixels);
+    for (int y = 0; y < surface_->h && opaque_; ++y) {
+        const std::uint8_t* row = base + static_cast<size_t>(y) * static_cast<size_t>(surface_->pitch);
+        for (int x = 0; x < surface_->w; ++x)
+            if (row[x * 4 + 3] != 255) {
+                opaque_ = false;
+                break;
+            }
+    }
+    opaqueRevision_ = revision_;
+    return opaque_;
+}
+
 Color Texture::getPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return Color::clear();
     const auto* p = static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch + x * 4;

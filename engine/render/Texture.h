@@ -60,6 +60,9 @@ class Texture {
     void replace(SurfacePtr surface);
     /// Tells the renderers that the pixels changed.
     void markChanged() { ++revision_; }
+    /// True when every pixel is fully opaque (worked out once per revision); renderers then copy
+    /// the pixels without blending.
+    bool opaque() const;
     std::uint64_t revision() const { return revision_; }
 
     /// Unique among the textures alive; renderers key their uploads by it.
@@ -72,6 +75,8 @@ class Texture {
     std::string name_;
     std::uint64_t revision_ = 0;
     std::shared_ptr<const void> token_;
+    mutable std::uint64_t opaqueRevision_ = ~0ull;
+    mutable bool opaque_ = false;
 };
 
 }  // namespace engine

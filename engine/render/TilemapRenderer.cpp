@@ -1,7 +1,6 @@
 #include "engine/render/TilemapRenderer.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "engine/render/Sprite.h"
 #include "engine/render/Tilemap.h"
@@ -12,14 +11,6 @@ void TilemapRenderer::draw(RenderContext& context, const WorldView& view) {
     const Tilemap* map = gameObject().getComponent<Tilemap>();
     if (!map || map->tileCount() == 0 || color_.a <= 0) return;
     const Mat4 m = transform().localToWorld();
-
-    // One batch per texture, in the order the textures first appear (a stable picture).
-    struct Batch {
-        const Texture* texture;
-        std::vector<ScreenVertex> vertices;
-        std::vector<int> indices;
-    };
-    std::vector<Batch> batches;
     for (const auto& [cell, tile] : map->cells()) {
         const Sprite* sprite = tile ? tile->sprite.get() : nullptr;
         if (!sprite || !sprite->texture) continue;
@@ -35,24 +26,10 @@ void TilemapRenderer::draw(RenderContext& context, const WorldView& view) {
             hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
         }
         if (!view.mayShow(lo, hi)) continue;
-        const float tw = static_cast<float>(sprite->texture->width());
-        const float th = static_cast<float>(sprite->texture->height());
-        const float u0 = static_cast<float>(sprite->rect.x) / tw;
-        const float u1 = static_cast<float>(sprite->rect.x + sprite->rect.w) / tw;
-        const float v0 = static_cast<float>(sprite->rect.y) / th;
-        const float v1 = static_cast<float>(sprite->rect.y + sprite->rect.h) / th;
-        auto it = std::find_if(batches.begin(), batches.end(),
-                               [&](const Batch& x) { return x.texture == sprite->texture.get(); });
-        if (it == batches.end()) it = batches.insert(batches.end(), Batch{sprite->texture.get(), {}, {}});
-        Batch& b = *it;
-        const int base = static_cast<int>(b.vertices.size());
-        b.vertices.push_back({view.toScreen(w[0]), color_, {u0, v1}});
-        b.vertices.push_back({view.toScreen(w[1]), color_, {u0, v0}});
-        b.vertices.push_back({view.toScreen(w[2]), color_, {u1, v0}});
-        b.vertices.push_back({view.toScreen(w[3]), color_, {u1, v1}});
-        for (int i : {0, 1, 2, 0, 2, 3}) b.indices.push_back(base + i);
+        context.drawSprite(
+            *sprite, {view.toScreen(w[0]), view.toScreen(w[1]), view.toScreen(w[2]), view.toScreen(w[3])},
+            color_);
     }
-    for (const Batch& b : batches) context.drawTriangles(b.texture, b.vertices, b.indices);
 }
 
 }  // namespace engine
