@@ -20,7 +20,7 @@ constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
 
 struct Pose {
-    b2Vec2 p;
+    b2Vec2 p{0, 0};
     float angle = 0;  // radians
 };
 
