@@ -41,7 +41,7 @@ bool convert(const void* data, size_t bytes, SDL_AudioFormat fromFormat, int fro
 
 MixerClipData::ChunkPtr quickChunk(std::vector<Uint8>& bytes) {
     // An empty buffer still gets a chunk of one silent frame so that play() has something to start.
-    if (bytes.empty()) bytes.resize(4, 0);
+    if (bytes.empty()) bytes = std::vector<Uint8>(4, 0);
     return MixerClipData::ChunkPtr(Mix_QuickLoad_RAW(bytes.data(), static_cast<Uint32>(bytes.size())));
 }
 
