@@ -38,8 +38,8 @@ void Image::draw(UiDrawContext& ctx) {
     float scale = std::min(r.width / s.x, r.height / s.y);
     Vec2 size = s * scale;
     Vec2 min{r.x + (r.width - size.x) * 0.5f, r.y + (r.height - size.y) * 0.5f};
-    const Transform& t = transform();
-    auto at = [&](float x, float y) { return t.transformPoint({x, y, 0}).xy(); };
+    const Mat4 m = transform().localToWorld();
+    auto at = [&](float x, float y) { return m.transformPoint({x, y, 0}).xy(); };
     ctx.render.drawSprite(*sprite_,
                           {at(min.x, min.y), at(min.x, min.y + size.y), at(min.x + size.x, min.y + size.y),
                            at(min.x + size.x, min.y)},

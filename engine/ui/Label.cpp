@@ -92,8 +92,8 @@ void Label::draw(UiDrawContext& ctx) {
     float x = r.x + (r.width - tw) * horizontalAlignment(alignment_);
     float top = r.y + r.height - (r.height - th) * verticalAlignmentFromTop(alignment_);
     float y = top - th;
-    const Transform& t = transform();
-    auto at = [&](float px, float py) { return t.transformPoint({px, py, 0}).xy(); };
+    const Mat4 m = transform().localToWorld();
+    auto at = [&](float px, float py) { return m.transformPoint({px, py, 0}).xy(); };
     Vec2 bl = at(x, y), tr = at(x + tw, y + th);
     if (std::fabs(tr.x - bl.x - tw) < 0.01f && std::fabs(tr.y - bl.y - th) < 0.01f) {
         // Unrotated and unscaled: whole pixels keep the glyphs sharp.

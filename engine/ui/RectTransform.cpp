@@ -186,9 +186,9 @@ void RectTransform::setLayout(Vec2 anchorMin, Vec2 anchorMax, Vec2 anchoredPosit
 std::array<Vec3, 4> RectTransform::worldCorners() const {
     pull();
     ScreenRect r = rect();
-    const Transform& t = transform();
-    return {t.transformPoint({r.x, r.y, 0}), t.transformPoint({r.x, r.y + r.height, 0}),
-            t.transformPoint({r.x + r.width, r.y + r.height, 0}), t.transformPoint({r.x + r.width, r.y, 0})};
+    Mat4 m = transform().localToWorld();
+    return {m.transformPoint({r.x, r.y, 0}), m.transformPoint({r.x, r.y + r.height, 0}),
+            m.transformPoint({r.x + r.width, r.y + r.height, 0}), m.transformPoint({r.x + r.width, r.y, 0})};
 }
 
 ScreenRect RectTransform::worldRect() const {

@@ -10,10 +10,10 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Label.h"
-#include "engine/ui/ScrollRect.h"
-#include "engine/ui/Toggle.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectMask2D.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Toggle.h"
 
 namespace engine {
 
