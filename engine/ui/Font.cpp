@@ -20,9 +20,12 @@ std::shared_ptr<Font> Font::load(Engine& engine, std::string_view resourcePath) 
     return f;
 }
 
+std::filesystem::path Font::defaultFile() {
+    return kDefaultFontFile;
+}
+
 std::shared_ptr<Font> Font::defaultFont() {
-    static const std::shared_ptr<Font> font = std::make_shared<Font>(Font{"DejaVuSans", kDefaultFontFile});
-    return font;
+    return std::make_shared<Font>(Font{"DejaVuSans", kDefaultFontFile});
 }
 
 }  // namespace engine

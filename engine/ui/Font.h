@@ -20,6 +20,8 @@ struct Font {
     static std::shared_ptr<Font> load(Engine& engine, std::string_view resourcePath);
     /// DejaVu Sans.
     static std::shared_ptr<Font> defaultFont();
+    /// The file of DejaVu Sans.
+    static std::filesystem::path defaultFile();
 };
 
 }  // namespace engine

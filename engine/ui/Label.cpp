@@ -29,14 +29,16 @@ int ttfAlign(TextAnchor a) {
 }  // namespace
 
 Label::Key Label::currentKey() {
-    const Font& f = font_ ? *font_ : *Font::defaultFont();
     int wrapWidth = wrap_ ? std::max(1, static_cast<int>(std::floor(rectTransform().rect().width))) : 0;
-    return {text_, f.file.string(), fontSize_, wrapWidth, ttfStyle(style_), ttfAlign(alignment_)};
+    return {text_, fontFile().string(), fontSize_, wrapWidth, ttfStyle(style_), ttfAlign(alignment_)};
+}
+
+std::filesystem::path Label::fontFile() const {
+    return font_ ? font_->file : Font::defaultFile();
 }
 
 TTF_Font* Label::openFont(int style) {
-    const Font& f = font_ ? *font_ : *Font::defaultFont();
-    TTF_Font* font = engine().require<UiSystem>().fonts().get(f.file, fontSize_);
+    TTF_Font* font = engine().require<UiSystem>().fonts().get(fontFile(), fontSize_);
     if (font && TTF_GetFontStyle(font) != style) TTF_SetFontStyle(font, style);
     return font;
 }

@@ -6,6 +6,7 @@
 
 #include <SDL_ttf.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -53,6 +54,7 @@ class Label : public ComponentOf<Label, Graphic> {
         bool operator==(const Key&) const = default;
     };
     Key currentKey();
+    std::filesystem::path fontFile() const;
     TTF_Font* openFont(int style);
 
     std::string text_;

@@ -29,6 +29,9 @@ void Selectable::setColors(ColorBlock c) {
 }
 
 void Selectable::updateTint() {
+    // A picture added after the control is found here.
+    if (!target_.alive())
+        if (auto* own = gameObject().getComponent<Graphic>()) target_ = own->refAs<Graphic>();
     Graphic* g = target_.get();
     if (!g) return;
     if (!interactable_)

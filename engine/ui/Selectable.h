@@ -23,7 +23,8 @@ class Selectable : public Component, public PointerDownHandler, public PointerUp
   public:
     bool interactable() const { return interactable_; }
     void setInteractable(bool on);
-    /// The graphic tinted for the state; by default the one on the control's own object.
+    /// The graphic tinted for the state; by default (and after null) the one on the control's own
+    /// object, also when that is added after the control.
     Graphic* targetGraphic() const { return target_.get(); }
     void setTargetGraphic(Graphic* g);
     ColorBlock colors() const { return colors_; }
