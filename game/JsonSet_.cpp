@@ -55,7 +55,7 @@ bool JsonSet_::LoadLevel(bool fallBack) {
     auto text = e.loadTextResource(kLevelFileResource);
     if (!text) return fail("the level file Json/save is missing");
     std::string error;
-    auto root = LevelFile::Parse(*text, error);
+    auto root = LevelFile::ParseOnly(*text, sceneName_, error);
     if (!root) return fail(error);
     auto reading = LevelFile::Read(*root, sceneName_);
     if (!reading.data) return fail(reading.errorText());

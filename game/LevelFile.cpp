@@ -22,10 +22,13 @@ std::string LevelReading::errorText() const {
     return out;
 }
 
-std::optional<LevelJson> LevelFile::Parse(std::string_view text, std::string& error) {
+namespace {
+
+std::optional<LevelJson> parseWith(std::string_view text, const LevelJson::parser_callback_t& keep,
+                                   std::string& error) {
     LevelJson root;
     try {
-        root = LevelJson::parse(text.begin(), text.end());
+        root = LevelJson::parse(text.begin(), text.end(), keep);
     } catch (const LevelJson::exception& e) {
         error = std::string("the level file is not valid JSON (") + e.what() + ")";
         return std::nullopt;
@@ -34,6 +37,122 @@ std::optional<LevelJson> LevelFile::Parse(std::string_view text, std::string& er
         error = std::string("the level file's root is a JSON ") + root.type_name() + ", not an object";
         return std::nullopt;
     }
+    return root;
+}
+
+}  // namespace
+
+std::optional<LevelJson> LevelFile::Parse(std::string_view text, std::string& error) {
+    return parseWith(text, nullptr, error);
+}
+
+namespace {
+
+// Reads the events of the whole text but builds only the root member with the wanted name: the
+// other levels are lexed (so that a damaged file is still noticed) and dropped on the spot.
+class OneMember : public nlohmann::json_sax<LevelJson> {
+  public:
+    explicit OneMember(const std::string& key) : key_(key) {}
+
+    LevelJson member;
+    bool found = false;
+    const char* rootType = nullptr;  // set when the root is no object
+    std::string error;
+
+    bool null() override { return add(nullptr); }
+    bool boolean(bool v) override { return add(v); }
+    bool number_integer(number_integer_t v) override { return add(v); }
+    bool number_unsigned(number_unsigned_t v) override { return add(v); }
+    bool number_float(number_float_t v, const string_t& text) override {
+        if (!std::isfinite(v)) {
+            error = "the number " + text + " is out of range";  // as the document parser says
+            return false;
+        }
+        return add(v);
+    }
+    bool string(string_t& v) override { return add(std::move(v)); }
+    bool binary(binary_t& v) override { return add(LevelJson::binary(v)); }
+    bool start_object(std::size_t) override {
+        if (depth_++ == 0) return true;
+        return add(LevelJson::object(), true);
+    }
+    bool start_array(std::size_t) override {
+        if (depth_++ == 0) {
+            rootType = "array";
+            return true;
+        }
+        return add(LevelJson::array(), true);
+    }
+    bool end_object() override { return end(); }
+    bool end_array() override { return end(); }
+    bool key(string_t& k) override {
+        if (depth_ == 1) {
+            inside_ = k == key_;
+            if (inside_) found = true;
+        } else if (inside_) {
+            key_in_parent_ = std::move(k);
+        }
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+        if (error.empty()) error = e.what();
+        return false;
+    }
+
+  private:
+    bool add(LevelJson v, bool container = false) {
+        if (depth_ == 0 && !container) rootType = v.type_name();
+        if (!inside_) return true;
+        LevelJson* slot;
+        if (stack_.empty()) {
+            member = std::move(v);  // a repeated name keeps the last value, as a parse into a document does
+            slot = &member;
+        } else if (stack_.back()->is_object()) {
+            slot = &((*stack_.back())[key_in_parent_] = std::move(v));
+        } else {
+            stack_.back()->push_back(std::move(v));
+            slot = &stack_.back()->back();
+        }
+        if (container)
+            stack_.push_back(slot);
+        else if (stack_.empty())
+            inside_ = false;
+        return true;
+    }
+    bool end() {
+        --depth_;
+        if (inside_ && !stack_.empty()) {
+            stack_.pop_back();
+            if (stack_.empty()) inside_ = false;
+        }
+        return true;
+    }
+
+    const std::string& key_;
+    int depth_ = 0;
+    bool inside_ = false;
+    std::string key_in_parent_;
+    // The open containers of the member being built; only the innermost grows, so pointers to the
+    // outer ones stay valid.
+    std::vector<LevelJson*> stack_;
+};
+
+}  // namespace
+
+std::optional<LevelJson> LevelFile::ParseOnly(std::string_view text, const std::string& key,
+                                              std::string& error) {
+    OneMember sax(key);
+    bool ok = LevelJson::sax_parse(text.begin(), text.end(), &sax);
+    if (!ok) {
+        error = "the level file is not valid JSON (" + sax.error + ")";
+        return std::nullopt;
+    }
+    if (sax.rootType) {
+        error = std::string("the level file's root is a JSON ") + sax.rootType + ", not an object";
+        return std::nullopt;
+    }
+    LevelJson root = LevelJson::object();
+    if (sax.found) root[key] = std::move(sax.member);
     return root;
 }
 

@@ -71,6 +71,10 @@ class LevelFile {
     /// Parses the level file. Nothing (and `error` says why) when it is not valid JSON or its root is
     /// not an object.
     static std::optional<LevelJson> Parse(std::string_view text, std::string& error);
+    /// The same, keeping of the root only the member named `key`: the whole text is still checked,
+    /// but the other levels are never built in memory.
+    static std::optional<LevelJson> ParseOnly(std::string_view text, const std::string& key,
+                                              std::string& error);
     /// Reads and checks the root member named `key` ("Level7").
     static LevelReading Read(const LevelJson& root, std::string_view key);
     /// Reads and checks a level entry.

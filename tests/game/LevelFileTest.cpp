@@ -320,3 +320,35 @@ TEST(LevelFile, PutReplacesInPlaceAndAppendsNewLevels) {
     LevelFile::Put(*root, "Level9", 9);
     EXPECT_EQ(LevelFile::Compact(*root), R"({"Level1":1,"Level2":"again","Level3":3,"Level9":9})");
 }
+
+TEST(LevelFile, ReadingOneLevelAgreesWithReadingTheWholeFile) {
+    const char* texts[] = {
+        R"({"Level1":{"a":[1,{"b":null}],"c":{"d":[[2.5,-3],[]]}},"Level2":{"x":1},"Level3":[true,"s"]})",
+        R"({"Level2":5,"Level1":"text"})",
+        R"({"Level1":{"a":1},"Level1":{"b":2},"Level2":0})",  // a repeated name: the last value
+        R"({"Level2":{}})",
+        R"({})",
+        R"({"Level1":{"a":1},"Level2":{"b":)",
+        R"({"Level2":1e999,"Level1":{}})",
+        R"({"Level1":{}} trailing)",
+        R"([{"Level1":{}}])",
+        R"("Level1")",
+        R"(7)",
+        "",
+    };
+    for (const char* text : texts) {
+        std::string wholeError, oneError;
+        auto whole = LevelFile::Parse(text, wholeError);
+        auto one = LevelFile::ParseOnly(text, "Level1", oneError);
+        ASSERT_EQ(whole.has_value(), one.has_value()) << text << "\n" << wholeError << "\n" << oneError;
+        if (!whole) {
+            EXPECT_EQ(oneError.rfind(wholeError.substr(0, 30), 0), 0u) << text << "\n"
+                                                                       << wholeError << "\n"
+                                                                       << oneError;
+            continue;
+        }
+        LevelJson expected = LevelJson::object();
+        if (whole->contains("Level1")) expected["Level1"] = (*whole)["Level1"];
+        EXPECT_EQ(*one, expected) << text;
+    }
+}
