@@ -9,7 +9,6 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
-#include "engine/ui/Label.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/ScrollRect.h"
@@ -17,9 +16,32 @@
 
 namespace engine {
 
+namespace {
+/// Adds the UI facts of an object to its entry in a state dump (the dump itself already gives a
+/// label's text, the sprite, the canvas's layer and whether a control is interactable).
+void describe(const GameObject& g, nlohmann::json& j) {
+    if (auto* c = g.getComponent<Canvas>()) j["sortingOrder"] = c->sortingOrder();
+    if (auto* rt = g.getComponent<RectTransform>()) {
+        ScreenRect r = rt->worldRect();
+        j["screenRect"] = {r.x, r.y, r.width, r.height};
+    }
+    if (auto* i = g.getComponent<Image>()) {
+        j["imageEnabled"] = i->enabled();
+        j["alpha"] = i->color().a;
+    }
+    if (auto* t = g.getComponent<Toggle>()) j["isOn"] = t->isOn();
+    if (auto* f = g.getComponent<InputField>()) j["inputText"] = f->text();
+    if (auto* s = g.getComponent<ScrollRect>()) {
+        Vec2 p = s->contentPosition();
+        j["contentPosition"] = {p.x, p.y};
+    }
+}
+}  // namespace
+
 UiSystem::UiSystem(Engine& engine) : engine_(engine), fonts_(std::make_unique<FontCache>(engine.log())) {
     passId_ =
         engine.require<Renderer>().addScreenPass(kScreenPassOrder, [this](RenderContext& rc) { draw(rc); });
+    engine.inspector().addObjectDescriber(describe);
 }
 
 UiSystem::~UiSystem() {

@@ -263,3 +263,21 @@ TEST(ScrollRect, ElasticViewSpringsBackAndInertiaGlides) {
     s.kit.e.runSeconds(5);
     EXPECT_EQ(s.scroll->velocity().y, 0);
 }
+
+TEST(UiSystem, StateDumpsTellWhereControlsAreAndWhatTheyHold) {
+    uitest::UiKit kit;
+    auto& canvas = kit.canvas("Canvas", "PopUp", 3);
+    auto& img = kit.image(canvas.gameObject(), "PA Switch", {10, 20, 100, 50});
+    img.setColor(Color{1, 1, 1, 0.4f});
+    img.gameObject().addComponent<Toggle>().setIsOnWithoutNotify(true);
+    auto describe = [&](const GameObject& g) {
+        nlohmann::json j = nlohmann::json::object();
+        for (auto& d : kit.e.inspector().objectDescribers()) d(g, j);
+        return j;
+    };
+    nlohmann::json s = describe(img.gameObject());
+    EXPECT_EQ(s["isOn"], true);
+    EXPECT_EQ(s["screenRect"], nlohmann::json({10, 20, 100, 50}));
+    EXPECT_NEAR(s["alpha"].get<double>(), 0.4, 1e-6);
+    EXPECT_EQ(describe(canvas.gameObject())["sortingOrder"], 3);
+}
