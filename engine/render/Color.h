@@ -28,8 +28,6 @@ struct Color {
         return {static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f,
                 static_cast<float>(b) / 255.0f, static_cast<float>(a) / 255.0f};
     }
-    /// From 0xRRGGBB or 0xRRGGBBAA written as text ("#FF8800", "FF8800CC"); white on bad text.
-    static Color hex(const char* text, bool* ok = nullptr);
 
     /// Channels clamped to 0..1 and rounded to bytes.
     SDL_Color toSdl() const;

@@ -104,15 +104,43 @@ TEST_F(FrameTest, ColourTintsFlipsMirrorAndDisabledDrawsNothing) {
     EXPECT_TRUE(near(at({0.25f, 0}), kBackground));
 }
 
-TEST_F(FrameTest, ChangedTexturePixelsShowInTheNextFrame) {
-    auto sprite = solidSprite(Color::red());
-    addSprite(*e, sprite, {0, 0, 0});
-    EXPECT_TRUE(near(at({0, 0}), Color::red()));
-    std::vector<std::uint8_t> blue(100 * 100 * 4);
-    for (size_t i = 0; i < blue.size(); i += 4) blue[i + 2] = blue[i + 3] = 255;
-    ASSERT_TRUE(sprite->texture->updateRgba(blue));
-    EXPECT_TRUE(near(at({0, 0}), Color::blue()));
-    EXPECT_FALSE(sprite->texture->updateRgba(std::span(blue).first(16)));
+TEST_F(FrameTest, EveryDrawingPathKeepsTransparencyAndSeesPixelChanges) {
+    // Native size, stretched, turned and mirrored pictures go different ways through SDL.
+    struct Case {
+        const char* what;
+        Vec3 scale;
+        float angle;
+        bool flip;
+    } cases[] = {{"native", {1, 1, 1}, 0, false},
+                 {"stretched", {1.6f, 1.6f, 1}, 0, false},
+                 {"turned", {1, 1, 1}, 37, false},
+                 {"mirrored", {1, 1, 1}, 0, true},
+                 {"negative scale", {-1.3f, 1, 1}, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto tex = engine::Texture::solid(100, 100, Color::red());
+        auto& r = addSprite(*e, engine::Sprite::create(tex, "Picture"), {0, 0, 0});
+        r.transform().setLocalScale(c.scale);
+        r.transform().setEulerAngles({0, 0, c.angle});
+        r.setFlipX(c.flip);
+        const Vec2 edge{0.4f * std::fabs(c.scale.x), 0};
+        EXPECT_TRUE(near(at({0, 0}), Color::red()));
+        EXPECT_TRUE(near(at(edge), Color::red()));
+        // Now blue with a transparent 40x40 hole in the middle: the background shows through.
+        std::vector<std::uint8_t> blue(100 * 100 * 4);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) {
+                const bool hole = x >= 30 && x < 70 && y >= 30 && y < 70;
+                blue[static_cast<size_t>((y * 100 + x) * 4 + 2)] = 255;
+                blue[static_cast<size_t>((y * 100 + x) * 4 + 3)] = hole ? 0 : 255;
+            }
+        ASSERT_TRUE(tex->updateRgba(blue));
+        EXPECT_TRUE(near(at({0, 0}), kBackground));
+        EXPECT_TRUE(near(at(edge), Color::blue()));
+        EXPECT_FALSE(tex->updateRgba(std::span(blue).first(16)));
+        e->destroy(r.gameObject());
+        e->frame();
+    }
 }
 
 TEST_F(FrameTest, TileMapDrawsEachCellWithItsTileSprite) {

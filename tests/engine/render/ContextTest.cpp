@@ -1,0 +1,141 @@
+// The drawing helpers other modules use in their screen passes (nine-slice sprites, clips), several
+// cameras, and textures made from bytes.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "RenderFixtures.h"
+
+using namespace render_test;
+using engine::RenderContext;
+using engine::Renderer;
+using engine::ScreenRect;
+
+namespace {
+
+class ContextTest : public ::testing::Test {
+  protected:
+    testing_support::TestEngine e;
+    Renderer& renderer = e->require<Renderer>();
+
+    /// Draws one frame with a single pass and returns nothing; sample with pixel().
+    void drawWith(std::function<void(RenderContext&)> pass) {
+        int id = renderer.addScreenPass(0, std::move(pass));
+        renderer.renderOffscreen();
+        renderer.removeScreenPass(id);
+    }
+    Color pixel(float x, float y) { return screenPixel(renderer, {x, y}); }
+};
+
+/// 30x30: 10-pixel corners red, edges green, centre blue; borders of 10 on every side.
+std::shared_ptr<engine::Sprite> ninePatch() {
+    auto tex = engine::Texture::solid(30, 30, Color::blue());
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x) {
+            const bool edgeX = x < 10 || x >= 20, edgeY = y < 10 || y >= 20;
+            if (edgeX && edgeY)
+                tex->setPixel(x, y, Color::red());
+            else if (edgeX || edgeY)
+                tex->setPixel(x, y, Color::green());
+        }
+    auto s = engine::Sprite::create(tex, "Panel");
+    s->border = {10, 10, 10, 10};
+    return s;
+}
+
+TEST_F(ContextTest, SlicedSpriteKeepsItsCornersAndStretchesTheRest) {
+    auto sprite = ninePatch();
+    drawWith([&](RenderContext& c) { c.drawSpriteSliced(*sprite, {100, 100, 300, 90}, Color::white()); });
+    struct {
+        Vec2 at;
+        Color want;
+    } samples[] = {
+        {{104, 104}, Color::red()},   {{395, 185}, Color::red()},   {{104, 185}, Color::red()},
+        {{115, 104}, Color::green()},  // just past the 10-pixel corner: the stretched edge
+        {{250, 104}, Color::green()}, {{104, 145}, Color::green()}, {{395, 145}, Color::green()},
+        {{250, 145}, Color::blue()},  {{90, 145}, Color::black()},  {{410, 145}, Color::black()},
+    };
+    for (auto s : samples) EXPECT_TRUE(near(pixel(s.at.x, s.at.y), s.want)) << s.at.x << "," << s.at.y;
+
+    drawWith([&](RenderContext& c) {
+        c.drawSpriteSliced(*sprite, {100, 100, 300, 90}, Color::white(), 2, false);
+    });
+    EXPECT_TRUE(near(pixel(118, 118), Color::red())) << "border scale doubles the corners";
+    EXPECT_TRUE(near(pixel(250, 145), Color::black())) << "no centre";
+}
+
+TEST_F(ContextTest, ClipsNestByIntersectionAndPopBack) {
+    drawWith([](RenderContext& c) {
+        c.pushClip({100, 100, 400, 400});
+        c.pushClip({300, 300, 400, 400});
+        c.fillRect({0, 0, 1080, 1920}, Color::red());  // only 300..500 on both axes
+        c.popClip();
+        c.fillRect({0, 0, 1080, 200}, Color::green());  // only 100..500 x 100..200
+        c.popClip();
+        c.fillRect({0, 1800, 1080, 120}, Color::blue());  // unclipped
+        c.pushClip({600, 600, 10, 10});
+        c.pushClip({0, 0, 10, 10});  // disjoint: nothing at all
+        c.fillRect({0, 0, 1080, 1920}, Color::yellow());
+        c.popClip();
+        c.popClip();
+    });
+    EXPECT_TRUE(near(pixel(400, 400), Color::red()));
+    EXPECT_TRUE(near(pixel(250, 400), Color::black()));
+    EXPECT_TRUE(near(pixel(150, 150), Color::green()));
+    EXPECT_TRUE(near(pixel(50, 150), Color::black()));
+    EXPECT_TRUE(near(pixel(50, 1850), Color::blue()));
+    EXPECT_TRUE(near(pixel(605, 605), Color::black()));
+    EXPECT_TRUE(near(pixel(5, 5), Color::black()));
+}
+
+TEST_F(ContextTest, CamerasDrawByDepthIntoTheirViewports) {
+    auto& full = addCamera(*e, 9.6f, {}, Color::bytes(90, 0, 0));
+    auto& o = e->createObject("Lower Camera");
+    o.transform().setPosition({50, 0, -10});
+    auto& lower = o.addComponent<engine::Camera>();
+    lower.setOrthographicSize(4.8f);  // the lower half: 960 px high, so 100 px per unit again
+    lower.setRect({0, 0, 1, 0.5f});
+    lower.setBackgroundColor(Color::bytes(0, 90, 0));
+    lower.setDepth(full.depth() + 1);
+    addSprite(*e, solidSprite(Color::blue()), {0, 0, 0});     // seen by the full camera only
+    addSprite(*e, solidSprite(Color::yellow()), {50, 0, 0});  // seen by the lower camera at its centre
+    auto& hiddenFromLower = addSprite(*e, solidSprite(Color::white()), {51, 0, 0});
+    hiddenFromLower.gameObject().setLayer(5);
+    lower.setCullingMask(~(1u << 5));
+    renderer.renderOffscreen();
+    EXPECT_TRUE(near(pixel(540, 1440), Color::bytes(90, 0, 0)));
+    EXPECT_TRUE(near(pixel(540, 960 + 20), Color::blue()))
+        << "the full camera's picture above the lower half";
+    EXPECT_TRUE(near(pixel(540, 300), Color::bytes(0, 90, 0)));
+    EXPECT_TRUE(near(pixel(540, 480), Color::yellow()));
+    EXPECT_TRUE(near(pixel(640, 480), Color::bytes(0, 90, 0))) << "culled by the mask";
+}
+
+TEST(TextureTest, FromBytesDecodesLikeTheFileAndRefusesGarbage) {
+    auto file = std::filesystem::path(TESSARO_SOURCE_DIR) / "assets/Resources/Sprites/Pieces/Coin.png";
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    std::string error;
+    auto fromFile = engine::Texture::fromFile(file, &error);
+    auto fromBytes = engine::Texture::fromBytes(bytes, &error, "Coin");
+    ASSERT_NE(fromFile, nullptr) << error;
+    ASSERT_NE(fromBytes, nullptr) << error;
+    ASSERT_EQ(fromBytes->width(), fromFile->width());
+    ASSERT_EQ(fromBytes->height(), fromFile->height());
+    for (int k = 0; k < fromFile->width(); k += 7)
+        EXPECT_EQ(fromBytes->getPixel(k, k).toSdl().a, fromFile->getPixel(k, k).toSdl().a);
+
+    std::vector<std::uint8_t> garbage(bytes.begin(), bytes.begin() + 40);
+    error.clear();
+    EXPECT_EQ(engine::Texture::fromBytes(garbage, &error), nullptr);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(engine::Texture::fromFile("/no/such/picture.png", &error), nullptr);
+    EXPECT_NE(error.find("/no/such/picture.png"), std::string::npos);
+    EXPECT_EQ(engine::Texture::fromRgba(2, 2, std::vector<std::uint8_t>(15)), nullptr);
+    EXPECT_EQ(engine::Texture::solid(0, 4, Color::red()), nullptr);
+}
+
+}  // namespace
