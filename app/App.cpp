@@ -19,7 +19,7 @@ namespace {
 /// SIGINT/SIGTERM end a run cleanly (stored settings saved, log closed): the signals are read from
 /// a descriptor once per frame instead of interrupting the game.
 class StopSignals {
-public:
+  public:
     StopSignals() {
         sigset_t set;
         sigemptyset(&set);
@@ -39,7 +39,7 @@ public:
         return read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info);
     }
 
-private:
+  private:
     int fd_ = -1;
     sigset_t old_{};
 };
@@ -86,7 +86,10 @@ int run(int argc, char** argv) {
 
     std::string first = opt.scene;
     if (first.empty()) {
-        const auto* home = engine.scenes().find(0);
+        // The home screen has build index 0; until a build has it, the lowest registered index opens.
+        const engine::SceneInfo* home = nullptr;
+        for (auto& s : engine.scenes().all())
+            if (!home || s.buildIndex < home->buildIndex) home = &s;
         if (!home) return fail("no scene is registered");
         first = home->name;
     }

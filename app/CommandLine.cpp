@@ -12,15 +12,18 @@ std::optional<Options> parseCommandLine(int argc, char** argv, std::string& erro
     int level = 0, frames = 0, edit = 0;
     cli.add_flag("--headless", o.headless, "Run without a display or sound device, on a simulated clock");
     cli.add_option("--data-dir", o.dataDir, "Folder for stored settings, caches and the log");
-    cli.add_option("--assets-dir", o.assetsDir, "Folder of the built-in assets")->check(CLI::ExistingDirectory);
+    cli.add_option("--assets-dir", o.assetsDir, "Folder of the built-in assets")
+        ->check(CLI::ExistingDirectory);
     cli.add_option("--settings", o.settingsFile, "Settings file (JSON) merged over the defaults")
         ->check(CLI::ExistingFile);
     cli.add_option("--scene", o.scene, "Scene to open first (default: the home screen)");
     auto* levelOpt = cli.add_option("--level", level, "Selected level")->check(CLI::Range(1, 100000));
-    auto* framesOpt = cli.add_option("--frames", frames, "Run this many frames, then quit")->check(CLI::Range(0, 100000000));
+    auto* framesOpt = cli.add_option("--frames", frames, "Run this many frames, then quit")
+                          ->check(CLI::Range(0, 100000000));
     cli.add_option("--screenshot", o.screenshot, "Save the last frame as a PNG file");
     cli.add_option("--script", o.script, "Run an automation script (JSON array of steps)");
-    auto* editOpt = cli.add_option("--edit", edit, "Open the level editor on level N")->check(CLI::Range(1, 100000));
+    auto* editOpt =
+        cli.add_option("--edit", edit, "Open the level editor on level N")->check(CLI::Range(1, 100000));
     cli.add_flag("--fullscreen", o.fullscreen, "Play full screen");
     cli.add_option("--size", size, "Window size as WxH, for example 540x960");
     try {

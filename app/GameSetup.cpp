@@ -37,7 +37,8 @@ void addInputSteps(engine::Engine& engine, ScriptDriver& driver) {
     });
     driver.addStep("drag", [&engine, &driver](const json& arg, std::string& error) {
         engine::Vec2 from, to;
-        if (!arg.is_object() || !readPoint(arg.value("from", json()), from) || !readPoint(arg.value("to", json()), to)) {
+        if (!arg.is_object() || !readPoint(arg.value("from", json()), from) ||
+            !readPoint(arg.value("to", json()), to)) {
             error = "\"drag\" needs {\"from\": [x, y], \"to\": [x, y], \"frames\": N}";
             return false;
         }

@@ -13,9 +13,13 @@ constexpr int kSceneLoadFrameLimit = 600;
 constexpr int kMaxFrames = 10'000'000;
 }  // namespace
 
-ScriptDriver::ScriptDriver(engine::Engine& engine) : engine_(engine) { addBuiltInSteps(); }
+ScriptDriver::ScriptDriver(engine::Engine& engine) : engine_(engine) {
+    addBuiltInSteps();
+}
 
-void ScriptDriver::addStep(std::string name, Step step) { steps_[std::move(name)] = std::move(step); }
+void ScriptDriver::addStep(std::string name, Step step) {
+    steps_[std::move(name)] = std::move(step);
+}
 
 bool ScriptDriver::runUntil(const std::function<bool()>& condition, int limit) {
     for (int i = 0; i < limit; ++i) {
@@ -25,7 +29,9 @@ bool ScriptDriver::runUntil(const std::function<bool()>& condition, int limit) {
     return condition();
 }
 
-json ScriptDriver::state() const { return describeState(engine_, events_); }
+json ScriptDriver::state() const {
+    return describeState(engine_, events_);
+}
 
 void ScriptDriver::addBuiltInSteps() {
     addStep("load", [this](const json& arg, std::string& error) {

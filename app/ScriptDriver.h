@@ -13,7 +13,7 @@
 namespace tessaro::app {
 
 class ScriptDriver {
-public:
+  public:
     /// A step: its argument (the value under the step's key). Returns false and sets `error`.
     using Step = std::function<bool(const nlohmann::json& arg, std::string& error)>;
 
@@ -32,7 +32,7 @@ public:
     /// Runs frames until the condition holds, at most `limit` frames. False when it never held.
     bool runUntil(const std::function<bool()>& condition, int limit);
 
-private:
+  private:
     void addBuiltInSteps();
     engine::Engine& engine_;
     std::map<std::string, Step> steps_;

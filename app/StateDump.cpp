@@ -19,10 +19,13 @@ namespace {
 void describeComponents(const engine::GameObject& o, json& j) {
     if (auto* label = o.getComponent<engine::Label>()) j["text"] = label->text();
     std::shared_ptr<engine::Sprite> sprite;
-    if (auto* image = o.getComponent<engine::Image>()) sprite = image->sprite();
-    else if (auto* sr = o.getComponent<engine::SpriteRenderer>()) sprite = sr->sprite();
+    if (auto* image = o.getComponent<engine::Image>())
+        sprite = image->sprite();
+    else if (auto* sr = o.getComponent<engine::SpriteRenderer>())
+        sprite = sr->sprite();
     if (sprite) j["sprite"] = sprite->name;
-    if (auto* canvas = o.getComponentInParent<engine::Canvas>()) j["sortingLayer"] = canvas->sortingLayerName();
+    if (auto* canvas = o.getComponentInParent<engine::Canvas>())
+        j["sortingLayer"] = canvas->sortingLayerName();
     if (auto* sel = o.getComponent<engine::Selectable>()) j["interactable"] = sel->interactable();
 }
 
@@ -42,7 +45,8 @@ json describeState(engine::Engine& engine, const EventsSource& events) {
     out["prefs"] = std::move(prefs);
     out["events"] = events ? events() : json::array();
     json lines = json::array();
-    for (auto& l : engine.log().lines()) lines.push_back({{"kind", engine::logKindName(l.kind)}, {"text", l.text}});
+    for (auto& l : engine.log().lines())
+        lines.push_back({{"kind", engine::logKindName(l.kind)}, {"text", l.text}});
     out["log"] = std::move(lines);
     out["values"] = engine.inspector().all();
     return out;

@@ -1,8 +1,8 @@
 // Engine core figures: scene load, routine resumption, the update loop, a stored-settings save.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <unistd.h>
+#include <filesystem>
 
 #include "engine/core/Engine.h"
 
@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class Empty : public ComponentOf<Empty> {
-public:
+  public:
     void update() override {}
 };
 
@@ -68,7 +68,8 @@ void Resume10000Routines(benchmark::State& state) {
     };
     for (int i = 0; i < 10000; ++i) owner.startRoutine(loop(counter));
     for (auto _ : state) e.frame();
-    state.counters["resumes/frame"] = static_cast<double>(counter) / static_cast<double>(state.iterations() + 1);
+    state.counters["resumes/frame"] =
+        static_cast<double>(counter) / static_cast<double>(state.iterations() + 1);
 }
 BENCHMARK(Resume10000Routines)->Unit(benchmark::kMicrosecond);
 

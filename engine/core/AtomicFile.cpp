@@ -20,7 +20,9 @@ struct Fd {
         if (fd >= 0) ::close(fd);
     }
 };
-std::string errnoText() { return std::strerror(errno); }
+std::string errnoText() {
+    return std::strerror(errno);
+}
 }  // namespace
 
 bool writeFileAtomically(const fs::path& path, std::string_view bytes, std::string* error) {

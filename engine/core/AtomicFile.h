@@ -10,7 +10,8 @@ namespace engine {
 /// Writes the bytes to a temporary file beside `path`, flushes it to disk, renames it over `path`
 /// and flushes the folder. On failure the old file is untouched, the temporary is removed, and
 /// `error` (when given) says why.
-bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr);
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                         std::string* error = nullptr);
 
 /// Reads a whole file; false when it cannot be opened or read.
 bool readFile(const std::filesystem::path& path, std::string& out);

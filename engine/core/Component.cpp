@@ -5,9 +5,15 @@
 
 namespace engine {
 
-Transform& Component::transform() const { return owner_->transform(); }
-Engine& Component::engine() const { return owner_->engine(); }
-const std::string& Component::name() const { return owner_->name(); }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
+Engine& Component::engine() const {
+    return owner_->engine();
+}
+const std::string& Component::name() const {
+    return owner_->name();
+}
 
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
@@ -15,12 +21,15 @@ void Component::setEnabled(bool on) {
     if (owner_) owner_->engine().componentEnabledChanged(*this);
 }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && owner_ && owner_->activeInHierarchy();
+}
 
 RoutineId Component::startRoutine(Routine routine, std::string name) {
     if (!owner_ || !owner_->activeInHierarchy()) {
         if (owner_)
-            owner_->engine().log().warning("Routine '" + name + "' couldn't be started because the game object '" +
+            owner_->engine().log().warning("Routine '" + name +
+                                           "' couldn't be started because the game object '" +
                                            owner_->name() + "' is inactive");
         return 0;
     }
@@ -30,7 +39,9 @@ RoutineId Component::startRoutine(Routine routine, std::string name) {
 RoutineId Component::startRoutine(std::string_view name) {
     auto it = routineFactories_.find(name);
     if (it == routineFactories_.end()) {
-        if (owner_) owner_->engine().log().error("Routine '" + std::string(name) + "' couldn't be started: no routine of that name");
+        if (owner_)
+            owner_->engine().log().error("Routine '" + std::string(name) +
+                                         "' couldn't be started: no routine of that name");
         return 0;
     }
     return startRoutine(it->second(*this), std::string(name));

@@ -21,11 +21,13 @@ struct Collision2D;
 class Collider2D;
 
 class Component : public std::enable_shared_from_this<Component> {
-public:
+  public:
     Component() = default;
     /// A copy keeps the settings (enabled flag and the derived fields), never the runtime state.
     Component(const Component& other)
-        : std::enable_shared_from_this<Component>(), enabled_(other.enabled_), routineFactories_(other.routineFactories_) {}
+        : std::enable_shared_from_this<Component>(),
+          enabled_(other.enabled_),
+          routineFactories_(other.routineFactories_) {}
     Component& operator=(const Component&) = delete;
     virtual ~Component() = default;
 
@@ -82,7 +84,7 @@ public:
     /// Lists the Ref fields so that a clone's references into its own hierarchy are remapped.
     virtual void visitRefs(RefVisitor&) {}
 
-private:
+  private:
     friend class Engine;
     friend class GameObject;
     GameObject* owner_ = nullptr;
@@ -99,7 +101,7 @@ private:
 ///   class Spinner : public engine::ComponentOf<Spinner> { ... };
 template <class Derived, class Base = Component>
 class ComponentOf : public Base {
-public:
+  public:
     using Base::Base;
     std::shared_ptr<Component> cloneComponent() const override {
         return std::make_shared<Derived>(static_cast<const Derived&>(*this));
@@ -110,7 +112,7 @@ public:
 /// gets a default-constructed value instead of sharing it.
 template <class T>
 class Transient {
-public:
+  public:
     Transient() = default;
     Transient(const Transient&) : value_() {}
     Transient& operator=(const Transient&) { return *this; }
@@ -123,7 +125,7 @@ public:
     T& get() { return value_; }
     const T& get() const { return value_; }
 
-private:
+  private:
     T value_{};
 };
 

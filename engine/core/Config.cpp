@@ -32,11 +32,13 @@ bool Config::mergeFile(const std::filesystem::path& file, bool optional, std::st
 void Config::mergeEnvironment() {
     for (auto& [k, v] : values_) {
         std::string name = "TESSARO_";
-        for (char c : k) name += static_cast<char>(std::isalnum(static_cast<unsigned char>(c)) ? std::toupper(c) : '_');
+        for (char c : k)
+            name += static_cast<char>(std::isalnum(static_cast<unsigned char>(c)) ? std::toupper(c) : '_');
         if (const char* env = std::getenv(name.c_str())) {
             // Keep the kind of the default: numbers and switches are parsed, texts taken as they are.
             std::string s = env;
-            if (v.is_boolean()) v = (s == "1" || s == "true" || s == "on" || s == "yes");
+            if (v.is_boolean())
+                v = (s == "1" || s == "true" || s == "on" || s == "yes");
             else if (v.is_number_integer()) {
                 char* end = nullptr;
                 long long n = std::strtoll(s.c_str(), &end, 10);
@@ -45,12 +47,15 @@ void Config::mergeEnvironment() {
                 char* end = nullptr;
                 double d = std::strtod(s.c_str(), &end);
                 if (end && *end == 0 && !s.empty()) v = d;
-            } else v = s;
+            } else
+                v = s;
         }
     }
 }
 
-void Config::set(std::string_view key, nlohmann::json value) { values_[std::string(key)] = std::move(value); }
+void Config::set(std::string_view key, nlohmann::json value) {
+    values_[std::string(key)] = std::move(value);
+}
 
 std::optional<nlohmann::json> Config::find(std::string_view key) const {
     auto it = values_.find(key);
@@ -58,7 +63,9 @@ std::optional<nlohmann::json> Config::find(std::string_view key) const {
     return it->second;
 }
 
-bool Config::has(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool Config::has(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
 
 std::string Config::getString(std::string_view key, std::string_view def) const {
     auto v = find(key);

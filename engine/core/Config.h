@@ -15,7 +15,7 @@ namespace engine {
 class Log;
 
 class Config {
-public:
+  public:
     Config() = default;
 
     /// Merges the members of a JSON object file. Returns false (and says why in `error`) when the
@@ -36,7 +36,7 @@ public:
     /// The values with secrets replaced by "***", for diagnostics.
     nlohmann::json redacted() const;
 
-private:
+  private:
     std::optional<nlohmann::json> find(std::string_view key) const;
     std::map<std::string, nlohmann::json, std::less<>> values_;
 };

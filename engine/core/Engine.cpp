@@ -39,7 +39,8 @@ fs::path defaultAssetsDir() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.parent_path(); dir = dir.parent_path()) {
+        for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.parent_path();
+             dir = dir.parent_path()) {
             if (fs::is_directory(dir / "assets" / "Resources", ec)) return dir / "assets";
         }
     }
@@ -55,10 +56,7 @@ fs::path configHome() {
 }  // namespace
 
 Engine::Engine(EngineOptions options)
-    : options_(std::move(options)),
-      clock_(options_.headless),
-      random_(options_.randomSeed),
-      routines_(log_) {
+    : options_(std::move(options)), clock_(options_.headless), random_(options_.randomSeed), routines_(log_) {
     log_.setEcho(options_.logToStderr);
     dataDir_ = options_.dataDir.empty() ? defaultDataDir() : options_.dataDir;
     assetsDir_ = options_.assetsDir.empty() ? defaultAssetsDir() : options_.assetsDir;
@@ -98,7 +96,8 @@ fs::path Engine::resourceFile(std::string_view path) const {
         if (part == "..") return {};
     fs::path base = assetsDir_ / "Resources" / rel;
     std::error_code ec;
-    for (const char* ext : {"", ".json", ".txt", ".csv", ".xml", ".bytes", ".png", ".jpg", ".wav", ".ogg", ".ttf"}) {
+    for (const char* ext :
+         {"", ".json", ".txt", ".csv", ".xml", ".bytes", ".png", ".jpg", ".wav", ".ogg", ".ttf"}) {
         fs::path p = base;
         p += ext;
         if (fs::is_regular_file(p, ec)) return p;
@@ -147,7 +146,9 @@ GameObject& Engine::newObject(std::string name, GameObject* parent) {
     return ref;
 }
 
-GameObject& Engine::createObject(std::string name, GameObject* parent) { return newObject(std::move(name), parent); }
+GameObject& Engine::createObject(std::string name, GameObject* parent) {
+    return newObject(std::move(name), parent);
+}
 
 GameObject& Engine::cloneTree(const GameObject& original, GameObject* parent,
                               std::unordered_map<const GameObject*, GameObject*>& map) {
@@ -172,7 +173,7 @@ GameObject& Engine::cloneTree(const GameObject& original, GameObject* parent,
 
 namespace {
 class CloneVisitor final : public RefVisitor {
-public:
+  public:
     explicit CloneVisitor(const std::unordered_map<const GameObject*, GameObject*>& map) : map_(map) {}
     GameObject* mapObject(GameObject* original) const override {
         auto it = map_.find(original);
@@ -193,7 +194,7 @@ public:
         return idx < dst.size() ? dst[idx].get() : nullptr;
     }
 
-private:
+  private:
     const std::unordered_map<const GameObject*, GameObject*>& map_;
 };
 }  // namespace
@@ -213,7 +214,8 @@ GameObject& Engine::instantiate(const GameObject& original, GameObject* parent) 
     return root;
 }
 
-GameObject& Engine::instantiate(const GameObject& original, Vec3 position, const Quat& rotation, GameObject* parent) {
+GameObject& Engine::instantiate(const GameObject& original, Vec3 position, const Quat& rotation,
+                                GameObject* parent) {
     std::unordered_map<const GameObject*, GameObject*> map;
     GameObject& root = cloneTree(original, parent, map);
     root.name_ += "(Clone)";
@@ -285,12 +287,14 @@ std::vector<GameObject*> Engine::findAllWithTag(std::string_view tag) const {
 }
 
 namespace {
-GameObject* findImpl(const std::vector<std::shared_ptr<GameObject>>& objects, std::string_view path, bool inactive) {
+GameObject* findImpl(const std::vector<std::shared_ptr<GameObject>>& objects, std::string_view path,
+                     bool inactive) {
     if (!path.empty() && path.front() == '/') path.remove_prefix(1);
     size_t slash = path.find('/');
     if (slash == std::string_view::npos) {
         for (auto& o : objects)
-            if (!o->destroyRequested() && o->name() == path && (inactive || o->activeInHierarchy())) return o.get();
+            if (!o->destroyRequested() && o->name() == path && (inactive || o->activeInHierarchy()))
+                return o.get();
         return nullptr;
     }
     std::string_view first = path.substr(0, slash), rest = path.substr(slash + 1);
@@ -302,7 +306,9 @@ GameObject* findImpl(const std::vector<std::shared_ptr<GameObject>>& objects, st
 }
 }  // namespace
 
-GameObject* Engine::find(std::string_view nameOrPath) const { return findImpl(objects_, nameOrPath, false); }
+GameObject* Engine::find(std::string_view nameOrPath) const {
+    return findImpl(objects_, nameOrPath, false);
+}
 GameObject* Engine::findIncludingInactive(std::string_view nameOrPath) const {
     return findImpl(objects_, nameOrPath, true);
 }
@@ -350,8 +356,10 @@ void Engine::disableHierarchy(GameObject& root) {
 
 void Engine::activationChanged(GameObject& object, bool wasActive) {
     bool now = object.activeInHierarchy();
-    if (wasActive && !now) disableHierarchy(object);
-    else if (!wasActive && now && !object.pendingAwake_) awakeHierarchy(object);
+    if (wasActive && !now)
+        disableHierarchy(object);
+    else if (!wasActive && now && !object.pendingAwake_)
+        awakeHierarchy(object);
 }
 
 void Engine::componentEnabledChanged(Component& c) {
@@ -475,7 +483,8 @@ bool Engine::loadScene(std::string_view name) {
 bool Engine::loadScene(int buildIndex) {
     const SceneInfo* s = scenes_.find(buildIndex);
     if (!s) {
-        log_.error("Scene with build index " + std::to_string(buildIndex) + " couldn't be loaded: no such scene");
+        log_.error("Scene with build index " + std::to_string(buildIndex) +
+                   " couldn't be loaded: no such scene");
         return false;
     }
     pendingScene_ = s->name;
@@ -532,7 +541,9 @@ void Engine::frame() {
 
 void Engine::frame(double dt) {
     inFrame_ = true;
-    routines_.setClock(time_.frameCount + 1, time_.time + std::min(dt, static_cast<double>(Time::kMaxFrameDelta)) * time_.timeScale);
+    routines_.setClock(
+        time_.frameCount + 1,
+        time_.time + std::min(dt, static_cast<double>(Time::kMaxFrameDelta)) * time_.timeScale);
     time_.unscaledDeltaTime = static_cast<float>(dt);
     time_.realtimeSinceStartup += dt;
     dt = std::min(dt, static_cast<double>(Time::kMaxFrameDelta)) * time_.timeScale;

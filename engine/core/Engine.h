@@ -25,9 +25,9 @@
 namespace engine {
 
 struct EngineOptions {
-    bool headless = true;  // no display, no sound device, simulated clock
-    std::filesystem::path dataDir;    // empty: $XDG_DATA_HOME/tessaro or ~/.local/share/tessaro
-    std::filesystem::path assetsDir;  // empty: found beside the executable or in the source tree
+    bool headless = true;                // no display, no sound device, simulated clock
+    std::filesystem::path dataDir;       // empty: $XDG_DATA_HOME/tessaro or ~/.local/share/tessaro
+    std::filesystem::path assetsDir;     // empty: found beside the executable or in the source tree
     std::filesystem::path settingsFile;  // --settings: merged after the built-in and user settings
     bool logToStderr = true;
     bool logToFile = true;
@@ -36,7 +36,7 @@ struct EngineOptions {
 
 /// Seeded random numbers for game code.
 class Random {
-public:
+  public:
     explicit Random(unsigned seed) : gen_(seed) {}
     /// Uniform in [min, max].
     float range(float min, float max);
@@ -45,12 +45,12 @@ public:
     float value() { return range(0.0f, 1.0f); }
     std::mt19937& generator() { return gen_; }
 
-private:
+  private:
     std::mt19937 gen_;
 };
 
 class Engine {
-public:
+  public:
     static constexpr int kSurvivorScene = -1;
 
     explicit Engine(EngineOptions options = {});
@@ -172,7 +172,7 @@ public:
     void componentEnabledChanged(Component& c);
     void componentAttached(Component& c);
 
-private:
+  private:
     void addModule(std::type_index type, std::unique_ptr<Module> m);
     std::vector<Module*> modulesInOrder();
     GameObject& newObject(std::string name, GameObject* parent);

@@ -17,7 +17,7 @@ namespace engine {
 class Engine;
 
 class GameObject : public std::enable_shared_from_this<GameObject> {
-public:
+  public:
     GameObject(Engine& engine, std::string name);
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
@@ -118,7 +118,7 @@ public:
 
     Ref<GameObject> ref() { return Ref<GameObject>(shared_from_this()); }
 
-private:
+  private:
     friend class Engine;
     friend class Transform;
     void attach(std::shared_ptr<Component> c);
@@ -147,7 +147,7 @@ private:
 /// Passed to Component::visitRefs while cloning: remaps handles that point into the original
 /// hierarchy to the matching objects and components of the clone.
 class RefVisitor {
-public:
+  public:
     virtual ~RefVisitor() = default;
     virtual GameObject* mapObject(GameObject* original) const = 0;
     virtual Component* mapComponent(Component* original) const = 0;
@@ -159,7 +159,8 @@ public:
     template <class T>
     void operator()(Ref<T>& r) const {
         if (T* o = r.get())
-            if (Component* m = mapComponent(o)) r = Ref<T>(std::dynamic_pointer_cast<T>(m->shared_from_this()));
+            if (Component* m = mapComponent(o))
+                r = Ref<T>(std::dynamic_pointer_cast<T>(m->shared_from_this()));
     }
     template <class T>
     void operator()(std::vector<Ref<T>>& list) const {

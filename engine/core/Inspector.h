@@ -16,7 +16,7 @@ class GameObject;
 namespace engine {
 
 class Inspector {
-public:
+  public:
     using Getter = std::function<nlohmann::json()>;
     using Setter = std::function<bool(const nlohmann::json&)>;
 
@@ -33,7 +33,7 @@ public:
     void addObjectDescriber(ObjectDescriber d) { describers_.push_back(std::move(d)); }
     const std::vector<ObjectDescriber>& objectDescribers() const { return describers_; }
 
-private:
+  private:
     struct Entry {
         Getter get;
         Setter set;

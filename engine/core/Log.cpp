@@ -8,10 +8,14 @@ constexpr size_t kMaxKeptLines = 200000;
 
 const char* logKindName(LogKind kind) {
     switch (kind) {
-        case LogKind::Info: return "info";
-        case LogKind::Warning: return "warning";
-        case LogKind::Error: return "error";
-        case LogKind::Exception: return "exception";
+        case LogKind::Info:
+            return "info";
+        case LogKind::Warning:
+            return "warning";
+        case LogKind::Error:
+            return "error";
+        case LogKind::Exception:
+            return "exception";
     }
     return "info";
 }
@@ -22,9 +26,11 @@ Log::~Log() = default;
 void Log::write(LogKind kind, std::string_view text) {
     if (lines_.size() >= kMaxKeptLines) lines_.erase(lines_.begin(), lines_.begin() + kMaxKeptLines / 10);
     lines_.push_back({kind, std::string(text)});
-    if (echo_) std::fprintf(stderr, "[%s] %.*s\n", logKindName(kind), static_cast<int>(text.size()), text.data());
+    if (echo_)
+        std::fprintf(stderr, "[%s] %.*s\n", logKindName(kind), static_cast<int>(text.size()), text.data());
     if (file_) {
-        std::fprintf(file_.get(), "[%s] %.*s\n", logKindName(kind), static_cast<int>(text.size()), text.data());
+        std::fprintf(file_.get(), "[%s] %.*s\n", logKindName(kind), static_cast<int>(text.size()),
+                     text.data());
         std::fflush(file_.get());
     }
     if (inListener_) return;

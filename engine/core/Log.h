@@ -22,7 +22,7 @@ struct LogEntry {
 
 /// Collects the run's log lines. Main thread only.
 class Log {
-public:
+  public:
     using Listener = std::function<void(const LogEntry&)>;
 
     Log();
@@ -52,7 +52,7 @@ public:
     bool contains(std::string_view text) const;
     void clear() { lines_.clear(); }
 
-private:
+  private:
     struct FileCloser {
         void operator()(std::FILE* f) const {
             if (f) std::fclose(f);

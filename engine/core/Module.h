@@ -8,7 +8,7 @@ namespace engine {
 class GameObject;
 
 class Module {
-public:
+  public:
     virtual ~Module() = default;
     /// Position within each phase; lower runs first.
     virtual int order() const { return 0; }

@@ -1,6 +1,5 @@
 #include "engine/core/Prefs.h"
 
-
 #include <chrono>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -37,9 +36,12 @@ void Prefs::load() {
             problem = "is not a valid settings file";
         } else {
             for (auto& [k, v] : doc.items()) {
-                if (v.is_number_integer()) values_[k] = v.get<std::int64_t>();
-                else if (v.is_number_float()) values_[k] = v.get<double>();
-                else if (v.is_string()) values_[k] = v.get<std::string>();
+                if (v.is_number_integer())
+                    values_[k] = v.get<std::int64_t>();
+                else if (v.is_number_float())
+                    values_[k] = v.get<double>();
+                else if (v.is_string())
+                    values_[k] = v.get<std::string>();
                 else {
                     problem = "holds a value of an unknown kind under \"" + k + "\"";
                     values_.clear();
@@ -81,7 +83,9 @@ bool Prefs::save() {
     return true;
 }
 
-bool Prefs::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool Prefs::hasKey(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
 
 int Prefs::getInt(std::string_view key, int def) const {
     auto it = values_.find(key);
@@ -104,8 +108,12 @@ std::string Prefs::getString(std::string_view key, std::string_view def) const {
     return std::string(def);
 }
 
-void Prefs::setInt(std::string_view key, int value) { values_[std::string(key)] = std::int64_t{value}; }
-void Prefs::setFloat(std::string_view key, float value) { values_[std::string(key)] = double{value}; }
+void Prefs::setInt(std::string_view key, int value) {
+    values_[std::string(key)] = std::int64_t{value};
+}
+void Prefs::setFloat(std::string_view key, float value) {
+    values_[std::string(key)] = double{value};
+}
 void Prefs::setString(std::string_view key, std::string_view value) {
     values_[std::string(key)] = std::string(value);
 }
@@ -113,6 +121,8 @@ void Prefs::deleteKey(std::string_view key) {
     auto it = values_.find(key);
     if (it != values_.end()) values_.erase(it);
 }
-void Prefs::deleteAll() { values_.clear(); }
+void Prefs::deleteAll() {
+    values_.clear();
+}
 
 }  // namespace engine

@@ -14,7 +14,7 @@ namespace engine {
 class Log;
 
 class Prefs {
-public:
+  public:
     using Value = std::variant<std::int64_t, double, std::string>;
 
     Prefs(Log& log, std::filesystem::path file);
@@ -44,7 +44,7 @@ public:
     /// Number of saves done (lets tests and tools see that a write was followed by a save).
     int saveCount() const { return saveCount_; }
 
-private:
+  private:
     Log& log_;
     std::filesystem::path file_;
     std::map<std::string, Value, std::less<>> values_;

@@ -11,14 +11,13 @@ namespace engine {
 
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
-    Ref(std::nullptr_t) {}  // NOLINT: a null handle
+    Ref(std::nullptr_t) {}                       // NOLINT: a null handle
     Ref(const std::shared_ptr<T>& p) : p_(p) {}  // NOLINT
     explicit Ref(std::weak_ptr<T> p) : p_(std::move(p)) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& o) : p_(o.weak()) {}  // NOLINT
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o) : p_(o.weak()) {}  // NOLINT
 
     /// The target, or nullptr when it was destroyed or never set.
     T* get() const {
@@ -36,7 +35,7 @@ public:
     friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
     friend bool operator==(const Ref& a, std::nullptr_t) { return !a.alive(); }
 
-private:
+  private:
     std::weak_ptr<T> p_;
 };
 

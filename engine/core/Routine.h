@@ -53,7 +53,7 @@ struct RoutineState {
 };
 
 class Routine {
-public:
+  public:
     struct promise_type;
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -124,7 +124,7 @@ public:
         h_ = {};
     }
 
-private:
+  private:
     Handle h_;
 };
 

@@ -21,7 +21,9 @@ Suspend Routine::promise_type::await_transform(WaitSeconds w) {
     return {};
 }
 
-Suspend Routine::promise_type::await_transform(WaitUntil w) { return waitFor(std::move(w.condition)); }
+Suspend Routine::promise_type::await_transform(WaitUntil w) {
+    return waitFor(std::move(w.condition));
+}
 
 Suspend Routine::promise_type::await_transform(WaitWhile w) {
     return waitFor([c = std::move(w.condition)] { return !c(); });
@@ -81,7 +83,8 @@ bool RoutineScheduler::step(Entry& e) {
         try {
             std::rethrow_exception(p.error);
         } catch (const std::exception& ex) {
-            log_.exception(std::string("Routine ") + (e.name.empty() ? "" : "'" + e.name + "' ") + "failed: " + ex.what());
+            log_.exception(std::string("Routine ") + (e.name.empty() ? "" : "'" + e.name + "' ") +
+                           "failed: " + ex.what());
         } catch (...) {
             log_.exception("Routine " + (e.name.empty() ? std::string() : "'" + e.name + "' ") + "failed");
         }
@@ -100,9 +103,12 @@ bool RoutineScheduler::ready(const Entry& e) const {
     auto& p = e.routine.handle().promise();
     if (frame_ <= p.suspendedAtFrame) return false;
     switch (p.wait.kind) {
-        case Routine::Wait::Kind::Frame: return true;
-        case Routine::Wait::Kind::Seconds: return time_ >= p.wait.until - 1e-9;
-        case Routine::Wait::Kind::Condition: return !p.wait.condition || p.wait.condition();
+        case Routine::Wait::Kind::Frame:
+            return true;
+        case Routine::Wait::Kind::Seconds:
+            return time_ >= p.wait.until - 1e-9;
+        case Routine::Wait::Kind::Condition:
+            return !p.wait.condition || p.wait.condition();
     }
     return true;
 }

@@ -17,7 +17,7 @@ class Log;
 using RoutineId = std::uint64_t;
 
 class RoutineScheduler {
-public:
+  public:
     explicit RoutineScheduler(Log& log) : log_(log) {}
     RoutineScheduler(const RoutineScheduler&) = delete;
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;
@@ -47,7 +47,7 @@ public:
     /// Used by an awaiting routine: starts `child` under the owner of the routine being resumed.
     std::shared_ptr<RoutineState> startChild(Routine child);
 
-private:
+  private:
     struct Entry {
         RoutineId id = 0;
         std::weak_ptr<Component> owner;

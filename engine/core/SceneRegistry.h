@@ -18,14 +18,14 @@ struct SceneInfo {
 };
 
 class SceneRegistry {
-public:
+  public:
     /// Registers or replaces a scene. A negative index takes the next free one.
     void add(std::string name, int buildIndex, std::function<void(Engine&)> build);
     const SceneInfo* find(std::string_view name) const;
     const SceneInfo* find(int buildIndex) const;
     const std::vector<SceneInfo>& all() const { return scenes_; }
 
-private:
+  private:
     std::vector<SceneInfo> scenes_;
 };
 

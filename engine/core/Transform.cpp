@@ -4,7 +4,9 @@
 
 namespace engine {
 
-void Transform::touched() { ++version_; }
+void Transform::touched() {
+    ++version_;
+}
 
 std::uint64_t Transform::version() const {
     std::uint64_t v = version_;
@@ -39,8 +41,10 @@ Vec3 Transform::position() const {
 }
 
 void Transform::setPosition(Vec3 p) {
-    if (GameObject* par = owner_->parent()) localPosition_ = par->transform().worldToLocal().transformPoint(p);
-    else localPosition_ = p;
+    if (GameObject* par = owner_->parent())
+        localPosition_ = par->transform().worldToLocal().transformPoint(p);
+    else
+        localPosition_ = p;
     touched();
 }
 
@@ -50,8 +54,10 @@ Quat Transform::rotation() const {
 }
 
 void Transform::setRotation(const Quat& q) {
-    if (GameObject* p = owner_->parent()) localRotation_ = (p->transform().rotation().inverse() * q).normalized();
-    else localRotation_ = q.normalized();
+    if (GameObject* p = owner_->parent())
+        localRotation_ = (p->transform().rotation().inverse() * q).normalized();
+    else
+        localRotation_ = q.normalized();
     touched();
 }
 

@@ -11,7 +11,7 @@ namespace engine {
 class GameObject;
 
 class Transform {
-public:
+  public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
@@ -52,7 +52,7 @@ public:
     /// bodies, layout) tell that something moved them.
     std::uint64_t version() const;
 
-private:
+  private:
     friend class GameObject;
     friend class Engine;
     void touched();

@@ -23,13 +23,13 @@ using tessaro::app::ScriptDriver;
 namespace {
 
 class Counter : public ComponentOf<Counter> {
-public:
+  public:
     int updates = 0;
     void update() override { ++updates; }
 };
 
 class DriverFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         t->scenes().add("HomeScene", 0, [](Engine& e) { e.createObject("Home").addComponent<Counter>(); });
         t->scenes().add("PlayScene", 2, [](Engine& e) {
@@ -58,9 +58,7 @@ protected:
             });
         t->loadSceneNow("HomeScene");
     }
-    int run(const std::string& text, std::string& failure) {
-        return driver.run(json::parse(text), failure);
-    }
+    int run(const std::string& text, std::string& failure) { return driver.run(json::parse(text), failure); }
     testing_support::TestEngine t;
     ScriptDriver driver{*t};
     int level = 0;
@@ -73,7 +71,8 @@ TEST_F(DriverFixture, StepsRunInOrderAndTheStateIsReported) {
     auto dump = t.dir.path() / "dump.json";
     std::string script = R"([{"prefs": {"Coins": 5, "Selected_Striker": "Striker2", "Volume": 0.5}},
                               {"level": 7}, {"load": "PlayScene"}, {"frames": 10}, {"seconds": 1.5},
-                              {"dump": ")" + dump.string() + R"("}])";
+                              {"dump": ")" +
+                         dump.string() + R"("}])";
     ASSERT_EQ(run(script, failure), 0) << failure;
     json s = driver.state();
     EXPECT_EQ(s["scene"], "PlayScene");
@@ -112,15 +111,14 @@ TEST_F(DriverFixture, AFailedStepStopsTheScriptAndNamesItsIndex) {
         const char* script;
         const char* expect;
     };
-    for (const Case& c : {Case{R"([{"frames": 1}, {"load": "Nowhere"}, {"frames": 1}])", "step 1 (load)"},
-                          Case{R"([{"level": 0}])", "step 0 (level)"},
-                          Case{R"([{"level": "seven"}])", "step 0 (level)"},
-                          Case{R"([{"prefs": {"Coins": [1]}}])", "step 0 (prefs)"},
-                          Case{R"([{"frames": -1}])", "step 0 (frames)"},
-                          Case{R"([{"seconds": "x"}])", "step 0 (seconds)"},
-                          Case{R"([{"jump": 1}])", "step 0 (jump): unknown step"},
-                          Case{R"([{"frames": 1, "seconds": 1}])", "step 0: a step is an object with one key"},
-                          Case{R"([{"dump": ""}])", "step 0 (dump)"}}) {
+    for (const Case& c :
+         {Case{R"([{"frames": 1}, {"load": "Nowhere"}, {"frames": 1}])", "step 1 (load)"},
+          Case{R"([{"level": 0}])", "step 0 (level)"}, Case{R"([{"level": "seven"}])", "step 0 (level)"},
+          Case{R"([{"prefs": {"Coins": [1]}}])", "step 0 (prefs)"},
+          Case{R"([{"frames": -1}])", "step 0 (frames)"}, Case{R"([{"seconds": "x"}])", "step 0 (seconds)"},
+          Case{R"([{"jump": 1}])", "step 0 (jump): unknown step"},
+          Case{R"([{"frames": 1, "seconds": 1}])", "step 0: a step is an object with one key"},
+          Case{R"([{"dump": ""}])", "step 0 (dump)"}}) {
         std::string failure;
         EXPECT_EQ(run(c.script, failure), 1) << c.script;
         EXPECT_NE(failure.find(c.expect), std::string::npos) << c.script << " -> " << failure;

@@ -21,7 +21,9 @@ using nlohmann::json;
 
 namespace {
 
-fs::path scriptsDir() { return fs::path(TESSARO_SOURCE_DIR) / "tests/e2e/scripts"; }
+fs::path scriptsDir() {
+    return fs::path(TESSARO_SOURCE_DIR) / "tests/e2e/scripts";
+}
 
 bool matches(const json& expected, const json& actual, std::string& where) {
     if (expected.is_object() && expected.size() == 1 && expected.contains("$contains")) {
@@ -92,8 +94,9 @@ struct ScriptRun {
 };
 
 ScriptRun runScript(const fs::path& script, const fs::path& dataDir) {
-    std::string cmd = std::string(TESSARO_BINARY_DIR) + "/app/tessaro --headless --data-dir '" + dataDir.string() +
-                      "' --script '" + script.string() + "' 2>'" + (dataDir / "stderr.txt").string() + "'";
+    std::string cmd = std::string(TESSARO_BINARY_DIR) + "/app/tessaro --headless --data-dir '" +
+                      dataDir.string() + "' --script '" + script.string() + "' 2>'" +
+                      (dataDir / "stderr.txt").string() + "'";
     ScriptRun r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -110,7 +113,8 @@ ScriptRun runScript(const fs::path& script, const fs::path& dataDir) {
 TEST(EndToEnd, MatcherCatchesDifferences) {
     std::string w;
     json actual = json::parse(R"({"scene":"PlayScene","log":[{"kind":"info","text":"a"}],"n":[1,2]})");
-    EXPECT_TRUE(matches(json::parse(R"({"scene":"PlayScene","log":{"$contains":[{"text":"a"}]}})"), actual, w));
+    EXPECT_TRUE(
+        matches(json::parse(R"({"scene":"PlayScene","log":{"$contains":[{"text":"a"}]}})"), actual, w));
     EXPECT_FALSE(matches(json::parse(R"({"scene":"HomeScene"})"), actual, w));
     EXPECT_FALSE(matches(json::parse(R"({"log":{"$contains":[{"text":"b"}]}})"), actual, w));
     EXPECT_FALSE(matches(json::parse(R"({"n":[1]})"), actual, w));
@@ -123,7 +127,8 @@ TEST(EndToEnd, Scripts) {
     std::vector<fs::path> scripts;
     for (auto& e : fs::directory_iterator(scriptsDir())) {
         auto name = e.path().filename().string();
-        if (e.path().extension() == ".json" && name.find(".expect.") == std::string::npos) scripts.push_back(e.path());
+        if (e.path().extension() == ".json" && name.find(".expect.") == std::string::npos)
+            scripts.push_back(e.path());
     }
     std::sort(scripts.begin(), scripts.end());
     for (auto& script : scripts) {

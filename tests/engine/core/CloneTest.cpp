@@ -9,7 +9,7 @@ using namespace engine;
 namespace {
 
 class Holder : public ComponentOf<Holder> {
-public:
+  public:
     int value = 0;
     Ref<GameObject> target;
     Ref<Holder> peer;

@@ -16,7 +16,7 @@ struct Journal {
 };
 
 class Recorder : public ComponentOf<Recorder> {
-public:
+  public:
     Recorder(Journal& j, std::string id) : journal_(&j), id_(std::move(id)) {}
     void awake() override { note("awake"); }
     void onEnable() override { note("enable"); }
@@ -27,7 +27,7 @@ public:
     void onDisable() override { note("disable"); }
     void onDestroy() override { note("destroy"); }
 
-private:
+  private:
     void note(const char* what) { journal_->lines.push_back(id_ + ":" + what); }
     Journal* journal_;
     std::string id_;

@@ -12,20 +12,20 @@ using namespace engine;
 namespace {
 
 class Noted : public ComponentOf<Noted> {
-public:
+  public:
     Noted(std::vector<std::string>& journal, std::string id) : journal_(&journal), id_(std::move(id)) {}
     void awake() override { journal_->push_back(id_ + ":awake"); }
     void start() override { journal_->push_back(id_ + ":start"); }
     void onDestroy() override { journal_->push_back(id_ + ":destroy"); }
 
-private:
+  private:
     std::vector<std::string>* journal_;
     std::string id_;
 };
 
 /// A single instance that survives scene loads, as the plugin root and audio player do.
 class Single : public ComponentOf<Single> {
-public:
+  public:
     static inline Ref<Single> Instance;
     int starts = 0;
     void awake() override {
@@ -40,7 +40,7 @@ public:
 };
 
 class SceneFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Single::Instance.reset();
         t->scenes().add("HomeScene", 0, [this](Engine& e) {
@@ -65,7 +65,8 @@ TEST_F(SceneFixture, CreationHooksOfTheWholeSceneRunBeforeStartHooks) {
     EXPECT_EQ(t->activeSceneName(), "HomeScene");
     EXPECT_EQ(t->activeSceneIndex(), 0);
     t->frame();
-    EXPECT_EQ(journal, (std::vector<std::string>{"homeA:awake", "homeB:awake", "homeA:start", "homeB:start"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"homeA:awake", "homeB:awake", "homeA:start", "homeB:start"}));
 }
 
 TEST_F(SceneFixture, LoadHappensAtTheEndOfTheFrameAndKeepsSurvivors) {
