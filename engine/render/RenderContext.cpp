@@ -65,7 +65,11 @@ SDL_Texture* RenderContext::upload(const Texture& texture) {
 
 void RenderContext::collectUploads() {
     std::erase_if(uploads_, [](const auto& kv) { return kv.second.lifetime.expired(); });
-    std::erase_if(scaled_, [](const auto& kv) { return kv.second.lifetime.expired(); });
+    std::erase_if(scaled_, [this](const auto& kv) {
+        if (!kv.second.lifetime.expired()) return false;
+        if (kv.second.texture) scaledPixels_ -= static_cast<long long>(kv.first.w) * kv.first.h;
+        return true;
+    });
 }
 
 size_t RenderContext::ScaledKeyHash::operator()(const ScaledKey& k) const {
@@ -75,20 +79,38 @@ size_t RenderContext::ScaledKeyHash::operator()(const ScaledKey& k) const {
 }
 
 SDL_Texture* RenderContext::scaledCopy(const Texture& texture, const SDL_Rect& source, int w, int h) {
-    constexpr int kMaxSide = 4096;
-    constexpr size_t kMaxCopies = 512;
-    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return nullptr;
+    constexpr long long kMaxCopyPixels = 4LL << 20;    // larger pictures are stretched by SDL each time
+    constexpr long long kMaxTotalPixels = 32LL << 20;  // all copies together (128 MB)
+    constexpr size_t kMaxEntries = 1024;
+    if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > kMaxCopyPixels) return nullptr;
     const SDL_Surface& s = texture.surface();
     if (source.x < 0 || source.y < 0 || source.w <= 0 || source.h <= 0 || source.x + source.w > s.w ||
         source.y + source.h > s.h)
         return nullptr;
     ScaledKey key{texture.id(), source.x, source.y, source.w, source.h, w, h};
     auto it = scaled_.find(key);
-    if (it != scaled_.end() && !it->second.lifetime.expired() && it->second.revision == texture.revision())
-        return it->second.texture.get();
-    if (scaled_.size() >= kMaxCopies) {
-        scaled_.clear();
+    if (it != scaled_.end() && (it->second.lifetime.expired() || it->second.revision != texture.revision())) {
+        if (it->second.texture) scaledPixels_ -= static_cast<long long>(w) * h;
+        scaled_.erase(it);
         it = scaled_.end();
+    }
+    if (it == scaled_.end()) {
+        // First sight: remember it. A size that changes every frame (a tween) never earns a copy.
+        if (scaled_.size() >= kMaxEntries) {
+            scaled_.clear();
+            scaledPixels_ = 0;
+        }
+        scaled_.emplace(key, Scaled{texture.lifetime(), nullptr, texture.revision(), frame_});
+        return nullptr;
+    }
+    Scaled& entry = it->second;
+    if (entry.texture) return entry.texture.get();
+    if (entry.firstFrame == frame_) return nullptr;
+    if (scaledPixels_ + static_cast<long long>(w) * h > kMaxTotalPixels) {
+        std::erase_if(scaled_, [](const auto& kv) { return kv.second.texture != nullptr; });
+        scaledPixels_ = 0;
+        it = scaled_.find(key);
+        if (it == scaled_.end()) return nullptr;
     }
     // A view of the source part, stretched with SDL's own linear filter into a new picture.
     auto* first = static_cast<std::uint8_t*>(s.pixels) +
@@ -102,10 +124,9 @@ SDL_Texture* RenderContext::scaledCopy(const Texture& texture, const SDL_Rect& s
     if (!t) return nullptr;
     SDL_UpdateTexture(t.get(), nullptr, out->pixels, out->pitch);
     SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_BLEND);
-    Scaled entry{texture.lifetime(), std::move(t), texture.revision()};
-    SDL_Texture* raw = entry.texture.get();
-    scaled_.insert_or_assign(key, std::move(entry));
-    return raw;
+    it->second.texture = std::move(t);
+    scaledPixels_ += static_cast<long long>(w) * h;
+    return it->second.texture.get();
 }
 
 void RenderContext::fillRect(const ScreenRect& rect, Color color) {

@@ -98,7 +98,11 @@ class RenderContext {
 
     /// Draw calls made since the context was made or the counter reset.
     long long drawCalls() const { return drawCalls_; }
-    void resetDrawCalls() { drawCalls_ = 0; }
+    /// Starts a new frame: the draw counter goes back to zero.
+    void resetDrawCalls() {
+        drawCalls_ = 0;
+        ++frame_;
+    }
     /// Drops uploads of textures that no longer exist.
     void collectUploads();
     /// Scaled copies kept for the software renderer (which blits unscaled pictures far faster).
@@ -122,8 +126,9 @@ class RenderContext {
     };
     struct Scaled {
         std::weak_ptr<const void> lifetime;
-        SdlTexturePtr texture;
+        SdlTexturePtr texture;  // null until the size was asked for in two frames
         std::uint64_t revision = 0;
+        long long firstFrame = 0;
     };
     void applyClip();
     /// The texture's part `source` stretched to w x h pixels, made once; null when not worth it.
@@ -135,6 +140,8 @@ class RenderContext {
     std::unordered_map<std::uint64_t, Upload> uploads_;
     std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> scaled_;
     bool software_ = false;
+    long long frame_ = 0;
+    long long scaledPixels_ = 0;
     std::vector<SDL_Rect> clips_;
     std::vector<SDL_Vertex> scratch_;
     long long drawCalls_ = 0;
