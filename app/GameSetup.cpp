@@ -5,6 +5,8 @@
 #include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
 #include "engine/web/Web.h"
+#include "scenes/GameScenes.h"
+#include "tools/editor/LevelEditor.h"
 
 namespace tessaro::app {
 
@@ -79,6 +81,7 @@ void setUpGame(engine::Engine& engine, ScriptDriver& driver, const WindowRequest
         renderer.setFullscreen(window.fullscreen);
     }
     addInputSteps(engine, driver);
+    tessaro::RegisterGameScenes(engine);
 }
 
 bool saveScreenshot(engine::Engine& engine, const std::filesystem::path& file, std::string& error) {
@@ -90,9 +93,6 @@ bool saveScreenshot(engine::Engine& engine, const std::filesystem::path& file, s
     return true;
 }
 
-int runEditor(engine::Engine& engine, int) {
-    engine.log().error("This build has no level editor");
-    return 2;
-}
+int runEditor(engine::Engine& engine, int level) { return tessaro::editor::RunLevelEditor(engine, level); }
 
 }  // namespace tessaro::app
