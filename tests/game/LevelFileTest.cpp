@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <regex>
 
 #include "game/LevelFile.h"
 
@@ -106,7 +105,15 @@ TEST(LevelFile, WriterUsesTheFormatsTextForm) {
     EXPECT_EQ(LevelFile::Compact(firstTile(entry)), R"({"Position":[-1,0,0],"SpriteName":"Tile_Blue"})");
 
     // Every generated name is a fresh lower-case identifier of the 8-4-4-4-12 form.
-    const std::regex guid("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+    // Checked by hand: GCC 12 warns inside the regex library once it is optimised.
+    auto isGuid = [](const std::string& k) {
+        if (k.size() != 36 || k[14] != '4' || std::string("89ab").find(k[19]) == std::string::npos) return false;
+        for (size_t i = 0; i < k.size(); ++i) {
+            bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+            if (dash ? k[i] != '-' : !((k[i] >= '0' && k[i] <= '9') || (k[i] >= 'a' && k[i] <= 'f'))) return false;
+        }
+        return true;
+    };
     std::set<std::string> names;
     std::function<void(const LevelJson&)> collect = [&](const LevelJson& j) {
         if (!j.is_object()) return;
@@ -115,7 +122,7 @@ TEST(LevelFile, WriterUsesTheFormatsTextForm) {
                          k == "TargetPosition" || k == "CoinPosition" || k == "ObstacleArr" ||
                          k == "CameraSize" || k == "GridPosition" || k == "GridRotation" || k == "GridScale";
             if (!named) {
-                EXPECT_TRUE(std::regex_match(k, guid)) << k;
+                EXPECT_TRUE(isGuid(k)) << k;
                 EXPECT_TRUE(names.insert(k).second) << "repeated name " << k;
             }
             collect(v);
