@@ -4,10 +4,14 @@
 #include <unistd.h>
 #include <filesystem>
 
+#include "bench/support/BenchEngine.h"
 #include "engine/core/Engine.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
+
+using bench_support::BenchDir;
+using bench_support::quietOptions;
 
 namespace {
 
@@ -16,27 +20,9 @@ class Empty : public ComponentOf<Empty> {
     void update() override {}
 };
 
-struct BenchDir {
-    fs::path path = fs::temp_directory_path() / ("tessaro-bench-" + std::to_string(::getpid()));
-    BenchDir() { fs::create_directories(path); }
-    ~BenchDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
-EngineOptions quiet(const fs::path& dir) {
-    EngineOptions o;
-    o.dataDir = dir;
-    o.assetsDir = fs::path(TESSARO_SOURCE_DIR) / "assets";
-    o.logToStderr = false;
-    o.logToFile = false;
-    return o;
-}
-
 void SceneLoad500Objects(benchmark::State& state) {
-    BenchDir dir;
-    Engine e(quiet(dir.path));
+    BenchDir dir("core");
+    Engine e(quietOptions(dir.path));
     auto build = [](Engine& en) {
         for (int i = 0; i < 50; ++i) {
             auto& parent = en.createObject("Group " + std::to_string(i));
@@ -56,8 +42,8 @@ void SceneLoad500Objects(benchmark::State& state) {
 BENCHMARK(SceneLoad500Objects)->Unit(benchmark::kMicrosecond);
 
 void Resume10000Routines(benchmark::State& state) {
-    BenchDir dir;
-    Engine e(quiet(dir.path));
+    BenchDir dir("core");
+    Engine e(quietOptions(dir.path));
     auto& owner = e.createObject("Owner").addComponent<Empty>();
     long long counter = 0;
     auto loop = [](long long& c) -> Routine {
@@ -74,8 +60,8 @@ void Resume10000Routines(benchmark::State& state) {
 BENCHMARK(Resume10000Routines)->Unit(benchmark::kMicrosecond);
 
 void Frame1000EmptyUpdates(benchmark::State& state) {
-    BenchDir dir;
-    Engine e(quiet(dir.path));
+    BenchDir dir("core");
+    Engine e(quietOptions(dir.path));
     for (int i = 0; i < 1000; ++i) e.createObject("O").addComponent<Empty>();
     e.frame();
     for (auto _ : state) e.frame();
@@ -83,8 +69,8 @@ void Frame1000EmptyUpdates(benchmark::State& state) {
 BENCHMARK(Frame1000EmptyUpdates)->Unit(benchmark::kMicrosecond);
 
 void PrefsSave200Keys(benchmark::State& state) {
-    BenchDir dir;
-    Engine e(quiet(dir.path));
+    BenchDir dir("core");
+    Engine e(quietOptions(dir.path));
     for (int i = 0; i < 200; ++i)
         e.prefs().setString("Level" + std::to_string(i), R"({"levelNo":1,"stars":3,"TotalCoins":0})");
     for (auto _ : state) benchmark::DoNotOptimize(e.prefs().save());

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "bench/support/BenchEngine.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Physics2D.h"
 #include "game/JsonSet_.h"
@@ -19,16 +20,10 @@
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-namespace {
+using bench_support::BenchDir;
+using bench_support::quietOptions;
 
-struct BenchDir {
-    fs::path path = fs::temp_directory_path() / ("tessaro-bench-level-" + std::to_string(::getpid()));
-    BenchDir() { fs::create_directories(path); }
-    ~BenchDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+namespace {
 
 double median(std::vector<double> v) {
     if (v.empty()) return 0;
@@ -41,7 +36,7 @@ double seconds(Clock::time_point a, Clock::time_point b) {
 }
 
 void LoadLevelFrom60LevelFile(benchmark::State& state) {
-    BenchDir dir;
+    BenchDir dir("level");
     engine::EngineOptions o;
     o.dataDir = dir.path;
     o.assetsDir = fs::path(TESSARO_SOURCE_DIR) / "assets";

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchEngine.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/Physics2D.h"
@@ -20,25 +21,10 @@
 using namespace engine;
 namespace fs = std::filesystem;
 
+using bench_support::BenchDir;
+using bench_support::quietOptions;
+
 namespace {
-
-struct BenchDir {
-    fs::path path = fs::temp_directory_path() / ("tessaro-bench-physics-" + std::to_string(::getpid()));
-    BenchDir() { fs::create_directories(path); }
-    ~BenchDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
-EngineOptions quiet(const fs::path& dir) {
-    EngineOptions o;
-    o.dataDir = dir;
-    o.assetsDir = fs::path(TESSARO_SOURCE_DIR) / "assets";
-    o.logToStderr = false;
-    o.logToFile = false;
-    return o;
-}
 
 constexpr int kWidth = 30, kHeight = 22;
 constexpr size_t kCells = 300;
@@ -65,8 +51,8 @@ std::vector<Vec3i> boardCells(bool scattered) {
 }
 
 struct Board {
-    BenchDir dir;
-    Engine engine{quiet(dir.path)};
+    BenchDir dir{"physics"};
+    Engine engine{quietOptions(dir.path)};
     Physics2D* physics = nullptr;
     TilemapCollider2D* walls = nullptr;
     Tilemap* map = nullptr;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/support/BenchEngine.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
@@ -21,25 +22,10 @@
 using namespace engine;
 namespace fs = std::filesystem;
 
+using bench_support::BenchDir;
+using bench_support::quietOptions;
+
 namespace {
-
-struct BenchDir {
-    fs::path path = fs::temp_directory_path() / ("tessaro-bench-render-" + std::to_string(::getpid()));
-    BenchDir() { fs::create_directories(path); }
-    ~BenchDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
-EngineOptions quiet(const fs::path& dir) {
-    EngineOptions o;
-    o.dataDir = dir;
-    o.assetsDir = fs::path(TESSARO_SOURCE_DIR) / "assets";
-    o.logToStderr = false;
-    o.logToFile = false;
-    return o;
-}
 
 void addCamera(Engine& e) {
     auto& o = e.createObject("Main Camera");
@@ -101,8 +87,8 @@ void runFrames(benchmark::State& state, Engine& e) {
 }
 
 void HeadlessFrame100Sprites(benchmark::State& state) {
-    BenchDir dir;
-    Engine e(quiet(dir.path));
+    BenchDir dir("render");
+    Engine e(quietOptions(dir.path));
     addCamera(e);
     addSprites(e);
     runFrames(state, e);
@@ -110,8 +96,8 @@ void HeadlessFrame100Sprites(benchmark::State& state) {
 BENCHMARK(HeadlessFrame100Sprites)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void HeadlessFrame100Sprites40Labels3Canvases(benchmark::State& state) {
-    BenchDir dir;
-    Engine e(quiet(dir.path));
+    BenchDir dir("render");
+    Engine e(quietOptions(dir.path));
     addCamera(e);
     addSprites(e);
     addCanvases(e);
@@ -123,8 +109,8 @@ BENCHMARK(HeadlessFrame100Sprites40Labels3Canvases)
     ->ReportAggregatesOnly(true);
 
 void HeadlessFrameBoard300Tiles(benchmark::State& state) {
-    BenchDir dir;
-    Engine e(quiet(dir.path));
+    BenchDir dir("render");
+    Engine e(quietOptions(dir.path));
     addCamera(e);
     auto& o = e.createObject("TileMap 1");
     o.transform().setPosition({-7, -10, 0});

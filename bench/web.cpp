@@ -12,30 +12,15 @@
 #include <thread>
 
 #include "engine/core/Engine.h"
+#include "bench/support/BenchEngine.h"
 #include "engine/web/Web.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-engine::EngineOptions benchOptions(const fs::path& dir) {
-    engine::EngineOptions o;
-    o.headless = true;
-    o.dataDir = dir;
-    o.assetsDir = fs::path(TESSARO_SOURCE_DIR) / "assets";
-    o.logToStderr = false;
-    o.logToFile = false;
-    return o;
-}
-
-struct BenchDir {
-    fs::path path = fs::temp_directory_path() / ("tessaro-bench-web-" + std::to_string(::getpid()));
-    BenchDir() { fs::create_directories(path); }
-    ~BenchDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using bench_support::BenchDir;
+using bench_support::quietOptions;
 
 /// cpp-httplib listens with a backlog of 5; a real server takes a burst of connections.
 struct BurstServer : httplib::Server {
@@ -55,8 +40,8 @@ void BM_HundredConcurrentGets(benchmark::State& state) {
     std::thread serving([&] { server.listen_after_bind(); });
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/blob";
 
-    BenchDir dir;
-    engine::Engine e(benchOptions(dir.path));
+    BenchDir dir{"web"};
+    engine::Engine e(quietOptions(dir.path));
     engine::Web& web = e.require<engine::Web>();
     long long frames = 0;
     double seconds = 0;
@@ -85,8 +70,8 @@ void BM_HundredConcurrentGets(benchmark::State& state) {
 BENCHMARK(BM_HundredConcurrentGets)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_IdlePump(benchmark::State& state) {
-    BenchDir dir;
-    engine::Engine e(benchOptions(dir.path));
+    BenchDir dir{"web"};
+    engine::Engine e(quietOptions(dir.path));
     engine::Web& web = e.require<engine::Web>();
     for (auto _ : state) web.pump();
 }
