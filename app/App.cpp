@@ -79,7 +79,7 @@ int run(int argc, char** argv) {
     ScriptDriver driver(engine);
     setUpGame(engine, driver, window);
 
-    if (opt.level && !engine.inspector().set("SELECTED_LEVEL", *opt.level))
+    if (opt.level && !engine.exposed().set("SELECTED_LEVEL", *opt.level))
         return fail("--level: the game has no selectable level " + std::to_string(*opt.level));
 
     if (opt.edit) return runEditor(engine, *opt.edit);

@@ -56,11 +56,11 @@ void ScriptDriver::addBuiltInSteps() {
             error = "\"level\" needs an integer";
             return false;
         }
-        if (!engine_.inspector().has("SELECTED_LEVEL")) {
+        if (!engine_.exposed().has("SELECTED_LEVEL")) {
             error = "the game registers no selected level";
             return false;
         }
-        if (!engine_.inspector().set("SELECTED_LEVEL", arg)) {
+        if (!engine_.exposed().set("SELECTED_LEVEL", arg)) {
             error = "level " + arg.dump() + " was refused";
             return false;
         }

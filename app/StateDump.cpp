@@ -48,7 +48,7 @@ json describeState(engine::Engine& engine, const EventsSource& events) {
     for (auto& l : engine.log().lines())
         lines.push_back({{"kind", engine::logKindName(l.kind)}, {"text", l.text}});
     out["log"] = std::move(lines);
-    out["values"] = engine.inspector().all();
+    out["values"] = engine.exposed().all();
     return out;
 }
 
@@ -63,7 +63,7 @@ json describeObjects(engine::Engine& engine) {
         j["position"] = vec(o->transform().position());
         j["rotation"] = vec(o->transform().eulerAngles());
         describeComponents(*o, j);
-        for (auto& d : engine.inspector().objectDescribers()) d(*o, j);
+        for (auto& d : engine.exposed().objectDescribers()) d(*o, j);
         list.push_back(std::move(j));
     }
     return list;

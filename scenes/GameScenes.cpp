@@ -16,7 +16,7 @@ void RegisterGameScenes(engine::Engine& engine) {
 }
 
 void RegisterInspectedValues(engine::Engine& engine) {
-    auto& in = engine.inspector();
+    auto& in = engine.exposed();
     in.add(
         "SELECTED_LEVEL", [] { return nlohmann::json(LevelSelector::SELECTED_LEVEL); },
         [](const nlohmann::json& v) {

@@ -10,7 +10,7 @@ namespace engine {
 
 Audio::Audio(Engine& engine) : engine_(engine) {
     if (!engine.headless()) device_ = MixerDevice::open(engine.log());
-    engine.inspector().add("audio.played", [this] {
+    engine.exposed().add("audio.played", [this] {
         nlohmann::json list = nlohmann::json::array();
         for (const auto& r : played_)
             list.push_back({{"clip", r.clip},
@@ -23,7 +23,7 @@ Audio::Audio(Engine& engine) : engine_(engine) {
                             {"frame", r.frame}});
         return list;
     });
-    engine.inspector().add("audio.device", [this] { return nlohmann::json(hasDevice()); });
+    engine.exposed().add("audio.device", [this] { return nlohmann::json(hasDevice()); });
 }
 
 Audio::~Audio() = default;

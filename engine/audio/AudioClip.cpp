@@ -31,22 +31,22 @@ bool isWav(const std::filesystem::path& file) {
 
 /// Reads a WAV file's format and length with SDL (no sound device needed).
 bool probeWav(const std::filesystem::path& file, SoundFacts& out, std::string& error) {
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wav{};
     Uint8* buffer = nullptr;
     Uint32 bytes = 0;
-    if (!SDL_LoadWAV(file.c_str(), &spec, &buffer, &bytes)) {
+    if (!SDL_LoadWAV(file.c_str(), &wav, &buffer, &bytes)) {
         error = SDL_GetError();
         return false;
     }
     SDL_FreeWAV(buffer);
-    int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
-    if (frameBytes <= 0 || spec.freq <= 0) {
+    int frameBytes = SDL_AUDIO_BITSIZE(wav.format) / 8 * wav.channels;
+    if (frameBytes <= 0 || wav.freq <= 0) {
         error = "unsupported sample format";
         return false;
     }
-    out.channels = spec.channels;
-    out.frequency = spec.freq;
-    out.length = static_cast<double>(bytes / static_cast<Uint32>(frameBytes)) / spec.freq;
+    out.channels = wav.channels;
+    out.frequency = wav.freq;
+    out.length = static_cast<double>(bytes / static_cast<Uint32>(frameBytes)) / wav.freq;
     return true;
 }
 

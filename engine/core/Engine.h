@@ -14,7 +14,7 @@
 
 #include "engine/core/Config.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Inspector.h"
+#include "engine/core/ExposedValues.h"
 #include "engine/core/Log.h"
 #include "engine/core/Module.h"
 #include "engine/core/Prefs.h"
@@ -66,7 +66,7 @@ class Engine {
     const Time& time() const { return time_; }
     Time& mutableTime() { return time_; }
     Random& random() { return random_; }
-    Inspector& inspector() { return inspector_; }
+    ExposedValues& exposed() { return exposed_; }
     RoutineScheduler& routines() { return routines_; }
     SceneRegistry& scenes() { return scenes_; }
 
@@ -197,7 +197,7 @@ class Engine {
     FrameClock clock_;
     double accumulator_ = 0;
     Random random_;
-    Inspector inspector_;
+    ExposedValues exposed_;
     RoutineScheduler routines_;
     SceneRegistry scenes_;
 

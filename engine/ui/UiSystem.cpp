@@ -41,7 +41,7 @@ void describe(const GameObject& g, nlohmann::json& j) {
 UiSystem::UiSystem(Engine& engine) : engine_(engine), fonts_(std::make_unique<FontCache>(engine.log())) {
     passId_ =
         engine.require<Renderer>().addScreenPass(kScreenPassOrder, [this](RenderContext& rc) { draw(rc); });
-    engine.inspector().addObjectDescriber(describe);
+    engine.exposed().addObjectDescriber(describe);
 }
 
 UiSystem::~UiSystem() {

@@ -49,7 +49,7 @@ class DriverFixture : public ::testing::Test {
             auto& next = e.createObject("Next", &popup);
             next.addComponent<Button>().setInteractable(false);
         });
-        t->inspector().add(
+        t->exposed().add(
             "SELECTED_LEVEL", [this] { return json(level); },
             [this](const json& v) {
                 if (!v.is_number_integer() || v.get<int>() < 1) return false;

@@ -498,7 +498,7 @@ TEST_F(Saving, DamagedAuthoringFileIsLeftAlone) {
 TEST(InspectedValues, SelectedLevelIsSettableTheOthersReadOnly) {
     testing_support::TestEngine e;
     RegisterInspectedValues(*e);
-    auto& in = e->inspector();
+    auto& in = e->exposed();
     EXPECT_TRUE(in.set("SELECTED_LEVEL", 12));
     EXPECT_EQ(LevelSelector::SELECTED_LEVEL, 12);
     EXPECT_EQ(in.get("SELECTED_LEVEL"), 12);

@@ -42,7 +42,7 @@ struct AudioFixture : ::testing::Test {
 
 TEST_F(AudioFixture, HeadlessOpensNoDevice) {
     EXPECT_FALSE(audio().hasDevice());
-    EXPECT_EQ(t->inspector().get("audio.device"), nlohmann::json(false));
+    EXPECT_EQ(t->exposed().get("audio.device"), nlohmann::json(false));
 }
 
 TEST_F(AudioFixture, ClipPlaysForItsLengthDividedByPitch) {
@@ -217,7 +217,7 @@ TEST_F(AudioFixture, DestroyedSourceFallsSilentAndIsForgotten) {
     t->frame();
     t->runFrames(100);  // the module must not touch the gone source
     EXPECT_EQ(audio().played().size(), 1u);
-    auto rec = t->inspector().get("audio.played");
+    auto rec = t->exposed().get("audio.played");
     ASSERT_EQ(rec.size(), 1u);
     EXPECT_EQ(rec[0]["clip"], "tone");
     EXPECT_EQ(rec[0]["oneShot"], false);

@@ -272,7 +272,7 @@ TEST(UiSystem, StateDumpsTellWhereControlsAreAndWhatTheyHold) {
     img.gameObject().addComponent<Toggle>().setIsOnWithoutNotify(true);
     auto describe = [&](const GameObject& g) {
         nlohmann::json j = nlohmann::json::object();
-        for (auto& d : kit.e.inspector().objectDescribers()) d(g, j);
+        for (auto& d : kit.e.exposed().objectDescribers()) d(g, j);
         return j;
     };
     nlohmann::json s = describe(img.gameObject());

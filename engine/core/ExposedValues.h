@@ -15,7 +15,7 @@ class GameObject;
 
 namespace engine {
 
-class Inspector {
+class ExposedValues {
   public:
     using Getter = std::function<nlohmann::json()>;
     using Setter = std::function<bool(const nlohmann::json&)>;
