@@ -1,0 +1,69 @@
+// Headless runs are deterministic: the same level and the same shot give the same board, bit for
+// bit, frame after frame, in two separate engines.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/physics/Rigidbody2D.h"
+#include "scenes/GameScenes.h"
+#include "support/TestEngine.h"
+
+namespace {
+
+struct Snapshot {
+    std::vector<std::string> lines;  // every object's path and exact world pose
+    engine::Vec3 striker;
+};
+
+std::string bits(float f) {
+    unsigned u;
+    std::memcpy(&u, &f, sizeof u);
+    return std::to_string(u);
+}
+
+Snapshot playShot(int level, engine::Vec2 impulse) {
+    testing_support::TestEngine t;
+    tessaro::RegisterGameScenes(*t);
+    EXPECT_TRUE(t->exposed().set("SELECTED_LEVEL", level));
+    t->loadSceneNow("PlayScene");
+    t->runFrames(2);
+    engine::GameObject* striker = t->findWithTag("Striker");
+    EXPECT_NE(striker, nullptr);
+    if (!striker) return {};
+    auto* body = striker->getComponent<engine::Rigidbody2D>();
+    EXPECT_NE(body, nullptr);
+    if (!body) return {};
+    engine::Vec3 start = striker->transform().position();
+    body->addForce(impulse, engine::ForceMode2D::Impulse);
+    Snapshot s;
+    for (int frame = 0; frame < 240; ++frame) {
+        t->frame();
+        if (frame % 20 != 19) continue;
+        for (auto* o : t->allObjects()) {
+            engine::Vec3 p = o->transform().position();
+            engine::Quat q = o->transform().rotation();
+            s.lines.push_back(std::to_string(frame) + " " + o->path() + " " + bits(p.x) + " " + bits(p.y) +
+                              " " + bits(q.z) + " " + bits(q.w));
+        }
+    }
+    s.striker = striker->transform().position();
+    EXPECT_GT(engine::Vec3::distance(start, s.striker), 0.5f) << "the shot moved the striker";
+    return s;
+}
+
+}  // namespace
+
+TEST(Determinism, SameShotSameBoardInTwoEngines) {
+    for (int level : {1, 30, 60}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        Snapshot a = playShot(level, {-3.5f, 9.0f});
+        Snapshot b = playShot(level, {-3.5f, 9.0f});
+        ASSERT_FALSE(a.lines.empty());
+        EXPECT_EQ(a.lines, b.lines);
+        // A different shot gives a different game, so the comparison above can fail.
+        Snapshot c = playShot(level, {3.5f, 9.0f});
+        EXPECT_NE(a.lines, c.lines);
+    }
+}
