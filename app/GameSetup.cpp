@@ -93,6 +93,8 @@ bool saveScreenshot(engine::Engine& engine, const std::filesystem::path& file, s
     return true;
 }
 
-int runEditor(engine::Engine& engine, int level) { return tessaro::editor::RunLevelEditor(engine, level); }
+int runEditor(engine::Engine& engine, int level) {
+    return tessaro::editor::RunLevelEditor(engine, level);
+}
 
 }  // namespace tessaro::app

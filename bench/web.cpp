@@ -11,8 +11,8 @@
 #include <memory>
 #include <thread>
 
-#include "engine/core/Engine.h"
 #include "bench/support/BenchEngine.h"
+#include "engine/core/Engine.h"
 #include "engine/web/Web.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "engine/core/Config.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/ExposedValues.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Module.h"
 #include "engine/core/Prefs.h"

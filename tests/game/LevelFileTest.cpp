@@ -107,10 +107,12 @@ TEST(LevelFile, WriterUsesTheFormatsTextForm) {
     // Every generated name is a fresh lower-case identifier of the 8-4-4-4-12 form.
     // Checked by hand: GCC 12 warns inside the regex library once it is optimised.
     auto isGuid = [](const std::string& k) {
-        if (k.size() != 36 || k[14] != '4' || std::string("89ab").find(k[19]) == std::string::npos) return false;
+        if (k.size() != 36 || k[14] != '4' || std::string("89ab").find(k[19]) == std::string::npos)
+            return false;
         for (size_t i = 0; i < k.size(); ++i) {
             bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-            if (dash ? k[i] != '-' : !((k[i] >= '0' && k[i] <= '9') || (k[i] >= 'a' && k[i] <= 'f'))) return false;
+            if (dash ? k[i] != '-' : !((k[i] >= '0' && k[i] <= '9') || (k[i] >= 'a' && k[i] <= 'f')))
+                return false;
         }
         return true;
     };

@@ -19,7 +19,9 @@ struct SdlEvents {
     }
 };
 
-void push(SDL_Event ev) { ASSERT_EQ(SDL_PushEvent(&ev), 1) << SDL_GetError(); }
+void push(SDL_Event ev) {
+    ASSERT_EQ(SDL_PushEvent(&ev), 1) << SDL_GetError();
+}
 
 }  // namespace
 
