@@ -33,7 +33,7 @@ class Platform : public Module {
     /// The version the build declares ("1.0.0").
     std::string version() const;
     std::string packageIdentifier() const { return kPackageIdentifier; }
-    /// True in development (Debug) builds.
+    /// True in development builds (every build type but Release).
     bool isDevelopmentBuild() const;
 
     /// "<product> (<vendor>)" from the firmware tables, else "PC (<machine>)".

@@ -33,11 +33,8 @@ TEST(Platform, AppFactsComeFromTheBuild) {
     ASSERT_NE(at, std::string::npos);
     const auto from = at + declared.size();
     EXPECT_EQ(p.version(), cmake.substr(from, cmake.find_first_of(" )", from) - from));
-#ifdef NDEBUG
-    EXPECT_FALSE(p.isDevelopmentBuild());
-#else
-    EXPECT_TRUE(p.isDevelopmentBuild());
-#endif
+    // Every build but the release preset is a development build.
+    EXPECT_EQ(p.isDevelopmentBuild(), std::string(TESSARO_BUILD_TYPE) != "Release") << TESSARO_BUILD_TYPE;
 }
 
 TEST(Platform, DeviceFactsMatchTheSystemsRecords) {
