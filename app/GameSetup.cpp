@@ -82,6 +82,15 @@ void setUpGame(engine::Engine& engine, ScriptDriver& driver, const WindowRequest
     }
     addInputSteps(engine, driver);
     tessaro::RegisterGameScenes(engine);
+    // Until the home screen is part of the build, a run opens straight on the board: on the level
+    // the player reached last (as the home screen's Play does), else on the first.
+    if (!engine.scenes().find("HomeScene")) {
+        int last = engine.prefs().getInt("LastLevel", 1);
+        int count = engine.exposed().get("numberOfLevels").is_number_integer()
+                        ? engine.exposed().get("numberOfLevels").get<int>()
+                        : 1;
+        engine.exposed().set("SELECTED_LEVEL", last >= 1 && last <= count ? last : 1);
+    }
 }
 
 bool saveScreenshot(engine::Engine& engine, const std::filesystem::path& file, std::string& error) {
