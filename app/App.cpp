@@ -83,6 +83,7 @@ int run(int argc, char** argv) {
         return fail("--level: the game has no selectable level " + std::to_string(*opt.level));
 
     if (opt.edit) return runEditor(engine, *opt.edit);
+    if (!opt.headless && !openWindow(engine, error)) return fail(error + " (use --headless to run without a display)");
 
     std::string first = opt.scene;
     if (first.empty()) {

@@ -1,5 +1,9 @@
 #include "app/GameSetup.h"
 
+#include <SDL.h>
+
+#include <cstdlib>
+
 #include "engine/anim/Tweens.h"
 #include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
@@ -91,6 +95,24 @@ void setUpGame(engine::Engine& engine, ScriptDriver& driver, const WindowRequest
                         : 1;
         engine.exposed().set("SELECTED_LEVEL", last >= 1 && last <= count ? last : 1);
     }
+}
+
+bool openWindow(engine::Engine& engine, std::string& error) {
+    std::string why;
+    if (!engine.require<engine::Renderer>().openWindow(&why)) {
+        error = "cannot open the game window: " + why;
+        return false;
+    }
+    // Without a display SDL falls back to an invisible window; a player would see nothing. Only an
+    // explicit SDL_VIDEODRIVER choice (tests, tools) may run that way.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    std::string name = driver ? driver : "";
+    if ((name == "offscreen" || name == "dummy") && !(chosen && *chosen)) {
+        error = "no display to show the game window on";
+        return false;
+    }
+    return true;
 }
 
 bool saveScreenshot(engine::Engine& engine, const std::filesystem::path& file, std::string& error) {

@@ -16,6 +16,8 @@ struct WindowRequest {
 };
 
 void setUpGame(engine::Engine& engine, ScriptDriver& driver, const WindowRequest& window);
+/// Opens the game's window; false with a reason when there is no display.
+bool openWindow(engine::Engine& engine, std::string& error);
 /// Saves the current frame as PNG; false with a reason.
 bool saveScreenshot(engine::Engine& engine, const std::filesystem::path& file, std::string& error);
 /// The level editor on level N; returns the exit code.

@@ -155,4 +155,11 @@ TEST(CommandLine, BadArgumentsAndUnreadableScriptsExitWithTwo) {
         EXPECT_EQ(runTessaro(data + args), 2) << args;
     }
     EXPECT_EQ(runTessaro("--help"), 0);
+
+    // A windowed run with no display says so instead of playing in an invisible window.
+    std::string cmd = "env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy " +
+                      std::string(TESSARO_BINARY_DIR) + "/app/tessaro --frames 5 --data-dir " +
+                      dir.path().string() + " >/dev/null 2>&1";
+    int status = std::system(cmd.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
 }
