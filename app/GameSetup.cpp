@@ -98,17 +98,25 @@ void setUpGame(engine::Engine& engine, ScriptDriver& driver, const WindowRequest
 }
 
 bool openWindow(engine::Engine& engine, std::string& error) {
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    // Without a display SDL would fall back to an invisible window; a player would see nothing.
+    // Only an explicit SDL_VIDEODRIVER choice (tests, tools) may run that way.
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+        error = "no display to show the game window on";
+        return false;
+    }
     std::string why;
     if (!engine.require<engine::Renderer>().openWindow(&why)) {
         error = "cannot open the game window: " + why;
         return false;
     }
-    // Without a display SDL falls back to an invisible window; a player would see nothing. Only an
-    // explicit SDL_VIDEODRIVER choice (tests, tools) may run that way.
+    // A display that is named but cannot be reached ends in the same fallback.
     const char* driver = SDL_GetCurrentVideoDriver();
-    const char* chosen = std::getenv("SDL_VIDEODRIVER");
     std::string name = driver ? driver : "";
-    if ((name == "offscreen" || name == "dummy") && !(chosen && *chosen)) {
+    if ((name == "offscreen" || name == "dummy") && !set("SDL_VIDEODRIVER")) {
         error = "no display to show the game window on";
         return false;
     }
