@@ -5,7 +5,9 @@ function(tessaro_warnings target)
                                            -Wformat=2 -Wimplicit-fallthrough)
   # GCC 12 reports false positives inside libstdc++ (std::string, std::vector copies) once the
   # optimiser inlines them (GCC bugs 105329, 105651); they say nothing about our code.
-  target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict -Wno-array-bounds>)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict -Wno-array-bounds>)
+  endif()
   if(TESSARO_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -208,7 +208,6 @@ class Engine {
 
     std::vector<std::unique_ptr<Module>> modules_;
     std::unordered_map<std::type_index, Module*> moduleIndex_;
-    bool modulesSorted_ = true;
 
     std::string activeScene_;
     int activeSceneIndex_ = -1;

@@ -295,7 +295,9 @@ void Web::pump() {
     int left = 0;
     while (CURLMsg* m = curl_multi_info_read(multi_->handle, &left))
         if (m->msg == CURLMSG_DONE) finished.emplace_back(m->easy_handle, m->data.result);
-    for (auto [easy, code] : finished) {
+    for (const auto& done : finished) {
+        CURL* easy = done.first;  // a plain variable: older compilers cannot capture structured bindings
+        CURLcode code = done.second;
         auto it = std::find_if(transfers_.begin(), transfers_.end(),
                                [&](auto& t) { return t->easy.get() == easy; });
         if (it != transfers_.end() && !(*it)->request->isDone()) complete(**it, code);
