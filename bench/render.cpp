@@ -52,11 +52,7 @@ void addSprites(Engine& e) {
 RectTransform& element(Engine& e, GameObject& parent, const std::string& name, ScreenRect r) {
     auto& g = e.createObject(name, &parent);
     auto& rt = g.addComponent<RectTransform>();
-    rt.setAnchorMin({0, 0});
-    rt.setAnchorMax({0, 0});
-    rt.setPivot({0, 0});
-    rt.setAnchoredPosition({r.x, r.y});
-    rt.setSizeDelta({r.width, r.height});
+    rt.placeInParent(r);
     return rt;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/Engine.h"
+#include "engine/physics/BodyType.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Collision2D.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -88,18 +89,6 @@ bool usableQuad(const b2Vec2 (&pts)[4]) {
         area2 += b2Cross(pts[i], pts[(i + 1) % 4]);
     }
     return std::fabs(area2) > 2 * b2_linearSlop * b2_linearSlop;
-}
-
-b2BodyType toBox2D(RigidbodyType2D t) {
-    switch (t) {
-        case RigidbodyType2D::Kinematic:
-            return b2_kinematicBody;
-        case RigidbodyType2D::Static:
-            return b2_staticBody;
-        case RigidbodyType2D::Dynamic:
-            break;
-    }
-    return b2_dynamicBody;
 }
 
 Vec2 toVec(b2Vec2 v) {

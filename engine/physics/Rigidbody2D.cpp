@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/core/Engine.h"
+#include "engine/physics/BodyType.h"
 #include "engine/physics/Physics2D.h"
 
 namespace engine {
@@ -14,18 +15,6 @@ namespace {
 
 bool finite(Vec2 v) {
     return std::isfinite(v.x) && std::isfinite(v.y);
-}
-
-b2BodyType toBox2D(RigidbodyType2D t) {
-    switch (t) {
-        case RigidbodyType2D::Kinematic:
-            return b2_kinematicBody;
-        case RigidbodyType2D::Static:
-            return b2_staticBody;
-        case RigidbodyType2D::Dynamic:
-            break;
-    }
-    return b2_dynamicBody;
 }
 
 }  // namespace
@@ -135,17 +124,21 @@ void Rigidbody2D::setSharedMaterial(std::optional<PhysicsMaterial2D> material) {
     if (Physics2D* p = physics(); p && *body_) p->refreshMaterials(*this);
 }
 
-void Rigidbody2D::addForce(Vec2 force, ForceMode2D mode) {
+b2Body* Rigidbody2D::bodyToPush(bool valueFinite, const char* what) {
+    if (!valueFinite) {
+        engine().log().error("Rigidbody2D on '" + name() + "': ignoring a " + what + " that is not finite");
+        return nullptr;
+    }
     b2Body* b = *body_;
-    if (!finite(force)) {
-        engine().log().error("Rigidbody2D on '" + name() + "': ignoring a force that is not finite");
-        return;
-    }
-    if (!b) {
-        engine().log().warning("Rigidbody2D on '" + name() +
-                               "' is not in the simulation; the force is ignored");
-        return;
-    }
+    if (!b)
+        engine().log().warning("Rigidbody2D on '" + name() + "' is not in the simulation; the " + what +
+                               " is ignored");
+    return b;
+}
+
+void Rigidbody2D::addForce(Vec2 force, ForceMode2D mode) {
+    b2Body* b = bodyToPush(finite(force), "force");
+    if (!b) return;
     if (mode == ForceMode2D::Force)
         b->ApplyForceToCenter({force.x, force.y}, true);
     else
@@ -163,16 +156,8 @@ void Rigidbody2D::addRelativeForce(Vec2 force, ForceMode2D mode) {
 }
 
 void Rigidbody2D::addForceAtPosition(Vec2 force, Vec2 position, ForceMode2D mode) {
-    b2Body* b = *body_;
-    if (!finite(force) || !finite(position)) {
-        engine().log().error("Rigidbody2D on '" + name() + "': ignoring a force that is not finite");
-        return;
-    }
-    if (!b) {
-        engine().log().warning("Rigidbody2D on '" + name() +
-                               "' is not in the simulation; the force is ignored");
-        return;
-    }
+    b2Body* b = bodyToPush(finite(force) && finite(position), "force");
+    if (!b) return;
     physics()->syncBody(*this);
     if (mode == ForceMode2D::Force)
         b->ApplyForce({force.x, force.y}, {position.x, position.y}, true);
@@ -181,16 +166,8 @@ void Rigidbody2D::addForceAtPosition(Vec2 force, Vec2 position, ForceMode2D mode
 }
 
 void Rigidbody2D::addTorque(float torque, ForceMode2D mode) {
-    b2Body* b = *body_;
-    if (!std::isfinite(torque)) {
-        engine().log().error("Rigidbody2D on '" + name() + "': ignoring a torque that is not finite");
-        return;
-    }
-    if (!b) {
-        engine().log().warning("Rigidbody2D on '" + name() +
-                               "' is not in the simulation; the torque is ignored");
-        return;
-    }
+    b2Body* b = bodyToPush(std::isfinite(torque), "torque");
+    if (!b) return;
     if (mode == ForceMode2D::Force)
         b->ApplyTorque(torque, true);
     else

@@ -110,6 +110,9 @@ class Rigidbody2D : public ComponentOf<Rigidbody2D> {
     /// Gives the body this component's mass (keeping the inertia the shapes imply).
     void applyMass();
     Physics2D* physics() const;
+    /// The body a force or torque goes to, or null (with the reason logged) when the value is not
+    /// finite or the body is not in the simulation. `what` names the value in the log line.
+    b2Body* bodyToPush(bool valueFinite, const char* what);
 
     RigidbodyType2D type_ = RigidbodyType2D::Dynamic;
     Vec2 velocity_;

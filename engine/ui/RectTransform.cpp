@@ -170,6 +170,11 @@ void RectTransform::setSize(Vec2 size) {
     change([&] { sizeDelta_ = size - mul(anchorMax_ - anchorMin_, parentFrame().size); });
 }
 
+void RectTransform::placeInParent(const ScreenRect& r) {
+    setPivot({0, 0});
+    setLayout({0, 0}, {0, 0}, {r.x, r.y}, {r.width, r.height});
+}
+
 void RectTransform::setLayout(Vec2 anchorMin, Vec2 anchorMax, Vec2 anchoredPosition, Vec2 sizeDelta) {
     pull();
     if (anchorMin_ == anchorMin && anchorMax_ == anchorMax && anchoredPosition_ == anchoredPosition &&

@@ -74,6 +74,9 @@ class RectTransform : public ComponentOf<RectTransform> {
     /// Sets anchors, anchored position and size delta at once (layout groups drive children this
     /// way); nothing moves when they are unchanged.
     void setLayout(Vec2 anchorMin, Vec2 anchorMax, Vec2 anchoredPosition, Vec2 sizeDelta);
+    /// Pins the element to a fixed rectangle measured from its parent's bottom-left corner (anchors
+    /// and pivot at that corner); under a full-screen canvas `r` is the screen rectangle.
+    void placeInParent(const ScreenRect& r);
 
     /// The rectangle in the element's own space: its origin is the pivot.
     ScreenRect rect() const;

@@ -29,6 +29,15 @@ engine::EngineOptions testOptions(const std::filesystem::path& dataDir) {
     return o;
 }
 
+std::filesystem::path assetsWithOwnLevelFile(const std::filesystem::path& root) {
+    namespace fs = std::filesystem;
+    fs::path assets = root / "assets";
+    fs::create_directories(assets / "Resources" / "Json");
+    fs::create_directory_symlink(fs::path(TESSARO_SOURCE_DIR) / "assets" / "Resources" / "Sprites",
+                                 assets / "Resources" / "Sprites");
+    return assets;
+}
+
 TestEngine::TestEngine() : engine(std::make_unique<engine::Engine>(testOptions(dir.path()))) {}
 
 }  // namespace testing_support

@@ -25,6 +25,10 @@ class TempDir {
 /// Options for a headless test engine: quiet, its own data folder, the source tree's assets.
 engine::EngineOptions testOptions(const std::filesystem::path& dataDir);
 
+/// A built-in assets folder under `root` whose level file the test writes itself (at
+/// Resources/Json/save.json); the pictures are the source tree's. Returns the assets folder.
+std::filesystem::path assetsWithOwnLevelFile(const std::filesystem::path& root);
+
 /// A headless engine with its own data folder.
 struct TestEngine {
     TempDir dir;

@@ -41,10 +41,7 @@ class Editor : public ::testing::Test {
     std::unique_ptr<engine::Engine> e;
 
     void SetUp() override {
-        fs::path assets = dir.path() / "assets";
-        fs::create_directories(assets / "Resources" / "Json");
-        fs::create_directory_symlink(fs::path(TESSARO_SOURCE_DIR) / "assets" / "Resources" / "Sprites",
-                                     assets / "Resources" / "Sprites");
+        fs::path assets = testing_support::assetsWithOwnLevelFile(dir.path());
         levelFile = assets / "Resources" / "Json" / "save.json";
         LevelJson root = LevelJson::object();
         root["Level1"] = smallLevel();

@@ -24,11 +24,7 @@ const Color kPanel = Color::bytes(40, 120, 200);
 engine::RectTransform& element(engine::Engine& e, engine::GameObject& parent, const char* name,
                                engine::ScreenRect r) {
     auto& rt = e.createObject(name, &parent).addComponent<engine::RectTransform>();
-    rt.setAnchorMin({0, 0});
-    rt.setAnchorMax({0, 0});
-    rt.setPivot({0, 0});
-    rt.setAnchoredPosition({r.x, r.y});
-    rt.setSizeDelta({r.width, r.height});
+    rt.placeInParent(r);
     return rt;
 }
 

@@ -39,11 +39,7 @@ struct UiKit {
                                    engine::ScreenRect r) {
         auto& g = e.createObject(name, &parent);
         auto& rt = g.addComponent<engine::RectTransform>();
-        rt.setAnchorMin({0, 0});
-        rt.setAnchorMax({0, 0});
-        rt.setPivot({0, 0});
-        rt.setAnchoredPosition({r.x, r.y});
-        rt.setSizeDelta({r.width, r.height});
+        rt.placeInParent(r);
         return rt;
     }
 
