@@ -119,15 +119,11 @@ std::optional<std::string> Engine::loadTextResource(std::string_view path) {
 
 void Engine::addModule(std::type_index type, std::unique_ptr<Module> m) {
     moduleIndex_[type] = m.get();
+    // Kept sorted by order (equal orders in creation order), so the frame loop never sorts.
+    auto at = std::upper_bound(ordered_.begin(), ordered_.end(), m->order(),
+                               [](int order, Module* other) { return order < other->order(); });
+    ordered_.insert(at, m.get());
     modules_.push_back(std::move(m));
-}
-
-std::vector<Module*> Engine::modulesInOrder() {
-    std::vector<Module*> out;
-    out.reserve(modules_.size());
-    for (auto& m : modules_) out.push_back(m.get());
-    std::stable_sort(out.begin(), out.end(), [](Module* a, Module* b) { return a->order() < b->order(); });
-    return out;
 }
 
 // Objects ---------------------------------------------------------------------------------------
@@ -200,27 +196,27 @@ class CloneVisitor final : public RefVisitor {
 }  // namespace
 
 GameObject& Engine::instantiate(const GameObject& original, GameObject* parent) {
-    std::unordered_map<const GameObject*, GameObject*> map;
-    GameObject& root = cloneTree(original, parent, map);
-    if (!parent) {
+    return cloneAndPlace(original, parent, [&](GameObject& root) {
+        if (parent) return;
         root.transform_.localPosition_ = original.transform_.position();
         root.transform_.localRotation_ = original.transform_.rotation();
-    }
-    root.name_ += "(Clone)";
-    CloneVisitor visitor(map);
-    for (auto& [from, to] : map)
-        for (auto& c : to->components_) c->visitRefs(visitor);
-    if (!building_ && root.activeInHierarchy()) awakeHierarchy(root);
-    return root;
+    });
 }
 
 GameObject& Engine::instantiate(const GameObject& original, Vec3 position, const Quat& rotation,
                                 GameObject* parent) {
+    return cloneAndPlace(original, parent, [&](GameObject& root) {
+        root.transform_.setPosition(position);
+        root.transform_.setRotation(rotation);
+    });
+}
+
+GameObject& Engine::cloneAndPlace(const GameObject& original, GameObject* parent,
+                                  const std::function<void(GameObject&)>& place) {
     std::unordered_map<const GameObject*, GameObject*> map;
     GameObject& root = cloneTree(original, parent, map);
     root.name_ += "(Clone)";
-    root.transform_.setPosition(position);
-    root.transform_.setRotation(rotation);
+    place(root);
     CloneVisitor visitor(map);
     for (auto& [from, to] : map)
         for (auto& c : to->components_) c->visitRefs(visitor);
@@ -415,7 +411,7 @@ void Engine::destroyNow(GameObject& root) {
         order.push_back(g);
         for (auto it = g->children_.rbegin(); it != g->children_.rend(); ++it) stack.push_back(*it);
     }
-    auto mods = modulesInOrder();
+    auto mods = ordered_;
     for (GameObject* g : order) {
         g->destroyRequested_ = true;
         for (Module* m : mods) m->objectDestroyed(*g);
@@ -549,7 +545,7 @@ void Engine::frame(double dt) {
     dt = std::min(dt, static_cast<double>(Time::kMaxFrameDelta)) * time_.timeScale;
     time_.deltaTime = static_cast<float>(dt);
     time_.time += dt;
-    auto mods = modulesInOrder();
+    auto mods = ordered_;  // a copy: a module may be created during the frame
 
     for (Module* m : mods) m->beginFrame();
     runPendingStarts();
@@ -576,11 +572,11 @@ void Engine::frame(double dt) {
     forEachComponent(&Component::lateUpdate);
     for (Module* m : mods) m->afterLateUpdate();
     if (rendering_)
-        for (Module* m : modulesInOrder()) m->render();
+        for (Module* m : std::vector<Module*>(ordered_)) m->render();
 
     processDestroyQueue();
     if (!pendingScene_.empty()) doSceneLoad();
-    for (Module* m : modulesInOrder()) m->endFrame();
+    for (Module* m : std::vector<Module*>(ordered_)) m->endFrame();
     ++time_.frameCount;
     routines_.setClock(time_.frameCount, time_.time);
     routines_.collect();

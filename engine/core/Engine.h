@@ -3,6 +3,7 @@
 // the frame loop. One Engine per process in the game; tests make as many as they like.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -174,7 +175,6 @@ class Engine {
 
   private:
     void addModule(std::type_index type, std::unique_ptr<Module> m);
-    std::vector<Module*> modulesInOrder();
     GameObject& newObject(std::string name, GameObject* parent);
     void awakeHierarchy(GameObject& root);
     void wakeComponent(Component& c);
@@ -184,6 +184,9 @@ class Engine {
     void processDestroyQueue();
     void doSceneLoad();
     void destroyNow(GameObject& root);
+    /// Clones, lets `place` set the root's placement, remaps references and wakes the clone.
+    GameObject& cloneAndPlace(const GameObject& original, GameObject* parent,
+                              const std::function<void(GameObject&)>& place);
     GameObject& cloneTree(const GameObject& original, GameObject* parent,
                           std::unordered_map<const GameObject*, GameObject*>& map);
 
@@ -208,6 +211,7 @@ class Engine {
 
     std::vector<std::unique_ptr<Module>> modules_;
     std::unordered_map<std::type_index, Module*> moduleIndex_;
+    std::vector<Module*> ordered_;  // modules_ by order
 
     std::string activeScene_;
     int activeSceneIndex_ = -1;
