@@ -542,12 +542,14 @@ void Engine::frame(double dt) {
         time_.time + std::min(dt, static_cast<double>(Time::kMaxFrameDelta)) * time_.timeScale);
     time_.unscaledDeltaTime = static_cast<float>(dt);
     time_.realtimeSinceStartup += dt;
+    routines_.setRealtime(time_.realtimeSinceStartup);
     dt = std::min(dt, static_cast<double>(Time::kMaxFrameDelta)) * time_.timeScale;
     time_.deltaTime = static_cast<float>(dt);
     time_.time += dt;
     auto mods = ordered_;  // a copy: a module may be created during the frame
 
     for (Module* m : mods) m->beginFrame();
+    posted_.runAll();
     runPendingStarts();
 
     accumulator_ += dt;

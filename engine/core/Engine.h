@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Module.h"
+#include "engine/core/PostQueue.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/RoutineScheduler.h"
 #include "engine/core/SceneRegistry.h"
@@ -164,6 +166,12 @@ class Engine {
     void setRendering(bool on) { rendering_ = on; }
     bool rendering() const { return rendering_; }
     FrameClock& clock() { return clock_; }
+    /// Hands a function to the main thread: safe from any thread (native callbacks), it runs at the
+    /// beginning of the next frame, after the modules' begin phase and before the start hooks,
+    /// in the order posted. Functions still waiting when the engine goes are dropped unrun.
+    void post(std::function<void()> fn) { posted_.push(std::move(fn)); }
+    /// True on the thread that made the engine (its main thread).
+    bool isMainThread() const { return std::this_thread::get_id() == mainThread_; }
     /// Set by the window (closed) or the game (quit); the main loop ends.
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
@@ -191,6 +199,8 @@ class Engine {
                           std::unordered_map<const GameObject*, GameObject*>& map);
 
     EngineOptions options_;
+    std::thread::id mainThread_ = std::this_thread::get_id();
+    PostQueue posted_;
     Log log_;
     Config config_;
     std::filesystem::path dataDir_;

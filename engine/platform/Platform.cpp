@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include "engine/core/AtomicFile.h"
 #include "engine/core/Engine.h"
+#include "engine/core/RandomId.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/web/Address.h"
 
@@ -157,12 +157,24 @@ std::string Platform::version() const {
     return TESSARO_VERSION;
 }
 
-bool Platform::isDevelopmentBuild() const {
+bool Platform::builtAsDevelopmentBuild() {
 #ifdef TESSARO_DEVELOPMENT_BUILD
     return true;
 #else
     return false;
 #endif
+}
+
+bool Platform::isDevelopmentBuild() const {
+    const std::string mode = engine_.config().getString("development_build", "auto");
+    if (mode == "on") return true;
+    if (mode == "off") return false;
+    if (mode != "auto" && !warnedBuildMode_) {
+        warnedBuildMode_ = true;
+        engine_.log().warning("Setting development_build must be auto, on or off, not \"" + mode +
+                              "\"; using auto");
+    }
+    return builtAsDevelopmentBuild();
 }
 
 void Platform::setGraphicsDevice(std::string name, int memoryMB) {
@@ -207,13 +219,7 @@ const std::string& Platform::deviceUniqueIdentifier() {
         if (isHexId(stored)) return deviceId_ = stored;
         engine_.log().warning("The device identifier in " + file.string() + " is damaged; making a new one");
     }
-    std::random_device rd;
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string id;
-    for (int i = 0; i < 8; ++i) {
-        const unsigned v = rd();
-        for (int nibble = 0; nibble < 4; ++nibble) id += kHex[(v >> (nibble * 4)) & 0xF];
-    }
+    const std::string id = randomHex(32);
     std::string why;
     if (!writeFileAtomically(file, id + "\n", &why))
         engine_.log().error("Cannot keep the device identifier in " + file.string() + ": " + why);
