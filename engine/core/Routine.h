@@ -26,6 +26,11 @@ struct NextFrame {};
 struct WaitSeconds {
     float seconds = 0;
 };
+/// Resume once this many seconds of real time have passed (unscaled: it runs on while
+/// Time::timeScale is 0, as during a full-screen ad).
+struct WaitSecondsRealtime {
+    float seconds = 0;
+};
 /// Resume on the first frame on which the condition holds.
 struct WaitUntil {
     std::function<bool()> condition;
@@ -59,8 +64,8 @@ class Routine {
 
     /// What a suspended routine waits for; the scheduler polls it once per frame.
     struct Wait {
-        enum class Kind { Frame, Seconds, Condition } kind = Kind::Frame;
-        double until = 0;                 // game time for Seconds
+        enum class Kind { Frame, Seconds, RealSeconds, Condition } kind = Kind::Frame;
+        double until = 0;                 // game time for Seconds, real time for RealSeconds
         std::function<bool()> condition;  // for Condition
     };
 
@@ -86,6 +91,7 @@ class Routine {
 
         Suspend await_transform(NextFrame);
         Suspend await_transform(WaitSeconds w);
+        Suspend await_transform(WaitSecondsRealtime w);
         Suspend await_transform(WaitUntil w);
         Suspend await_transform(WaitWhile w);
         /// Starts the nested routine (its first step runs now) and waits until it has finished.

@@ -21,6 +21,12 @@ Suspend Routine::promise_type::await_transform(WaitSeconds w) {
     return {};
 }
 
+Suspend Routine::promise_type::await_transform(WaitSecondsRealtime w) {
+    wait = Wait{Wait::Kind::RealSeconds, (scheduler ? scheduler->realtime() : 0) + w.seconds, {}};
+    suspendedAtFrame = scheduler ? scheduler->frame() : 0;
+    return {};
+}
+
 Suspend Routine::promise_type::await_transform(WaitUntil w) {
     return waitFor(std::move(w.condition));
 }
@@ -107,6 +113,8 @@ bool RoutineScheduler::ready(const Entry& e) const {
             return true;
         case Routine::Wait::Kind::Seconds:
             return time_ >= p.wait.until - 1e-9;
+        case Routine::Wait::Kind::RealSeconds:
+            return realtime_ >= p.wait.until - 1e-9;
         case Routine::Wait::Kind::Condition:
             return !p.wait.condition || p.wait.condition();
     }

@@ -38,10 +38,13 @@ class RoutineScheduler {
 
     long long frame() const { return frame_; }
     double time() const { return time_; }
+    /// Unscaled seconds since start-up, for real-time waits.
+    double realtime() const { return realtime_; }
     void setClock(long long frame, double time) {
         frame_ = frame;
         time_ = time;
     }
+    void setRealtime(double realtime) { realtime_ = realtime; }
     size_t count() const;
 
     /// Used by an awaiting routine: starts `child` under the owner of the routine being resumed.
@@ -65,6 +68,7 @@ class RoutineScheduler {
     RoutineId nextId_ = 1;
     long long frame_ = 0;
     double time_ = 0;
+    double realtime_ = 0;
     Entry* current_ = nullptr;  // the routine being resumed
 };
 

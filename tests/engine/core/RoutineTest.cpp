@@ -164,3 +164,26 @@ TEST(Routines, ExceptionEndsTheRoutineWithALogLine) {
     EXPECT_TRUE(t->log().contains("bad data"));
     EXPECT_EQ(t->routines().count(), 0u);
 }
+
+TEST(Routines, RealtimeWaitsRunOnWhileGameTimeStandsStill) {
+    testing_support::TestEngine t;
+    auto& o = t->createObject("O").addComponent<Owner>();
+    Probe game, real;
+    o.startRoutine(waitSeconds(game, *t, 0.5f));
+    o.startRoutine([](Probe& p, Engine& e) -> Routine {
+        co_await WaitSecondsRealtime{0.5f};
+        p.resumedAt = e.time().realtimeSinceStartup;
+        p.finished = true;
+    }(real, *t));
+    t->mutableTime().timeScale = 0;
+    t->runFrames(29);
+    EXPECT_FALSE(real.finished);
+    t->runFrames(1);
+    EXPECT_TRUE(real.finished) << "half a second of real time is 30 frames";
+    EXPECT_NEAR(real.resumedAt, 0.5, 1e-6);
+    t->runFrames(600);
+    EXPECT_FALSE(game.finished) << "game time stood still";
+    t->mutableTime().timeScale = 1;
+    t->runFrames(30);
+    EXPECT_TRUE(game.finished);
+}
