@@ -24,12 +24,39 @@ Audio::Audio(Engine& engine) : engine_(engine) {
         return list;
     });
     engine.exposed().add("audio.device", [this] { return nlohmann::json(hasDevice()); });
+    engine.exposed().add("audio.paused", [this] { return nlohmann::json(paused_); });
+    engine.exposed().add("audio.muted", [this] { return nlohmann::json(muted_); });
 }
 
 Audio::~Audio() = default;
 
 double Audio::now() const {
-    return engine_.time().realtimeSinceStartup;
+    const double real = engine_.time().realtimeSinceStartup;
+    return (paused_ ? pausedAt_ : real) - pausedTotal_;
+}
+
+void Audio::setPaused(bool paused) {
+    if (paused == paused_) return;
+    const double real = engine_.time().realtimeSinceStartup;
+    if (paused) {
+        pausedAt_ = real;
+        if (device_) device_->holdAll();
+    } else {
+        pausedTotal_ += real - pausedAt_;
+        if (device_) device_->releaseHold();
+    }
+    paused_ = paused;
+}
+
+void Audio::setMuted(bool muted) {
+    if (muted == muted_) return;
+    muted_ = muted;
+    // Every voice sounds from a tracked source; tell their channels the new volume.
+    for (auto& w : tracked_)
+        if (auto c = w.lock()) {
+            auto& source = static_cast<AudioSource&>(*c);
+            source.setVolume(source.volume());
+        }
 }
 
 int Audio::playedCount(const std::string& clipName) const {

@@ -23,7 +23,7 @@ struct AudioPlayRecord {
     std::string clip;    // the clip's name
     std::string source;  // path of the source's scene object
     float volume = 1;    // the source's volume, times the volume scale of a one-shot
-    bool muted = false;
+    bool muted = false;  // not heard: the source or the whole engine was muted
     bool oneShot = false;
     bool loop = false;
     double time = 0;      // unscaled seconds since start-up when it started
@@ -47,8 +47,19 @@ class Audio : public Module {
     /// How many records name this clip.
     int playedCount(const std::string& clipName) const;
 
-    /// The clock voices run on: unscaled seconds since start-up, like a sound device.
+    /// The clock voices run on: unscaled seconds since start-up, like a sound device, minus the
+    /// time spent paused engine-wide (it stands still while paused).
     double now() const;
+
+    /// Engine-wide pause, as an app that goes to the background (or shows a full-screen ad):
+    /// every voice of every source, music included, holds where it is; sounds started meanwhile
+    /// wait too. Resuming brings back exactly what was sounding: voices that their sources
+    /// paused stay paused.
+    void setPaused(bool paused);
+    bool paused() const { return paused_; }
+    /// Engine-wide mute: nothing is heard, everything plays on.
+    void setMuted(bool muted);
+    bool muted() const { return muted_; }
 
     int order() const override { return 50; }
     void afterLateUpdate() override;
@@ -64,6 +75,10 @@ class Audio : public Module {
     std::unique_ptr<MixerDevice> device_;
     std::deque<AudioPlayRecord> played_;
     std::vector<std::weak_ptr<Component>> tracked_;
+    bool paused_ = false;
+    bool muted_ = false;
+    double pausedAt_ = 0;     // real time when the pause began
+    double pausedTotal_ = 0;  // real time spent paused before that
 };
 
 }  // namespace engine

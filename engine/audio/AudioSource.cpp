@@ -35,7 +35,9 @@ bool AudioSource::ended(const Voice& v, double t) const {
 }
 
 float AudioSource::heardVolume(const Voice& v) const {
-    return mute_ ? 0.0f : std::clamp(volume_ * v.scale, 0.0f, 1.0f);
+    const Audio* a = audio();
+    if (mute_ || (a && a->muted())) return 0.0f;
+    return std::clamp(volume_ * v.scale, 0.0f, 1.0f);
 }
 
 void AudioSource::setClip(std::shared_ptr<AudioClip> clip) {
@@ -99,7 +101,7 @@ AudioSource::Voice AudioSource::startVoice(std::shared_ptr<AudioClip> clip, floa
     r.clip = v.clip->name();
     r.source = gameObject().path();
     r.volume = std::clamp(volume_ * scale, 0.0f, 1.0f);
-    r.muted = mute_;
+    r.muted = mute_ || a.muted();
     r.oneShot = oneShot;
     r.loop = loop;
     r.time = v.startedAt;

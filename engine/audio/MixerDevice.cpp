@@ -154,6 +154,11 @@ int MixerDevice::play(AudioClip& clip, float pitch, bool loop, float volume) {
         return -1;
     }
     reserved_[static_cast<size_t>(ch)] = true;
+    if (holding_) {
+        // Everything is on hold: the new voice waits with the others.
+        Mix_Pause(ch);
+        held_.insert(ch);
+    }
     return ch;
 }
 
@@ -161,6 +166,7 @@ void MixerDevice::release(int channel) {
     if (channel < 0 || static_cast<size_t>(channel) >= reserved_.size()) return;
     Mix_HaltChannel(channel);
     reserved_[static_cast<size_t>(channel)] = false;
+    held_.erase(channel);
 }
 
 void MixerDevice::setVolume(int channel, float volume) {
@@ -168,11 +174,36 @@ void MixerDevice::setVolume(int channel, float volume) {
 }
 
 void MixerDevice::pause(int channel) {
-    if (channel >= 0) Mix_Pause(channel);
+    if (channel < 0) return;
+    Mix_Pause(channel);
+    held_.erase(channel);  // paused by its source: the end of a hold leaves it paused
 }
 
 void MixerDevice::resume(int channel) {
-    if (channel >= 0) Mix_Resume(channel);
+    if (channel < 0) return;
+    if (holding_)
+        held_.insert(channel);  // heard again when the hold ends
+    else
+        Mix_Resume(channel);
+}
+
+void MixerDevice::holdAll() {
+    if (holding_) return;
+    holding_ = true;
+    for (size_t i = 0; i < reserved_.size(); ++i) {
+        const int ch = static_cast<int>(i);
+        if (reserved_[i] && Mix_Playing(ch) && !Mix_Paused(ch)) {
+            Mix_Pause(ch);
+            held_.insert(ch);
+        }
+    }
+}
+
+void MixerDevice::releaseHold() {
+    if (!holding_) return;
+    holding_ = false;
+    for (int ch : held_) Mix_Resume(ch);
+    held_.clear();
 }
 
 bool MixerDevice::playing(int channel) const {

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace engine {
@@ -50,8 +51,14 @@ class MixerDevice {
     /// Stops the channel and makes it free for the next voice.
     void release(int channel);
     void setVolume(int channel, float volume);
+    /// A source's own pause and resume of its channel. During a hold, a resumed channel stays
+    /// silent until the hold ends.
     void pause(int channel);
     void resume(int channel);
+    /// Puts every sounding channel on hold (and every channel started meanwhile); releaseHold
+    /// resumes exactly those, so channels that their sources paused stay paused.
+    void holdAll();
+    void releaseHold();
     /// Whether the channel is still producing sound.
     bool playing(int channel) const;
 
@@ -65,6 +72,8 @@ class MixerDevice {
     Uint16 format_;
     int channels_;
     std::vector<bool> reserved_;
+    std::set<int> held_;  // channels the hold paused
+    bool holding_ = false;
 };
 
 }  // namespace engine

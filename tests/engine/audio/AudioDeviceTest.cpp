@@ -117,3 +117,43 @@ TEST_F(DeviceFixture, ASecondEngineInTheProcessStaysSilent) {
     EXPECT_EQ(src.playingOneShots(), 1);
     EXPECT_EQ(Mix_Playing(-1), 0);
 }
+
+TEST_F(DeviceFixture, EnginePauseHoldsTheChannelsAndMuteZeroesThem) {
+    auto& src = e->createObject("Speaker").addComponent<AudioSource>();
+    src.setVolume(0.5f);
+    src.setLoop(true);
+    src.setClip(tone("music", 1.0));
+    src.play();
+    auto& other = e->createObject("Other").addComponent<AudioSource>();
+    other.setClip(tone("other", 1.0));
+    other.play();
+    other.pause();
+    auto pausedChannels = [] {
+        int n = 0;
+        for (int i = 0; i < Mix_AllocateChannels(-1); ++i)
+            if (Mix_Playing(i) && Mix_Paused(i)) ++n;
+        return n;
+    };
+    ASSERT_EQ(pausedChannels(), 1);
+    auto& audio = e->require<Audio>();
+    audio.setPaused(true);
+    EXPECT_EQ(pausedChannels(), 2);
+    src.playOneShot(tone("fx", 0.5));
+    EXPECT_EQ(pausedChannels(), 3) << "a sound started during the pause waits";
+    other.unPause();
+    EXPECT_EQ(pausedChannels(), 3) << "a source's resume waits for the end of the pause";
+    audio.setPaused(false);
+    EXPECT_EQ(pausedChannels(), 0);
+    other.pause();
+    audio.setPaused(true);
+    audio.setPaused(false);
+    EXPECT_EQ(pausedChannels(), 1) << "a channel its source paused stays paused";
+
+    audio.setMuted(true);
+    auto volumes = playingVolumes();
+    EXPECT_EQ(volumes, std::vector<int>(volumes.size(), 0));
+    audio.setMuted(false);
+    volumes = playingVolumes();
+    std::sort(volumes.begin(), volumes.end());
+    EXPECT_EQ(volumes, (std::vector<int>{64, 64, 128}));
+}

@@ -229,3 +229,55 @@ TEST_F(AudioFixture, ChangingTheClipStopsThePlayingOne) {
     src.setClip(tone(*t, "b", 1.0));
     EXPECT_FALSE(src.isPlaying());
 }
+
+TEST_F(AudioFixture, EnginePauseHoldsEveryVoiceAndGivesBackWhatWasSounding) {
+    auto& musicObj = t->createObject("Music");
+    auto& music = musicObj.addComponent<AudioSource>();
+    music.setLoop(true);
+    music.setClip(tone(*t, "music", 2.0));
+    music.play();
+    src.setClip(tone(*t, "tone", 1.0));
+    src.play();
+    src.playOneShot(tone(*t, "fx", 0.75));
+    auto& heldObj = t->createObject("Held");
+    auto& held = heldObj.addComponent<AudioSource>();
+    held.setClip(tone(*t, "held", 1.0));
+    held.play();
+    t->runFrames(30);
+    held.pause();  // paused by its own source before the engine pauses
+
+    audio().setPaused(true);
+    EXPECT_EQ(t->exposed().get("audio.paused"), nlohmann::json(true));
+    t->runFrames(300);
+    EXPECT_NEAR(src.time(), 0.5f, 1e-4f) << "the clip holds its place";
+    EXPECT_NEAR(music.time(), 0.5f, 1e-4f) << "music included";
+    EXPECT_EQ(src.playingOneShots(), 1);
+    // A sound started during the pause waits with the others.
+    src.playOneShot(tone(*t, "late", 0.75));
+    t->runFrames(120);
+    EXPECT_EQ(src.playingOneShots(), 2);
+
+    audio().setPaused(false);
+    EXPECT_TRUE(src.isPlaying());
+    EXPECT_TRUE(held.isPaused()) << "what its source paused stays paused";
+    EXPECT_NEAR(held.time(), 0.5f, 1e-4f);
+    EXPECT_EQ(framesUntilStopped(), 30) << "the rest of the clip plays after the pause";
+    EXPECT_EQ(src.playingOneShots(), 1) << "the late one-shot has its whole length left";
+    EXPECT_NEAR(music.time(), 1.0f, 1e-4f);
+    t->runFrames(15);
+    EXPECT_EQ(src.playingOneShots(), 0);
+}
+
+TEST_F(AudioFixture, EngineMuteSilencesEverySourceAndPlaysOn) {
+    src.setClip(tone(*t, "tone", 1.0));
+    audio().setMuted(true);
+    src.play();
+    t->runFrames(30);
+    EXPECT_NEAR(src.time(), 0.5f, 1e-4f) << "muted sound runs on";
+    audio().setMuted(false);
+    src.playOneShot(tone(*t, "fx", 0.5));
+    ASSERT_EQ(audio().played().size(), 2u);
+    EXPECT_TRUE(audio().played()[0].muted);
+    EXPECT_FALSE(audio().played()[1].muted);
+    EXPECT_FALSE(src.mute()) << "the source's own switch is left alone";
+}
