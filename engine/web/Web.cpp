@@ -193,6 +193,31 @@ WebRequestPtr Web::post(std::string url, const WebForm& form) {
         form.encoded());
 }
 
+WebRequestPtr Web::post(std::string url, std::string body, std::string contentType,
+                        std::vector<std::string> headers) {
+    auto r = std::make_shared<WebRequest>(std::move(url), WebRequest::Method::Post, WebRequest::Kind::Data);
+    auto bad = [](const std::string& h) {
+        return h.find_first_of("\r\n") != std::string::npos || h.find('\0') != std::string::npos;
+    };
+    if (contentType.empty() || bad(contentType)) {
+        engine_.log().error("Web request refused, the content type is empty or spans lines: " +
+                            forLog(r->url()));
+        r->finish("Invalid content type");
+        return r;
+    }
+    for (const auto& h : headers) {
+        const auto colon = h.find(':');
+        if (bad(h) || colon == std::string::npos || colon == 0) {
+            engine_.log().error("Web request refused, a header is not one \"Name: value\" line: " +
+                                forLog(r->url()));
+            r->finish("Invalid header");
+            return r;
+        }
+    }
+    headers.insert(headers.begin(), "Content-Type: " + contentType);
+    return start(std::move(r), std::move(body), std::move(headers));
+}
+
 WebRequestPtr Web::download(std::string url, fs::path file) {
     auto r = std::make_shared<WebRequest>(std::move(url), WebRequest::Method::Get, WebRequest::Kind::Data);
     r->saveTo_ = std::move(file);
@@ -206,7 +231,7 @@ std::size_t Web::activeCount() const {
     return n;
 }
 
-WebRequestPtr Web::start(WebRequestPtr request, std::string postBody) {
+WebRequestPtr Web::start(WebRequestPtr request, std::string postBody, std::vector<std::string> headers) {
     WebRequest& r = *request;
     const std::string scheme = schemeOf(r.url());
     const WebLimits lim = limits();
@@ -268,7 +293,17 @@ WebRequestPtr Web::start(WebRequestPtr request, std::string postBody) {
         curl_easy_setopt(e, CURLOPT_POST, 1L);
         curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->postBody.c_str());
         curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->postBody.size()));
-        t->headers.reset(curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded"));
+        // "Expect: 100-continue" would hold larger bodies back for a second with some servers.
+        headers.emplace_back("Expect:");
+        for (const auto& h : headers) {
+            // curl_slist_append returns the list's head (the same one after the first line).
+            curl_slist* head = curl_slist_append(t->headers.get(), h.c_str());
+            if (!head) {
+                r.finish("Web request could not be created");
+                return request;
+            }
+            if (head != t->headers.get()) t->headers.reset(head);
+        }
         curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers.get());
     }
     if (!lim.verifyTls) engine_.log().warning("TLS verification is off for " + forLog(r.url()));

@@ -47,6 +47,11 @@ class Web : public Module {
     WebRequestPtr getTexture(std::string url);
     /// POST of a URL-encoded form, fields in order.
     WebRequestPtr post(std::string url, const WebForm& form);
+    /// POST of a body as it is, with its content type ("application/json") and any extra header
+    /// lines ("Name: value"). A content type or header with a line break, or a header without a
+    /// name, is refused: the request fails at once with the reason.
+    WebRequestPtr post(std::string url, std::string body, std::string contentType,
+                       std::vector<std::string> headers = {});
     /// GET whose body, on success only, is written to `file` atomically (folders made as needed).
     WebRequestPtr download(std::string url, std::filesystem::path file);
 
@@ -65,7 +70,9 @@ class Web : public Module {
   private:
     struct Transfer;
     struct CurlMulti;
-    WebRequestPtr start(WebRequestPtr request, std::string postBody);
+    WebRequestPtr start(WebRequestPtr request, std::string postBody,
+                        std::vector<std::string> headers = {
+                            "Content-Type: application/x-www-form-urlencoded"});
     void readFileAddress(WebRequest& request, const WebLimits& limits);
     void complete(Transfer& t, int curlCode);
     void conclude(WebRequest& request);

@@ -170,6 +170,51 @@ TEST_F(WebRequests, PostSendsUrlEncodedFieldsInOrder) {
     EXPECT_EQ(params.find("mail")->second, "support@example.com");
 }
 
+TEST_F(WebRequests, PostSendsARawBodyWithItsContentTypeAndHeaders) {
+    std::string body, contentType, apiKey, expect;
+    HttpServer server([&](httplib::Server& s) {
+        s.Post("/batch", [&](const httplib::Request& req, httplib::Response& res) {
+            body = req.body;
+            contentType = req.get_header_value("Content-Type");
+            apiKey = req.get_header_value("X-Api-Key");
+            expect = req.get_header_value("Expect");
+            res.status = 202;
+            res.set_content("{}", "application/json");
+        });
+    });
+    // A body larger than curl's small-body limit, with bytes a form would have encoded.
+    std::string json = "{\"events\":[";
+    for (int i = 0; i < 3000; ++i) json += (i ? ",\"" : "\"") + std::to_string(i) + " & =\"";
+    json += "]}";
+    auto r = web.post(server.url("/batch"), json, "application/json", {"X-Api-Key: ABC"});
+    ASSERT_TRUE(runUntilDone(*t, *r));
+    EXPECT_EQ(r->error(), "");
+    EXPECT_EQ(r->responseCode(), 202);
+    EXPECT_EQ(body, json);
+    EXPECT_EQ(contentType, "application/json");
+    EXPECT_EQ(apiKey, "ABC");
+    EXPECT_EQ(expect, "") << "no 100-continue round trip";
+
+    // Header texts that would smuggle more header lines in are refused before anything is sent.
+    struct Bad {
+        const char* contentType;
+        std::vector<std::string> headers;
+        const char* error;
+    } bad[] = {{"application/json\r\nX-Evil: 1", {}, "Invalid content type"},
+               {"", {}, "Invalid content type"},
+               {"application/json", {"X-Api-Key: A\nX-Evil: 1"}, "Invalid header"},
+               {"application/json", {"no colon"}, "Invalid header"},
+               {"application/json", {": empty name"}, "Invalid header"}};
+    body.clear();
+    for (const auto& b : bad) {
+        auto refused = web.post(server.url("/batch"), "{}", b.contentType, b.headers);
+        EXPECT_TRUE(refused->isDone()) << b.contentType;
+        EXPECT_EQ(refused->error(), b.error) << b.contentType;
+    }
+    t->runFrames(5);
+    EXPECT_EQ(body, "") << "nothing reached the server";
+}
+
 TEST_F(WebRequests, RedirectsAreFollowedUpToTheLimit) {
     HttpServer server([&](httplib::Server& s) {
         s.Get(R"(/hop/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
