@@ -33,8 +33,12 @@ class Platform : public Module {
     /// The version the build declares ("1.0.0").
     std::string version() const;
     std::string packageIdentifier() const { return kPackageIdentifier; }
-    /// True in development builds (every build type but Release).
+    /// The setting development_build: "on" or "off" decide; "auto" (the default) gives the
+    /// build's own answer (builtAsDevelopmentBuild). Read on every call, so a test or a settings
+    /// file can switch it for a run.
     bool isDevelopmentBuild() const;
+    /// True when the program was compiled as a development build (every build type but Release).
+    static bool builtAsDevelopmentBuild();
 
     /// "<product> (<vendor>)" from the firmware tables, else "PC (<machine>)".
     const std::string& deviceModel() const { return deviceModel_; }
@@ -84,6 +88,7 @@ class Platform : public Module {
     int screenHeight_ = kLogicalHeight;
     DeviceType deviceType_ = DeviceType::Desktop;
     std::string deviceId_;
+    mutable bool warnedBuildMode_ = false;
 };
 
 }  // namespace engine

@@ -37,6 +37,28 @@ TEST(Platform, AppFactsComeFromTheBuild) {
     EXPECT_EQ(p.isDevelopmentBuild(), std::string(TESSARO_BUILD_TYPE) != "Release") << TESSARO_BUILD_TYPE;
 }
 
+TEST(Platform, DevelopmentBuildSettingOverridesTheBuild) {
+    const bool built = std::string(TESSARO_BUILD_TYPE) != "Release";
+    struct Case {
+        const char* setting;
+        bool expected;
+        bool warns;
+    } cases[] = {
+        {"on", true, false}, {"off", false, false}, {"auto", built, false}, {"sometimes", built, true}};
+    for (const auto& c : cases) {
+        testing_support::TestEngine t;
+        t->config().set("development_build", c.setting);
+        Platform& p = t->require<Platform>();
+        EXPECT_EQ(p.isDevelopmentBuild(), c.expected) << c.setting;
+        EXPECT_EQ(t->log().contains("Setting development_build must be auto, on or off"), c.warns)
+            << c.setting;
+        // Read on every call: a run can switch it after the module exists.
+        t->config().set("development_build", c.expected ? "off" : "on");
+        EXPECT_EQ(p.isDevelopmentBuild(), !c.expected) << c.setting;
+    }
+    EXPECT_EQ(Platform::builtAsDevelopmentBuild(), built);
+}
+
 TEST(Platform, DeviceFactsMatchTheSystemsRecords) {
     testing_support::TestEngine t;
     Platform& p = t->require<Platform>();
