@@ -30,7 +30,7 @@ bool ScriptDriver::runUntil(const std::function<bool()>& condition, int limit) {
 }
 
 json ScriptDriver::state() const {
-    return describeState(engine_, events_);
+    return describeState(engine_, parts_);
 }
 
 void ScriptDriver::addBuiltInSteps() {

@@ -8,21 +8,21 @@
 #include <string>
 
 #include "app/StateDump.h"
+#include "engine/core/Automation.h"
 #include "engine/core/Engine.h"
 
 namespace tessaro::app {
 
-class ScriptDriver {
+class ScriptDriver final : public engine::Automation {
   public:
-    /// A step: its argument (the value under the step's key). Returns false and sets `error`.
-    using Step = std::function<bool(const nlohmann::json& arg, std::string& error)>;
-
     explicit ScriptDriver(engine::Engine& engine);
 
     /// Adds or replaces a kind of step.
-    void addStep(std::string name, Step step);
+    void addStep(std::string name, Step step) override;
     bool hasStep(const std::string& name) const { return steps_.count(name) != 0; }
-    void setEventsSource(EventsSource source) { events_ = std::move(source); }
+    /// Adds or replaces a key of the printed state beside the built-in ones.
+    void addStatePart(std::string key, StatePart part) override { parts_[std::move(key)] = std::move(part); }
+    void setEventsSource(EventsSource source) { addStatePart("events", std::move(source)); }
 
     /// Runs every step in order and stops at the first that fails. Returns 0 when all ran, 1 when a
     /// step failed (`failure` names its index and the reason).
@@ -30,13 +30,13 @@ class ScriptDriver {
     nlohmann::json state() const;
 
     /// Runs frames until the condition holds, at most `limit` frames. False when it never held.
-    bool runUntil(const std::function<bool()>& condition, int limit);
+    bool runUntil(const std::function<bool()>& condition, int limit) override;
 
   private:
     void addBuiltInSteps();
     engine::Engine& engine_;
     std::map<std::string, Step> steps_;
-    EventsSource events_;
+    StateParts parts_;
 };
 
 /// Reads a script file: a JSON array. Returns false with a reason for an unreadable file or a

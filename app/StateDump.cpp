@@ -35,7 +35,7 @@ json vec(engine::Vec3 v) {
 }
 }  // namespace
 
-json describeState(engine::Engine& engine, const EventsSource& events) {
+json describeState(engine::Engine& engine, const StateParts& parts) {
     json out = json::object();
     out["scene"] = engine.activeSceneName();
     out["frame"] = engine.time().frameCount;
@@ -43,12 +43,14 @@ json describeState(engine::Engine& engine, const EventsSource& events) {
     json prefs = json::object();
     for (auto& [k, v] : engine.prefs().values()) std::visit([&, key = &k](auto& x) { prefs[*key] = x; }, v);
     out["prefs"] = std::move(prefs);
-    out["events"] = events ? events() : json::array();
+    out["events"] = json::array();
     json lines = json::array();
     for (auto& l : engine.log().lines())
         lines.push_back({{"kind", engine::logKindName(l.kind)}, {"text", l.text}});
     out["log"] = std::move(lines);
     out["values"] = engine.exposed().all();
+    for (const auto& [key, part] : parts)
+        if (part) out[key] = part();
     return out;
 }
 
