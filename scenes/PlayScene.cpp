@@ -12,6 +12,7 @@
 #include "engine/render/TrailRenderer.h"
 #include "game/JsonSet_.h"
 #include "scenes/PlaySceneData.h"
+#include "scenes/PluginRoot.h"
 
 namespace tessaro {
 
@@ -135,6 +136,9 @@ PlayBoard BuildPlayBoard(engine::Engine& e) {
 }
 
 void BuildPlayScene(engine::Engine& e) {
+    // Until the home screen (the first scene) carries the plugin root, the play scene does; a root
+    // brought along from an earlier scene makes this one remove itself.
+    AddPluginRoot(e);
     BuildPlayBoard(e);
 }
 

@@ -1,0 +1,74 @@
+#include "plugin/PluginManager.h"
+
+#include "engine/platform/Platform.h"
+#include "engine/ui/Canvas.h"
+#include "plugin/PluginResources.h"
+#include "plugin/moreapps/MoreAppsThumb.h"
+#include "sdk/overlay/SystemOverlay.h"
+
+namespace TobrelPlugin {
+
+void PluginManager::awake() {
+    // Every root takes the flag, also one that is about to go.
+    IsDebugBuild = engine().require<engine::Platform>().isDevelopmentBuild();
+    if (_instance.alive()) {
+        engine().destroy(gameObject());
+        return;
+    }
+    _instance = refAs<PluginManager>();
+    engine().dontDestroyOnLoad(gameObject());
+    Resources = gameObject().getRef<PluginResources>();
+    createServices();
+}
+
+void PluginManager::createServices() {
+    // Each service is stored as soon as it exists, so that later ones can use earlier ones
+    // through the single instance. Localisation, the dialog façade, analytics, ads and the web
+    // view join here as they are built.
+    *_moreAppsThumb = std::make_shared<MoreApps::MoreAppsThumb>(*this);
+}
+
+void PluginManager::onDestroy() {
+    // Services go newest first, while the engine's modules still exist.
+    _moreAppsThumb->reset();
+    _webView->reset();
+    _adManager->reset();
+    _analytics->reset();
+    _ui->reset();
+    _localization->reset();
+}
+
+void PluginManager::update() {
+    MoreApps::MoreAppsThumb* thumb = moreAppsThumb();
+    if (!thumb) return;
+    // Test and clear in one step: closes that arrive from the web view's thread within one frame
+    // are reported once, and one arriving just after the exchange waits for the next frame.
+    if (!thumb->moreAppsClose.exchange(false)) return;
+    if (webViewClosed.hasHandlers()) webViewClosed.raise(true);
+}
+
+void PluginManager::ResetAdManager() {
+    // Ads join the root with the ads service; until then there is nothing to replace.
+}
+
+void PluginManager::Log(std::string_view) const {}
+
+engine::RoutineId PluginManager::RunAsCoroutine(std::function<void()> action) {
+    return startRoutine(ActionCoroutine(std::move(action)), "ActionCoroutine");
+}
+
+engine::Routine PluginManager::ActionCoroutine(std::function<void()> action) {
+    if (action) action();
+    co_await engine::NextFrame{};
+}
+
+engine::Canvas* PluginManager::FetchCanvas() const {
+    for (engine::Canvas* c : engine().findObjectsOfType<engine::Canvas>()) {
+        if (!c->isActiveAndEnabled()) continue;
+        if (c->gameObject().getComponentInParent<sdk::SystemOverlay>()) continue;
+        return c;
+    }
+    return nullptr;
+}
+
+}  // namespace TobrelPlugin

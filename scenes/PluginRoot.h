@@ -1,0 +1,14 @@
+#pragma once
+// The plugin root's scene object: "PluginManager" with its PluginResources and PluginManager
+// components (and, as the dialogs are built, their templates below it). It belongs in the first
+// scene; any scene may carry one, since a root created while another exists removes itself.
+
+#include "engine/core/Engine.h"
+
+namespace tessaro {
+
+/// Adds the plugin root object to the scene being built (a root object, not under a parent) and
+/// returns it.
+engine::GameObject& AddPluginRoot(engine::Engine& engine);
+
+}  // namespace tessaro
