@@ -9,6 +9,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
 #include "engine/web/Web.h"
+#include "plugin/PluginAutomation.h"
 #include "scenes/GameScenes.h"
 #include "tools/editor/LevelEditor.h"
 
@@ -85,6 +86,7 @@ void setUpGame(engine::Engine& engine, ScriptDriver& driver, const WindowRequest
         renderer.setFullscreen(window.fullscreen);
     }
     addInputSteps(engine, driver);
+    TobrelPlugin::AddPluginAutomation(engine, driver);
     tessaro::RegisterGameScenes(engine);
     // Until the home screen is part of the build, a run opens straight on the board: on the level
     // the player reached last (as the home screen's Play does), else on the first.

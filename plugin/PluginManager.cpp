@@ -2,6 +2,7 @@
 
 #include "engine/platform/Platform.h"
 #include "engine/ui/Canvas.h"
+#include "plugin/AnalyticsManager.h"
 #include "plugin/PluginResources.h"
 #include "plugin/moreapps/MoreAppsThumb.h"
 #include "sdk/overlay/SystemOverlay.h"
@@ -23,8 +24,12 @@ void PluginManager::awake() {
 
 void PluginManager::createServices() {
     // Each service is stored as soon as it exists, so that later ones can use earlier ones
-    // through the single instance. Localisation, the dialog façade, analytics, ads and the web
-    // view join here as they are built.
+    // through the single instance. Localisation and the web view join here as they are built.
+    // (localisation)
+    // (dialog façade)
+    *_analytics = std::make_shared<Analytics::AnalyticsManager>(*this);
+    // (ads)
+    // (web view)
     *_moreAppsThumb = std::make_shared<MoreApps::MoreAppsThumb>(*this);
 }
 
@@ -51,7 +56,9 @@ void PluginManager::ResetAdManager() {
     // Ads join the root with the ads service; until then there is nothing to replace.
 }
 
-void PluginManager::Log(std::string_view) const {}
+void PluginManager::Log(std::string_view logMessage) const {
+    if (logObserved.hasHandlers()) logObserved.raise(logMessage);
+}
 
 engine::RoutineId PluginManager::RunAsCoroutine(std::function<void()> action) {
     return startRoutine(ActionCoroutine(std::move(action)), "ActionCoroutine");

@@ -80,8 +80,10 @@ class PluginManager : public engine::ComponentOf<PluginManager> {
     /// Replaces the ad service by a newly constructed one (after a change of the personalised-ads
     /// choice); the old one is dropped and stops reacting to the ad package's events.
     void ResetAdManager();
-    /// The plugin's own log sink: it discards every message.
+    /// The plugin's own log sink: it keeps and writes nothing.
     void Log(std::string_view logMessage) const;
+    /// Lets an observer (a test, a tool) see what the sink is handed; nothing in the game listens.
+    PluginEvent<std::string_view> logObserved;
     /// Starts ActionCoroutine(action) with the root as owner; the action has run when this
     /// returns. Returns the routine's id (0 once it has ended).
     engine::RoutineId RunAsCoroutine(std::function<void()> action);
