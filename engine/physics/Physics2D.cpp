@@ -164,6 +164,16 @@ std::array<GameObject*, 2> listenersOf(Collider2D& c, Rigidbody2D* rb) {
     return {own, body != own ? body : nullptr};
 }
 
+/// What a state dump tells about a body: its velocity (rounded like the dump's positions).
+void describeBody(const GameObject& o, nlohmann::json& j) {
+    auto* rb = o.getComponent<Rigidbody2D>();
+    if (!rb) return;
+    auto r = [](float f) { return std::round(static_cast<double>(f) * 1e4) / 1e4; };
+    Vec2 v = rb->velocity();
+    j["velocity"] = nlohmann::json::array({r(v.x), r(v.y)});
+    j["angularVelocity"] = r(rb->angularVelocity());
+}
+
 }  // namespace
 
 // Box2D calls these from inside the step; they only record.
@@ -194,6 +204,7 @@ Physics2D::Physics2D(Engine& engine)
       world_(std::make_unique<b2World>(b2Vec2(0, 0))),
       recorder_(std::make_unique<ContactRecorder>(*this)) {
     world_->SetContactListener(recorder_.get());
+    engine.exposed().addObjectDescriber(describeBody);
 }
 
 Physics2D::~Physics2D() {
@@ -272,7 +283,9 @@ void Physics2D::removeBody(Rigidbody2D& rb) {
     world_->DestroyBody(body);
     *rb.body_ = nullptr;
     *rb.sync_ = {};
+    *rb.move_ = {};
     std::erase(bodies_, &rb);
+    std::erase(moving_, &rb);
     // Colliders that stay in the simulation go to the next rigidbody up, or stand alone.
     for (Collider2D* c : carried)
         if (c->runtime_->id && c->isActiveAndEnabled() && !c->destroyRequested()) attach(*c);
@@ -622,9 +635,52 @@ void Physics2D::deliver() {
     }
 }
 
+// Moves ------------------------------------------------------------------------------------------
+
+void Physics2D::moveQueued(Rigidbody2D& rb) {
+    if (std::find(moving_.begin(), moving_.end(), &rb) == moving_.end()) moving_.push_back(&rb);
+}
+
+void Physics2D::startMoves(float dt) {
+    for (Rigidbody2D* rb : moving_) {
+        b2Body* body = *rb->body_;
+        auto& m = *rb->move_;
+        m.heldVelocity = toVec(body->GetLinearVelocity());
+        m.heldAngularVelocity = body->GetAngularVelocity();
+        b2Vec2 shift = b2Vec2(m.target.x, m.target.y) - body->GetPosition();
+        float turn = std::remainder(m.targetAngle - body->GetAngle(), 2 * kPi);
+        // Box2D moves nothing farther than b2_maxTranslation or b2_maxRotation in a step: such a
+        // move is a jump, as a move of the transform is.
+        bool jumpPosition = m.position && shift.LengthSquared() > 0.99f * b2_maxTranslationSquared;
+        bool jumpAngle = m.angle && turn * turn > 0.99f * b2_maxRotationSquared;
+        if (jumpPosition || jumpAngle) {
+            b2Vec2 p = jumpPosition ? b2Vec2(m.target.x, m.target.y) : body->GetPosition();
+            body->SetTransform(p, jumpAngle ? body->GetAngle() + turn : body->GetAngle());
+            m.position = m.position && !jumpPosition;
+            m.angle = m.angle && !jumpAngle;
+        }
+        if (m.position) body->SetLinearVelocity((1.0f / dt) * shift);
+        if (m.angle) body->SetAngularVelocity(turn / dt);
+        body->SetAwake(true);
+    }
+}
+
+void Physics2D::endMoves() {
+    for (Rigidbody2D* rb : moving_) {
+        b2Body* body = *rb->body_;
+        auto& m = *rb->move_;
+        if (m.position) body->SetLinearVelocity({m.heldVelocity.x, m.heldVelocity.y});
+        if (m.angle) body->SetAngularVelocity(m.heldAngularVelocity);
+        m = {};
+    }
+    moving_.clear();
+}
+
 void Physics2D::fixedStep(float dt) {
     syncTransforms();
+    startMoves(dt);
     world_->Step(dt, kVelocityIterations, kPositionIterations);
+    endMoves();
     writeBack();
     kinematicPass();
     deliver();

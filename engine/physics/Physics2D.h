@@ -90,6 +90,12 @@ class Physics2D : public Module {
 
     /// Pushes a moved transform into this body only.
     void syncBody(const Rigidbody2D& rb);
+    /// A body asked for a move over the next step (Rigidbody2D::movePosition / moveRotation).
+    void moveQueued(Rigidbody2D& rb);
+    /// Gives the bodies with a queued move the velocities that reach their targets in this step.
+    void startMoves(float dt);
+    /// Gives those bodies back the velocities they had before the step.
+    void endMoves();
     void attach(Collider2D& c);
     void detach(Collider2D& c);
     void buildFixtures(Collider2D& c);
@@ -108,6 +114,7 @@ class Physics2D : public Module {
     std::unique_ptr<b2World> world_;
     std::unique_ptr<ContactRecorder> recorder_;
     std::vector<Rigidbody2D*> bodies_;
+    std::vector<Rigidbody2D*> moving_;  // bodies with a queued move, in the order asked
     std::vector<Collider2D*> colliders_;
     std::unordered_map<std::uint64_t, Collider2D*> colliderById_;
     std::uint64_t nextColliderId_ = 1;

@@ -174,6 +174,39 @@ void Rigidbody2D::addTorque(float torque, ForceMode2D mode) {
         b->ApplyAngularImpulse(torque, true);
 }
 
+void Rigidbody2D::movePosition(Vec2 position) {
+    if (!finite(position)) {
+        engine().log().error("Rigidbody2D on '" + name() +
+                             "': ignoring a move to a position that is not finite");
+        return;
+    }
+    b2Body* b = *body_;
+    if (!b || b->GetType() == b2_staticBody) {
+        Vec3 p = transform().position();
+        transform().setPosition({position.x, position.y, p.z});
+        return;
+    }
+    move_->position = true;
+    move_->target = position;
+    physics()->moveQueued(*this);
+}
+
+void Rigidbody2D::moveRotation(float degrees) {
+    if (!std::isfinite(degrees)) {
+        engine().log().error("Rigidbody2D on '" + name() +
+                             "': ignoring a turn to an angle that is not finite");
+        return;
+    }
+    b2Body* b = *body_;
+    if (!b || b->GetType() == b2_staticBody) {
+        transform().setEulerAngles({0, 0, degrees});
+        return;
+    }
+    move_->angle = true;
+    move_->targetAngle = degrees * kDeg2Rad;
+    physics()->moveQueued(*this);
+}
+
 bool Rigidbody2D::isSleeping() const {
     b2Body* b = *body_;
     return !b || !b->IsAwake();

@@ -87,6 +87,15 @@ class Rigidbody2D : public ComponentOf<Rigidbody2D> {
     /// velocity in radians per second changes by torque * step / inertia, or impulse / inertia).
     void addTorque(float torque, ForceMode2D mode = ForceMode2D::Force);
 
+    /// Moves the body to a world position over the next physics step by giving it, for that step
+    /// only, the velocity that gets it there: a moving kinematic bar pushes what it meets with its
+    /// real speed instead of jumping into it. The last call before a step wins. A move farther than
+    /// a step can go (2 units, a quarter turn) is a jump; a static body, or one not in the
+    /// simulation, is placed there at once.
+    void movePosition(Vec2 position);
+    /// The same for the rotation about z in degrees, turning the short way round.
+    void moveRotation(float degrees);
+
     /// True while Box2D has put the resting body to sleep (or while it is not in the simulation).
     bool isSleeping() const;
     void wakeUp();
@@ -132,8 +141,17 @@ class Rigidbody2D : public ComponentOf<Rigidbody2D> {
         Vec2 position;                              // body pose at that moment
         float angle = 0;                            // radians
     };
+    // A move asked for with movePosition/moveRotation, carried out by the next physics step.
+    struct Move {
+        bool position = false, angle = false;
+        Vec2 target;
+        float targetAngle = 0;  // radians
+        Vec2 heldVelocity;      // the velocity the body had before the step, given back after it
+        float heldAngularVelocity = 0;
+    };
     Transient<b2Body*> body_;
     mutable Transient<Sync> sync_;
+    Transient<Move> move_;
 };
 
 }  // namespace engine
