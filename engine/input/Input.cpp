@@ -324,7 +324,16 @@ void Input::injectTap(Vec2 p) {
 
 void Input::injectDrag(Vec2 from, Vec2 to, int frames) {
     frames = std::max(1, frames);
-    queue_.push_back({at<Raw>(Raw::Kind::MouseMove, from), at<Raw>(Raw::Kind::MouseDown, from)});
+    Vec2 way = to - from;
+    float length = way.length();
+    if (length >= kDragThreshold) {
+        // The press goes down a little before `from`, so that the drag starts exactly at `from`.
+        Vec2 press = from - way * (kDragLead / length);
+        queue_.push_back({at<Raw>(Raw::Kind::MouseMove, press), at<Raw>(Raw::Kind::MouseDown, press)});
+        queue_.push_back({at<Raw>(Raw::Kind::MouseMove, from)});
+    } else {
+        queue_.push_back({at<Raw>(Raw::Kind::MouseMove, from), at<Raw>(Raw::Kind::MouseDown, from)});
+    }
     for (int k = 1; k <= frames; ++k) {
         Vec2 p = k == frames ? to : lerp(from, to, static_cast<float>(k) / static_cast<float>(frames));
         queue_.push_back({at<Raw>(Raw::Kind::MouseMove, p)});

@@ -91,7 +91,13 @@ class Input : public Module {
     bool tapObject(GameObject& object, std::string& error);
     /// The same for an object found by name or path (an active one).
     bool tapObject(std::string_view nameOrPath, std::string& error);
-    /// Queues a press at `from`, a move to `to` over `frames` frames (at least 1) and a release.
+    /// How far before the start of an injected drag its press goes down (past the drag threshold).
+    static constexpr float kDragLead = kDragThreshold + 1.0f;
+
+    /// Queues a drag that starts exactly at `from`: a press kDragLead pixels before `from` along the
+    /// drag's direction, a move to `from` on the next frame (where the drag begins), moves to `to`
+    /// over `frames` more frames (at least 1) and a release at `to`. A drag shorter than the drag
+    /// threshold is a press at `from` that wobbles to `to` (a click, not a drag).
     void injectDrag(Vec2 from, Vec2 to, int frames);
     /// Queues a press and, a frame later, a release at a screen point.
     void injectTap(Vec2 at);

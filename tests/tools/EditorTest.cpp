@@ -166,7 +166,10 @@ TEST_F(Editor, MouseAndKeysDriveTheOperations) {
         e->frame();
     };
     auto drag = [&](engine::Vec3 from, engine::Vec3 to) {
-        input.injectDrag(screenOf(from), screenOf(to), 8);
+        // The editor grabs where the press goes down, which an injected drag puts kDragLead pixels
+        // before the drag's start: start the drag that far on, so that the press lands on `from`.
+        engine::Vec2 a = screenOf(from), b = screenOf(to);
+        input.injectDrag(a + (b - a).normalized() * engine::Input::kDragLead, b, 8);
         while (!input.isPointerQueueEmpty()) e->frame();
         e->frame();
     };

@@ -30,11 +30,13 @@ TEST(InputState, MouseButtonIsDownHeldAndUpOnSuccessiveFrames) {
         bool down, held, up;
         Vec2 position;
     };
+    // The press goes down just before the drag's start, so that the drag begins at `from`.
     const Frame want[] = {
-        {true, true, false, {100, 200}},   // press
-        {false, true, false, {200, 200}},  // halfway
-        {false, true, false, {300, 200}},  // there
-        {false, false, true, {300, 200}},  // release
+        {true, true, false, {100 - Input::kDragLead, 200}},  // press
+        {false, true, false, {100, 200}},                    // the drag begins
+        {false, true, false, {200, 200}},                    // halfway
+        {false, true, false, {300, 200}},                    // there
+        {false, false, true, {300, 200}},                    // release
         {false, false, false, {300, 200}},
     };
     for (size_t i = 0; i < std::size(want); ++i) {

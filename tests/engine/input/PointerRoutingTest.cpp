@@ -139,13 +139,15 @@ TEST(PointerRouting, DragSendsBeginDragEndAndNoClick) {
     kit.input.injectDrag({100, 100}, {100, 400}, 3);
     kit.settle();
     EXPECT_EQ(journal, (std::vector<std::string>{"Pad down", "Pad begin", "Pad drag", "Pad drag", "Pad drag",
-                                                 "Pad up", "Pad end"}));
+                                                 "Pad drag", "Pad up", "Pad end"}));
+    // The injected drag begins exactly at its `from` point; the press went down just before it.
     const PointerEvent& begin = rec.events[1];
     EXPECT_EQ(begin.pointerId, -1);
-    EXPECT_EQ(begin.pressPosition, (Vec2{100, 100}));
-    EXPECT_EQ(begin.position, (Vec2{100, 200}));
-    EXPECT_EQ(rec.events[3].delta, (Vec2{0, 100}));
-    EXPECT_TRUE(rec.events[3].dragging);
+    EXPECT_EQ(begin.pressPosition, (Vec2{100, 100 - Input::kDragLead}));
+    EXPECT_EQ(begin.position, (Vec2{100, 100}));
+    EXPECT_EQ(rec.events[4].delta, (Vec2{0, 100}));
+    EXPECT_TRUE(rec.events[4].dragging);
+    EXPECT_EQ(rec.events[5].position, (Vec2{100, 400}));
 
     // A small wobble below the drag threshold is still a click.
     journal.clear();

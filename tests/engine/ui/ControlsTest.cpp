@@ -206,10 +206,11 @@ struct ScrollScene {
 
 TEST(ScrollRect, DragMovesTheContentAndNoButtonClicks) {
     ScrollScene s(ScrollRect::MovementType::Clamped, false);
-    // Drag up 400 px over a row of buttons: the content follows the finger.
+    // Drag up 400 px over a row of buttons: the content follows the finger from where it went down
+    // (an injected drag presses kDragLead pixels before its start).
     s.kit.input.injectDrag({540, 300}, {540, 700}, 8);
     s.kit.settle();
-    EXPECT_NEAR(s.scroll->contentPosition().y, 400, 1e-3f);
+    EXPECT_NEAR(s.scroll->contentPosition().y, 400 + Input::kDragLead, 1e-3f);
     EXPECT_EQ(s.clicks, 0);
     // Far past the end: stops where the content's bottom meets the view's.
     s.kit.input.injectDrag({540, 100}, {540, 900}, 4);
