@@ -21,6 +21,12 @@ void Camera::setFieldOfView(float degrees) {
     fieldOfView_ = std::clamp(degrees, kMinFieldOfView, kMaxFieldOfView);
 }
 
+float Camera::viewSize() const {
+    if (fieldOfView_ == kDefaultFieldOfView) return orthographicSize_;
+    constexpr float kTanOfHalfDefault = 0.577350269f;  // tan(30 degrees)
+    return orthographicSize_ * std::tan(fieldOfView_ * 0.5f * kDeg2Rad) / kTanOfHalfDefault;
+}
+
 ScreenRect Camera::pixelRect() const {
     const float w = static_cast<float>(kLogicalWidth), h = static_cast<float>(kLogicalHeight);
     return {rect_.x * w, rect_.y * h, rect_.width * w, rect_.height * h};
@@ -32,7 +38,7 @@ float Camera::aspect() const {
 }
 
 float Camera::pixelsPerUnit() const {
-    return pixelRect().height / (2.0f * orthographicSize_);
+    return pixelRect().height / (2.0f * viewSize());
 }
 
 Vec3 Camera::screenToViewport(Vec3 screen) const {
@@ -49,7 +55,7 @@ Vec3 Camera::viewportToScreen(Vec3 viewport) const {
 Vec3 Camera::viewportToWorld(Vec3 viewport) const {
     const Transform& t = transform();
     Quat q = t.rotation();
-    const float halfH = orthographicSize_, halfW = orthographicSize_ * aspect();
+    const float halfH = viewSize(), halfW = halfH * aspect();
     return t.position() +
            q * Vec3{(viewport.x - 0.5f) * 2 * halfW, (viewport.y - 0.5f) * 2 * halfH, viewport.z};
 }
@@ -57,7 +63,7 @@ Vec3 Camera::viewportToWorld(Vec3 viewport) const {
 Vec3 Camera::worldToViewport(Vec3 world) const {
     const Transform& t = transform();
     Vec3 local = t.rotation().inverse() * (world - t.position());
-    const float halfH = orthographicSize_, halfW = orthographicSize_ * aspect();
+    const float halfH = viewSize(), halfW = halfH * aspect();
     return {local.x / (2 * halfW) + 0.5f, local.y / (2 * halfH) + 0.5f, local.z};
 }
 

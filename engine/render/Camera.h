@@ -10,8 +10,9 @@
 //              z = world units in front of the camera (the same as the world z offset).
 //   viewport - 0..1 across the camera's viewport rectangle, y up; z as for screen.
 //   world    - the scene's units.
-// The field of view is kept (and clamped to 1..179 degrees) for the game to read and change, but an
-// orthographic camera does not use it for projection. Main thread only.
+// The field of view zooms the orthographic view: the visible half-height is the orthographic size
+// times tan(fov / 2) / tan(30 degrees), so the default 60 degrees shows exactly the orthographic size
+// and a narrower field of view zooms in, as a player expects of a pinch or the wheel. Main thread only.
 
 #include <string_view>
 #include <vector>
@@ -39,8 +40,12 @@ class Camera : public ComponentOf<Camera> {
     /// Half the visible height in world units; values at or below zero are logged and refused.
     void setOrthographicSize(float size);
     float fieldOfView() const { return fieldOfView_; }
-    /// Vertical field of view in degrees, clamped to 1..179; not used for projection here.
+    /// Vertical field of view in degrees, clamped to 1..179; it scales the view (see viewSize).
     void setFieldOfView(float degrees);
+    static constexpr float kDefaultFieldOfView = 60.0f;
+    /// Half the visible height in world units: the orthographic size scaled by the field of view
+    /// (equal to it at the default 60 degrees).
+    float viewSize() const;
     bool orthographic() const { return true; }
 
     Color backgroundColor() const { return background_; }
@@ -78,7 +83,7 @@ class Camera : public ComponentOf<Camera> {
 
   private:
     float orthographicSize_ = 5;
-    float fieldOfView_ = 60;
+    float fieldOfView_ = kDefaultFieldOfView;
     Color background_ = Color::bytes(49, 77, 121);
     bool clears_ = true;
     float depth_ = -1;

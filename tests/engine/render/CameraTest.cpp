@@ -92,7 +92,7 @@ TEST_F(CameraTest, PartialViewportMapsIntoItsRectangle) {
     expectVec(cam.screenToWorld({740, 680, 10}), {2, 2, 0});
 }
 
-TEST_F(CameraTest, FieldOfViewIsClampedAndNeverChangesTheProjection) {
+TEST_F(CameraTest, FieldOfViewIsClamped) {
     struct {
         float set, want;
     } cases[] = {{60, 60}, {0, 1}, {-20, 1}, {1, 1}, {179, 179}, {250, 179}, {10.5f, 10.5f}};
@@ -100,8 +100,45 @@ TEST_F(CameraTest, FieldOfViewIsClampedAndNeverChangesTheProjection) {
     for (auto c : cases) {
         cam.setFieldOfView(c.set);
         EXPECT_FLOAT_EQ(cam.fieldOfView(), c.want) << "set " << c.set;
-        expectVec(cam.screenToWorld({640, 960, 10}), {1, 0, 0});
     }
+}
+
+TEST_F(CameraTest, FieldOfViewZoomsTheViewAndLeavesTheSizeAlone) {
+    // 60 degrees shows the orthographic size; the view's half-height follows tan(fov / 2).
+    struct {
+        float fov;
+        float worldPerHundredPixels;  // the world x at 100 px right of the centre, size 9.6
+    } cases[] = {
+        {60, 1},
+        {90, 1.7320508f},    // tan 45 / tan 30
+        {32.204228f, 0.5f},  // 2 atan(tan 30 / 2): half the view, twice the pixels per unit
+        {10, 0.151535f},      // the narrowest the player's zoom goes
+        {85, 1.587132f},       // the widest
+    };
+    auto& cam = addCamera(*e, 9.6f);
+    for (auto c : cases) {
+        SCOPED_TRACE("fov " + std::to_string(c.fov));
+        cam.setFieldOfView(c.fov);
+        EXPECT_FLOAT_EQ(cam.orthographicSize(), 9.6f);
+        EXPECT_NEAR(cam.viewSize(), 9.6f * c.worldPerHundredPixels, 1e-3f);
+        expectVec(cam.screenToWorld({640, 960, 10}), {c.worldPerHundredPixels, 0, 0}, 1e-4f);
+        expectVec(cam.worldToScreen({c.worldPerHundredPixels, 0, 0}), {640, 960, 10}, 1e-2f);
+        EXPECT_NEAR(cam.pixelsPerUnit(), 100 / c.worldPerHundredPixels, 1e-2f);
+    }
+}
+
+TEST_F(CameraTest, NarrowerFieldOfViewDrawsTheWorldLarger) {
+    auto& renderer = e->require<engine::Renderer>();
+    auto& cam = addCamera(*e, 9.6f);
+    addSprite(*e, solidSprite(Color::white()), {0, 0, 0});  // one unit square at the centre
+    auto white = [&](float x) { return near(screenPixel(renderer, {x, 960}), Color::white()); };
+    renderer.renderOffscreen();
+    EXPECT_TRUE(white(585));  // 100 px wide at 60 degrees
+    EXPECT_FALSE(white(620));
+    cam.setFieldOfView(32.204228f);  // zoomed in twice
+    renderer.renderOffscreen();
+    EXPECT_TRUE(white(635));
+    EXPECT_FALSE(white(645));
 }
 
 TEST_F(CameraTest, NonPositiveSizeIsRefusedWithALogLine) {
