@@ -8,6 +8,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/UiSystem.h"
 #include "engine/web/Web.h"
 #include "plugin/PluginAutomation.h"
 #include "scenes/GameScenes.h"
@@ -87,6 +88,10 @@ void setUpGame(engine::Engine& engine, ScriptDriver& driver, const WindowRequest
     }
     addInputSteps(engine, driver);
     TobrelPlugin::AddPluginAutomation(engine, driver);
+    driver.addStatePart("screens", [&engine] {
+        auto* ui = engine.find<engine::UiSystem>();
+        return ui ? json(ui->activeScreens()) : json::array();
+    });
     tessaro::RegisterGameScenes(engine);
     // Until the home screen is part of the build, a run opens straight on the board: on the level
     // the player reached last (as the home screen's Play does), else on the first.

@@ -122,6 +122,25 @@ std::vector<UiSystem::DrawItem> UiSystem::drawList(Canvas& canvas) const {
     return out;
 }
 
+std::vector<std::string> UiSystem::activeScreens() const {
+    std::vector<std::string> out;
+    for (Canvas* canvas : canvasesInDrawingOrder()) {
+        GameObject& g = canvas->gameObject();
+        if (g.root().sceneId() == Engine::kSurvivorScene || !g.activeInHierarchy()) continue;
+        for (GameObject* ch : g.children()) {
+            if (!ch->activeInHierarchy() || ch->destroyRequested() || ch->getComponent<Canvas>()) continue;
+            auto* rt = ch->getComponent<RectTransform>();
+            if (!rt) continue;
+            ScreenRect r = rt->worldRect();
+            constexpr float kSlack = 1;  // pixels of rounding
+            if (r.x <= kSlack && r.y <= kSlack && r.x + r.width >= kCanvasWidth - kSlack &&
+                r.y + r.height >= kCanvasHeight - kSlack)
+                out.push_back(ch->name());
+        }
+    }
+    return out;
+}
+
 std::vector<Graphic*> UiSystem::raycastAll(Vec2 screen) const {
     std::vector<Graphic*> out;
     auto canvases = canvasesInDrawingOrder();

@@ -6,6 +6,7 @@
 // enabled. Created on first use by the first canvas. Main thread only.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -39,6 +40,12 @@ class UiSystem : public Module {
     /// Lays out every canvas now: rectangles in step with their transforms, then size fitters,
     /// then layout groups.
     void layout();
+
+    /// The names of the full-screen panels of the active scene that show now, bottom first: the
+    /// active objects directly under a drawn canvas whose rectangle covers the whole screen (the
+    /// in-play screen, a completion screen, a pop-up's backdrop). Survivors of scene loads are
+    /// left out.
+    std::vector<std::string> activeScreens() const;
 
     /// The topmost raycast target under a screen point across the drawn canvases, or null.
     Graphic* raycast(Vec2 screen) const;

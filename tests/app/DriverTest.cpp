@@ -8,6 +8,7 @@
 
 #include "app/ScriptDriver.h"
 #include "engine/core/AtomicFile.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
@@ -42,6 +43,9 @@ class DriverFixture : public ::testing::Test {
             hidden.setActive(false);
             piece.addComponent<SpriteRenderer>().setSprite(
                 Sprite::create(Texture::solid(4, 4, Color::white()), "Coin_Gold"));
+            auto& body = piece.addComponent<Rigidbody2D>();
+            body.setBodyType(RigidbodyType2D::Kinematic);
+            body.setVelocity({0.5f, -0.25f});
             auto& popup = e.createObject("Popup");
             popup.addComponent<Canvas>().setSortingLayerName("Hidden");
             auto& title = e.createObject("Title", &popup);
@@ -94,7 +98,11 @@ TEST_F(DriverFixture, StepsRunInOrderAndTheStateIsReported) {
     for (auto& o : d["objects"]) byPath[o["path"]] = o;
     ASSERT_TRUE(byPath.count("Board/Piece"));
     EXPECT_EQ(byPath["Board/Piece"]["tag"], "Coin");
-    EXPECT_EQ(byPath["Board/Piece"]["position"], json::array({1.5, -2.0, 0.0}));
+    // The kinematic piece drifted on its velocity for 100 frames; the dump reports the velocity.
+    EXPECT_GT(byPath["Board/Piece"]["position"][0].get<double>(), 1.5 + 0.5 * 1.6);
+    EXPECT_LT(byPath["Board/Piece"]["position"][1].get<double>(), -2.0 - 0.25 * 1.6);
+    EXPECT_EQ(byPath["Board/Piece"]["velocity"], json::array({0.5, -0.25}));
+    EXPECT_FALSE(byPath["Board"].contains("velocity"));
     EXPECT_EQ(byPath["Board/Piece"]["rotation"], json::array({0.0, 0.0, 90.0}));
     EXPECT_EQ(byPath["Board/Hidden"]["active"], false);
     EXPECT_EQ(byPath["Board/Hidden"]["activeInHierarchy"], false);
