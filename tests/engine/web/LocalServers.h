@@ -32,6 +32,10 @@ class HttpServer {
         server.new_task_queue = [] { return new httplib::ThreadPool(16); };
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
+        // A stop() that comes before the listening loop runs would be missed and the join would
+        // hang; wait (at most 5 s) until it runs.
+        for (int i = 0; i < 5000 && !server.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~HttpServer() {
         server.stop();

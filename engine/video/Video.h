@@ -1,0 +1,38 @@
+#pragma once
+// Video: the module that moves every active VideoPlayer on once per frame, before the components'
+// updates, so that a component reading a player in its update sees this frame's picture. It also
+// adds each player's state (address, prepared, playing, frame) to state dumps. Main thread only.
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/Module.h"
+
+namespace engine {
+
+class Component;
+class Engine;
+class VideoPlayer;
+
+class Video : public Module {
+  public:
+    explicit Video(Engine& engine);
+
+    /// After input, before the components' updates.
+    int order() const override { return 20; }
+    void beginFrame() override { ++serial_; }
+    void beforeUpdate() override;
+    /// Counts frames from their very beginning: a player started within a frame, before the
+    /// players move on, knows it from this.
+    long long frameSerial() const { return serial_; }
+
+    /// Called by a player when it wakes.
+    void track(VideoPlayer& player);
+
+  private:
+    Engine& engine_;
+    std::vector<std::weak_ptr<Component>> players_;
+    long long serial_ = 0;
+};
+
+}  // namespace engine
