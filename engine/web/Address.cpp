@@ -1,6 +1,7 @@
 #include "engine/web/Address.h"
 
 #include <cctype>
+#include <vector>
 
 namespace engine {
 
@@ -28,6 +29,82 @@ std::string addressForLog(std::string_view address) {
     for (char& c : out)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
     return out;
+}
+
+namespace {
+
+/// Works out "." and ".." segments of a path that starts with "/".
+std::string removeDotSegments(std::string_view path) {
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    bool trailing = false;
+    while (i <= path.size()) {
+        const auto next = path.find('/', i);
+        const std::string_view seg =
+            path.substr(i, next == std::string_view::npos ? std::string_view::npos : next - i);
+        trailing = false;
+        if (seg == "..") {
+            if (!out.empty()) out.pop_back();
+            trailing = true;
+        } else if (seg == ".") {
+            trailing = true;
+        } else if (!(seg.empty() && i == 0)) {
+            out.emplace_back(seg);
+        }
+        if (next == std::string_view::npos) break;
+        i = next + 1;
+    }
+    std::string r;
+    for (auto& seg : out) r += "/" + seg;
+    if (trailing || r.empty()) r += "/";
+    return r;
+}
+
+}  // namespace
+
+std::string resolveAddress(std::string_view base, std::string_view reference) {
+    while (!reference.empty() && std::isspace(static_cast<unsigned char>(reference.front())))
+        reference.remove_prefix(1);
+    while (!reference.empty() && std::isspace(static_cast<unsigned char>(reference.back())))
+        reference.remove_suffix(1);
+    if (!addressScheme(reference).empty()) return std::string(reference);
+    const std::string scheme = addressScheme(base);
+    if (scheme.empty()) return std::string(reference);
+    // The page's parts: "scheme:" "//authority" path "?query" (the fragment dropped).
+    std::string_view rest = base.substr(scheme.size() + 1);
+    rest = rest.substr(0, rest.find('#'));
+    std::string_view authority;
+    if (rest.substr(0, 2) == "//") {
+        const auto end = rest.find_first_of("/?", 2);
+        authority = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
+    }
+    const auto q = rest.find('?');
+    const std::string_view path = rest.substr(0, q);
+    const std::string_view query = q == std::string_view::npos ? std::string_view() : rest.substr(q);
+    const std::string head = std::string(base.substr(0, scheme.size() + 1)) + std::string(authority);
+
+    if (reference.empty()) return head + std::string(path) + std::string(query);
+    if (reference.substr(0, 2) == "//")
+        return std::string(base.substr(0, scheme.size() + 1)) + std::string(reference);
+    if (reference.front() == '#')
+        return head + std::string(path) + std::string(query) + std::string(reference);
+    if (reference.front() == '?') return head + std::string(path) + std::string(reference);
+    // Split the reference's own query and fragment from its path before working out dots.
+    const auto tailAt = reference.find_first_of("?#");
+    const std::string_view refPath = reference.substr(0, tailAt);
+    const std::string_view refTail =
+        tailAt == std::string_view::npos ? std::string_view() : reference.substr(tailAt);
+    std::string merged;
+    if (refPath.front() == '/') {
+        merged = std::string(refPath);
+    } else {
+        const auto slash = path.rfind('/');
+        merged =
+            (slash == std::string_view::npos ? std::string("/") : std::string(path.substr(0, slash + 1))) +
+            std::string(refPath);
+    }
+    return head + removeDotSegments(merged) + std::string(refTail);
 }
 
 }  // namespace engine

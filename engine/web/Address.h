@@ -14,4 +14,10 @@ std::string addressScheme(std::string_view address);
 /// (which may carry keys), control characters shown as blanks.
 std::string addressForLog(std::string_view address);
 
+/// A reference found in a page made absolute against the page's address, as browsers do: an
+/// address with a scheme stays as it is; "//host/x" takes the page's scheme; "/x" the page's
+/// scheme and host; "?q" the page's path; "#f" the page itself; anything else the page's folder,
+/// with "." and ".." segments worked out. Surrounding blanks of the reference are dropped.
+std::string resolveAddress(std::string_view base, std::string_view reference);
+
 }  // namespace engine
