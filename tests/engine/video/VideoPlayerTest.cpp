@@ -120,9 +120,10 @@ TEST(VideoPlayer, PlaysOverHttpAndAnObjectDestroyedMidPlayEndsItsWorker) {
     k.start(server.url("/clip.mp4"));
     k.e.runFrames(12);
     EXPECT_EQ(k.shown(), 12);
+    auto player = k.player.refAs<VideoPlayer>();
     k.e.destroy(k.player.gameObject());
     k.e.frame();
-    EXPECT_TRUE(k.player.destroyed());
+    EXPECT_FALSE(player.alive());
 }
 
 TEST(VideoPlayer, AStreamThatBreaksOffKeepsItsLastPicture) {
