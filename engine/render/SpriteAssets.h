@@ -34,6 +34,10 @@ class SpriteAssets : public Module {
     std::shared_ptr<Texture> softDot();
     /// A 4x4 white square: a plain coloured area.
     std::shared_ptr<Sprite> whiteSprite();
+    /// A white rectangle with anti-aliased round corners of `radius` pixels (1 to 256), as a
+    /// nine-slice sprite: drawn sliced, any size keeps the corners (cards, buttons, pills); drawn
+    /// simple at 2 x radius it is a disc. One per radius, made on first use.
+    std::shared_ptr<Sprite> roundedRect(int radius);
 
   private:
     Engine& engine_;
@@ -41,6 +45,7 @@ class SpriteAssets : public Module {
     std::map<std::string, std::shared_ptr<Sprite>, std::less<>> sprites_;
     std::shared_ptr<Texture> softDot_;
     std::shared_ptr<Sprite> white_;
+    std::map<int, std::shared_ptr<Sprite>> rounded_;
 };
 
 /// Shorthands for SpriteAssets of the engine.
