@@ -36,12 +36,11 @@ ResultCode AnalyticsClient::start(const std::string& apiKey) {
     return ResultCode::Success;
 }
 
-ResultCode AnalyticsClient::submit(nlohmann::json record, const std::string& what) {
+ResultCode AnalyticsClient::submit(nlohmann::json record) {
     if (!started_) {
         memory_.push_back(std::move(record));
         return ResultCode::NotStarted;
     }
-    say(LogLevel::Debug, "Analytics: " + what);
     engine_.require<AnalyticsService>().enqueue(std::move(record));
     return ResultCode::Success;
 }
@@ -55,7 +54,7 @@ ResultCode AnalyticsClient::logEvent(const std::string& name,
     if (name.empty()) return ResultCode::InvalidArgument;
     nlohmann::json params = nlohmann::json::object();
     for (const auto& [k, v] : parameters) params[k] = v;
-    return submit({{"type", "event"}, {"name", name}, {"parameters", std::move(params)}}, "event " + name);
+    return submit({{"type", "event"}, {"name", name}, {"parameters", std::move(params)}});
 }
 
 ResultCode AnalyticsClient::logEvent(const std::string& name, bool timed) {
@@ -65,7 +64,7 @@ ResultCode AnalyticsClient::logEvent(const std::string& name, bool timed) {
         record["timed"] = true;
         timedStarts_[name] = engine_.time().realtimeSinceStartup;
     }
-    return submit(std::move(record), "event " + name);
+    return submit(std::move(record));
 }
 
 ResultCode AnalyticsClient::endTimedEvent(const std::string& name) {
@@ -73,11 +72,11 @@ ResultCode AnalyticsClient::endTimedEvent(const std::string& name) {
     if (it == timedStarts_.end()) return ResultCode::InvalidArgument;
     const double seconds = engine_.time().realtimeSinceStartup - it->second;
     timedStarts_.erase(it);
-    return submit({{"type", "timedEnd"}, {"name", name}, {"seconds", seconds}}, "end of timed event " + name);
+    return submit({{"type", "timedEnd"}, {"name", name}, {"seconds", seconds}});
 }
 
 ResultCode AnalyticsClient::onError(const std::string& errorId, const std::string& message) {
-    return submit({{"type", "error"}, {"name", errorId}, {"message", message}}, "error report");
+    return submit({{"type", "error"}, {"name", errorId}, {"message", message}});
 }
 
 }  // namespace sdk::analytics

@@ -49,7 +49,7 @@ class AnalyticsClient {
     static bool isValidApiKey(const std::string& key);
 
   private:
-    ResultCode submit(nlohmann::json record, const std::string& what);
+    ResultCode submit(nlohmann::json record);
     void say(LogLevel level, const std::string& line) const;
 
     engine::Engine& engine_;
