@@ -5,6 +5,7 @@
 #include "plugin/AnalyticsManager.h"
 #include "plugin/PluginResources.h"
 #include "plugin/moreapps/MoreAppsThumb.h"
+#include "plugin/ui/UIManager.h"
 #include "sdk/overlay/SystemOverlay.h"
 
 namespace TobrelPlugin {
@@ -26,7 +27,7 @@ void PluginManager::createServices() {
     // Each service is stored as soon as it exists, so that later ones can use earlier ones
     // through the single instance. Localisation and the web view join here as they are built.
     // (localisation)
-    // (dialog façade)
+    *_ui = std::make_shared<UI::UIManager>(*this);
     *_analytics = std::make_shared<Analytics::AnalyticsManager>(*this);
     // (ads)
     // (web view)

@@ -1,0 +1,35 @@
+#include "plugin/ui/NativePluginManager.h"
+
+#include "engine/core/Engine.h"
+#include "sdk/android/JavaBridge.h"
+
+namespace TobrelPlugin::UI {
+
+std::shared_ptr<sdk::android::JavaClass> NativePluginManager::PluginClass(engine::Engine& engine) {
+    if (auto cls = _pluginClass.lock()) return cls;
+    auto& bridge = engine.require<sdk::android::JavaBridge>();
+    auto cls = bridge.findClass(pluginName);
+    if (!cls) return nullptr;
+    _pluginClass = cls;
+    _pluginInstance.reset();
+    auto set = cls->setStatic("mainActivity", bridge.currentActivity());
+    if (!set.ok()) bridge.reportError(set.error);
+    return cls;
+}
+
+std::shared_ptr<sdk::android::JavaObject> NativePluginManager::PluginInstance(engine::Engine& engine) {
+    auto cls = PluginClass(engine);
+    if (!cls) return nullptr;
+    if (auto obj = _pluginInstance.lock()) return obj;
+    auto res = cls->callStatic("getInstance", {});
+    auto* obj = std::get_if<std::shared_ptr<sdk::android::JavaObject>>(&res.value);
+    if (!res.ok() || !obj || !*obj) {
+        engine.require<sdk::android::JavaBridge>().reportError(
+            res.ok() ? std::string("getInstance of ") + pluginName + " gave no object" : res.error);
+        return nullptr;
+    }
+    _pluginInstance = *obj;
+    return *obj;
+}
+
+}  // namespace TobrelPlugin::UI

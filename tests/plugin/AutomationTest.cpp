@@ -1,0 +1,72 @@
+// The plugin's part of the automation driver, run through the real ScriptDriver: the printed
+// events and dialogs, and the dialog step with its failures.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "PluginFixture.h"
+#include "app/ScriptDriver.h"
+#include "plugin/AnalyticsManager.h"
+#include "plugin/PluginAutomation.h"
+#include "plugin/ui/UIManager.h"
+
+using namespace TobrelPlugin;
+using nlohmann::json;
+
+namespace {
+
+struct DriverFixture : ::testing::Test {
+    testing_support::TestEngine t;
+    tessaro::app::ScriptDriver driver{*t};
+    PluginManager* root = nullptr;
+    void SetUp() override {
+        AddPluginAutomation(*t, driver);
+        root = &plugin_test::bootRoot(*t);
+    }
+    int run(const char* script, std::string& failure) { return driver.run(json::parse(script), failure); }
+};
+
+}  // namespace
+
+TEST_F(DriverFixture, PrintedStateHasEmptyPartsBeforeAnythingHappens) {
+    json s = driver.state();
+    EXPECT_EQ(s["events"], json::array());
+    EXPECT_EQ(s["dialogs"], json::array());
+}
+
+TEST_F(DriverFixture, EventsArePrintedWithNameAndParameters) {
+    root->analytics()->LogEvent("Level Started", {"Action", "3"});
+    root->analytics()->LogEvent("Play Button Clicked");
+    EXPECT_EQ(driver.state()["events"], json::parse(R"([{"name":"Level Started","parameters":{"Action":"3"}},
+                              {"name":"Play Button Clicked","parameters":{}}])"));
+}
+
+TEST_F(DriverFixture, TheDialogStepTapsAButtonOfTheDialogOnScreen) {
+    std::string failure;
+    EXPECT_EQ(run(R"([{"dialog": "OK"}])", failure), 1);
+    EXPECT_EQ(failure, "step 0 (dialog): no native dialog is on screen");
+
+    std::atomic<int> calls{0};
+    std::string got;
+    root->ui()->showDialog("Level complete", "Well done!", {"Menu", "Next"}, [&](std::string label) {
+        got = label;
+        ++calls;
+    });
+    EXPECT_EQ(run(R"([{"dialog": "Retry"}])", failure), 1);
+    EXPECT_EQ(failure,
+              "step 0 (dialog): the dialog on screen has no button \"Retry\" (it has \"Menu\", \"Next\")");
+    EXPECT_EQ(run(R"([{"dialog": 3}])", failure), 1);
+    EXPECT_EQ(failure, "step 0 (dialog): \"dialog\" needs the label of a button");
+
+    ASSERT_EQ(run(R"([{"dialog": "Next"}])", failure), 0) << failure;
+    EXPECT_EQ(calls.load(), 1) << "the handler ran before the step ended";
+    EXPECT_EQ(got, "Next");
+    json d = driver.state()["dialogs"];
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0], json::parse(R"({"kind":"alert","title":"Level complete","message":"Well done!",
+                                    "buttons":["Menu","Next"],"open":false,"tapped":"Next"})"));
+    const json state = driver.state();
+    bool logged = false;
+    for (auto& l : state["log"]) logged |= l["text"] == "Button tapped: Next";
+    EXPECT_TRUE(logged) << state["log"].dump();
+}
