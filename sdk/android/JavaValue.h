@@ -49,8 +49,17 @@ struct JavaResult {
     std::string error;  // empty on success; otherwise a Java-style message
 
     bool ok() const { return error.empty(); }
-    static JavaResult success(JavaValue v = {}) { return {std::move(v), {}}; }
-    static JavaResult failure(std::string why) { return {{}, std::move(why)}; }
+    static JavaResult success() { return {}; }
+    static JavaResult success(JavaValue v) {
+        JavaResult r;
+        r.value = std::move(v);
+        return r;
+    }
+    static JavaResult failure(std::string why) {
+        JavaResult r;
+        r.error = std::move(why);
+        return r;
+    }
 };
 
 /// A method or static method: its parameter types and its body.
