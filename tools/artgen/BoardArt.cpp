@@ -37,9 +37,9 @@ std::string stoneTile() {
     return f("<rect width='128' height='128' fill='%s'/>", shade(base, -0.55).c_str()) +
            glossyBlock(3, 3, 122, 122, 12, base, "t") +
            // cut lines and a few pits, drawn as darker grooves with a light edge below
-           "<path d='M3 64 H60 L70 52 H125 M60 64 L54 125 M84 52 L92 3' stroke='#5d6573' stroke-width='5' "
+           "<path d='M3 82 H46 L56 72 H125 M46 82 L40 125 M88 72 L96 3' stroke='#5d6573' stroke-width='5' "
            "fill='none' stroke-linecap='round'/>"
-           "<path d='M3 68 H60 M58 68 L52 124' stroke='#d5dbe4' stroke-width='2' fill='none' opacity='0.6'/>"
+           "<path d='M3 86 H44 M44 86 L38 124' stroke='#d5dbe4' stroke-width='2' fill='none' opacity='0.6'/>"
            "<circle cx='28' cy='36' r='4' fill='#6d7584'/><circle cx='98' cy='92' r='5' fill='#6d7584'/>"
            "<circle cx='104' cy='26' r='3' fill='#6d7584'/>";
 }

@@ -1,5 +1,6 @@
 #include "tools/artgen/Svg.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -136,6 +137,7 @@ std::string glossyDisc(double cx, double cy, double r, const std::string& base, 
 std::string glossyBlock(double x, double y, double w, double h, double radius, const std::string& base,
                         const std::string& idPrefix) {
     double lip = h * 0.08;
+    double inset = std::min(w * 0.06, h * 0.1);
     std::string id = idPrefix;
     std::string defs =
         "<defs>" +
@@ -146,8 +148,9 @@ std::string glossyBlock(double x, double y, double w, double h, double radius, c
              shade(base, -0.42).c_str()) +
            f("<rect x='%g' y='%g' width='%g' height='%g' rx='%g' fill='url(#%sf)'/>", x, y, w, h - lip,
              radius, id.c_str()) +
-           f("<rect x='%g' y='%g' width='%g' height='%g' rx='%g' fill='url(#%sh)'/>", x + w * 0.06,
-             y + h * 0.05, w * 0.88, h * 0.36, radius * 0.7, id.c_str());
+           // The highlight keeps close to the sides so that a wide block's middle stays uniform.
+           f("<rect x='%g' y='%g' width='%g' height='%g' rx='%g' fill='url(#%sh)'/>", x + inset, y + h * 0.05,
+             w - 2 * inset, h * 0.36, radius * 0.7, id.c_str());
 }
 
 }  // namespace artgen
