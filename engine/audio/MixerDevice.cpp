@@ -58,7 +58,9 @@ std::unique_ptr<MixerDevice> MixerDevice::open(Log& log) {
         log.error(std::string("No sound device: ") + SDL_GetError());
         return nullptr;
     }
-    Mix_Init(MIX_INIT_OGG);
+    // WAV needs no decoder library; OGG does, and a mixer built without it cannot play OGG clips.
+    if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0)
+        log.warning(std::string("This sound mixer cannot decode OGG sounds: ") + Mix_GetError());
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         log.error(std::string("Cannot open the sound device: ") + Mix_GetError());
         Mix_Quit();
