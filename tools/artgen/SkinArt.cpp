@@ -127,6 +127,43 @@ std::string trail(int n) {
     return s + "<g mask='url(#m)'><g mask='url(#e)'>" + band + "</g></g>";
 }
 
+/// A comet-shaped swoosh in a frame where the trail runs along +x from its tail (x = 0) to its head
+/// (x = 200), in the colours of trail n.
+std::string swooshBody(int n) {
+    const char* comet = "M0 0 Q110 -8 200 -36 L200 36 Q110 8 0 0 Z";
+    std::string s = "<defs><clipPath id='comet'><path d='" + std::string(comet) + "'/></clipPath>";
+    std::string body;
+    if (n == 4) {
+        const char* bands[] = {"#ff4d5e", "#ff9f1a", "#ffd23f", "#35c759", "#2f8cff", "#9b5cff"};
+        for (int i = 0; i < 6; ++i) {
+            s += linear(f("b%d", i), 0, 0, 1, 0, {{0, bands[i], 0}, {0.5, bands[i], 0.7}, {1, bands[i], 1}});
+            body += f("<rect x='0' y='%g' width='200' height='12' fill='url(#b%d)'/>", -36 + i * 12.0, i);
+        }
+    } else {
+        const char* pairs[6][2] = {{"#8fd3ff", "#ffffff"}, {"#ff2e2e", "#ffd23f"}, {"#2fb54e", "#d6ffb0"}, {},
+                                   {"#1fa7e0", "#e6fdff"}, {"#b37400", "#fff6c2"}};
+        s += linear("c", 0, 0, 1, 0,
+                    {{0, pairs[n - 1][0], 0}, {0.55, pairs[n - 1][0], 0.75}, {1, pairs[n - 1][1], 1}});
+        body = "<rect x='0' y='-36' width='200' height='72' fill='url(#c)'/>";
+        // the trail's own marks along it
+        for (int k = 0; k < 5; ++k) {
+            double x = 60 + k * 28, y = (k % 2 ? -6.0 : 6.0);
+            if (n == 6 || n == 1)
+                body +=
+                    "<polygon points='" + starPoints(x, y, 6, 2, 4, 0) + "' fill='#ffffff' opacity='0.9'/>";
+            else if (n == 5)
+                body +=
+                    f("<circle cx='%g' cy='%g' r='4' fill='none' stroke='#ffffff' stroke-width='2'/>", x, y);
+            else if (n == 3)
+                body += f("<ellipse cx='%g' cy='%g' rx='7' ry='3' fill='#ffffff' opacity='0.85'/>", x, y);
+            else
+                body += f("<circle cx='%g' cy='%g' r='3' fill='#fff3b0'/>", x, y);
+        }
+    }
+    s += "</defs>";
+    return s + "<g clip-path='url(#comet)'>" + body + "</g>";
+}
+
 const char* kPrices[6] = {"Free", "25", "50", "75", "100", "150"};
 
 /// A carousel card: a light rounded card with a soft glow behind the item.
@@ -170,14 +207,10 @@ void skinPictures(Pictures& out) {
             "<svg x='48' y='46' width='160' height='160' viewBox='0 0 100 100'>" + strikerBody(i) + "</svg>";
         out.push_back({"Store/Striker" + n + "_" + kPrices[i - 1], 256, 256,
                        doc(256, 256, card(accents[i - 1], striker))});
-        // A trail preview: the trail as a swoosh behind a small classic striker.
-        std::string swoosh =
-            "<g transform='translate(26 170) rotate(-32)'><svg width='200' height='64' "
-            "viewBox='0 0 256 64' preserveAspectRatio='none'><g transform='translate(256 0) "
-            "scale(-1 1)'>" +
-            trail(i) + "</g></svg></g>";
+        // A trail preview: the trail as a tapering swoosh behind a small classic striker.
         std::string head =
-            "<svg x='150' y='40' width='76' height='76' viewBox='0 0 100 100'>" + strikerBody(1) + "</svg>";
+            "<svg x='151' y='43' width='76' height='76' viewBox='0 0 100 100'>" + strikerBody(1) + "</svg>";
+        std::string swoosh = "<g transform='translate(40 214) rotate(-41.7)'>" + swooshBody(i) + "</g>";
         out.push_back({"Store/Trail" + n + "_" + kPrices[i - 1], 256, 256,
                        doc(256, 256, card(accents[i - 1], swoosh + head))});
     }
