@@ -6,11 +6,15 @@ namespace artgen {
 namespace {
 
 // The arrow's outline in its 384 by 96 box: shaft from the left edge, head at the right.
-const char* kArrowPath = "M8 34 H268 V12 L376 48 L268 84 V62 H8 Q2 62 2 56 V40 Q2 34 8 34 Z";
+const char* kArrowPath = "M10 26 H262 V6 L378 48 L262 90 V70 H10 Q4 70 4 64 V32 Q4 26 10 26 Z";
 
 std::string arrow() {
-    return f("<path d='%s' fill='#0b1a3a' opacity='0.35' transform='translate(0 4)'/>", kArrowPath) +
-           f("<path d='%s' fill='#ffffff' fill-opacity='0.18' stroke='#ffffff' stroke-width='5' "
+    // A dark rim under a white outline, so the arrow reads on light and dark boards alike.
+    return f("<path d='%s' fill='#0b1a3a' opacity='0.3' transform='translate(0 4)'/>", kArrowPath) +
+           f("<path d='%s' fill='none' stroke='#0f2a5c' stroke-width='9' stroke-linejoin='round' "
+             "opacity='0.7'/>",
+             kArrowPath) +
+           f("<path d='%s' fill='#ffffff' fill-opacity='0.22' stroke='#ffffff' stroke-width='5' "
              "stroke-linejoin='round'/>",
              kArrowPath);
 }

@@ -2,7 +2,7 @@
 // assets/Resources/Sprites (by default). The pictures are the same on every run; a picture whose
 // drawing did not change since the last run is not rasterised again.
 //
-//   artgen [--out DIR] [--work DIR] [--jobs N] [--sheet FILE.png] [--list]
+//   artgen [--out DIR] [--work DIR] [--jobs N] [--sheet FILE.png] [--mockups DIR] [--list]
 
 #include <CLI/CLI.hpp>
 
@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "tools/artgen/Mockups.h"
 #include "tools/artgen/Rasteriser.h"
 #include "tools/artgen/Svg.h"
 
@@ -99,13 +100,14 @@ int main(int argc, char** argv) {
     CLI::App app("Draws the game's pictures and rasterises them with rsvg-convert");
     std::string out = std::string(TESSARO_SOURCE_DIR) + "/assets/Resources/Sprites";
     std::string work = (fs::temp_directory_path() / "tessaro-artgen").string();
-    std::string sheet;
+    std::string sheet, mockups;
     int jobs = 4;
     bool list = false;
     app.add_option("--out", out, "folder for the PNG files (the Sprites folder of the assets)");
     app.add_option("--work", work, "folder for the SVG sources (kept to skip unchanged pictures)");
     app.add_option("--jobs", jobs, "rasterisers running at once")->check(CLI::Range(1, 16));
     app.add_option("--sheet", sheet, "also write a contact sheet of every picture to this PNG");
+    app.add_option("--mockups", mockups, "also write mock-ups of the screens (1080x1920) into this folder");
     app.add_flag("--list", list, "print the pictures (path and size) and stop");
     CLI11_PARSE(app, argc, argv);
 
@@ -126,5 +128,6 @@ int main(int argc, char** argv) {
     std::printf("artgen: %d pictures written, %d unchanged, in %s\n", r.written(), r.skipped(), out.c_str());
     if (!ok) return 1;
     if (!sheet.empty() && !contactSheet(pictures, out, work, sheet)) return 1;
+    if (!mockups.empty() && !writeMockups(out, work, mockups)) return 1;
     return 0;
 }
