@@ -12,6 +12,7 @@
 #include "engine/web/Web.h"
 #include "plugin/PluginAutomation.h"
 #include "scenes/GameScenes.h"
+#include "sdk/android/WebViewAutomation.h"
 #include "tools/editor/LevelEditor.h"
 
 namespace tessaro::app {
@@ -88,6 +89,7 @@ void setUpGame(engine::Engine& engine, ScriptDriver& driver, const WindowRequest
     }
     addInputSteps(engine, driver);
     TobrelPlugin::AddPluginAutomation(engine, driver);
+    sdk::android::AddWebViewAutomation(engine, driver);
     driver.addStatePart("screens", [&engine] {
         auto* ui = engine.find<engine::UiSystem>();
         return ui ? json(ui->activeScreens()) : json::array();

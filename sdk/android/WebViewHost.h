@@ -1,0 +1,56 @@
+#pragma once
+// WebViewHost: the web view of the native plugin's stand-in. It owns the backend that the setting
+// `webview` chooses (auto | webkit | scripted; auto is webkit in windowed runs built with WebKitGTK,
+// else scripted), moves it on once per frame, reports its state as the inspected value "webview"
+// (backend, state none/hidden/shown, url, title, links), and follows links for automation (see
+// WebViewAutomation). The native plugin's "loadWebView", "displayWebView" and "closeWebView" land here. Main
+// thread only, except closeWebView (any thread).
+
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine/core/Module.h"
+#include "sdk/android/WebViewBackend.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace sdk::android {
+
+class ScriptedWebView;
+
+class WebViewHost : public engine::Module {
+  public:
+    static constexpr int kFollowFrameLimit = 3600;
+
+    explicit WebViewHost(engine::Engine& engine);
+    ~WebViewHost() override;
+
+    /// Right after the web requests' poll, so that a page that arrived is read in the same frame.
+    int order() const override { return -90; }
+    void beginFrame() override;
+
+    WebViewBackend& backend() { return *backend_; }
+    /// The scripted backend, or null when another one is in use.
+    ScriptedWebView* scripted() const;
+
+    void loadWebView(const std::string& url, int pixelShift, RedirectDecision decide);
+    void displayWebView();
+    /// Any thread.
+    void closeWebView();
+
+    /// Follows a link of the page in the scripted web view and runs frames until the navigation
+    /// has been decided and its page loaded (or the web view closed).
+    bool follow(const std::string& target, std::string& error);
+    /// backend, state (none, hidden, shown), url, title, links [{text, href, url}], loading, error.
+    nlohmann::json state() const;
+
+  private:
+    engine::Engine& engine_;
+    std::unique_ptr<WebViewBackend> backend_;
+};
+
+}  // namespace sdk::android
