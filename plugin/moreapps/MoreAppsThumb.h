@@ -1,10 +1,35 @@
 #pragma once
-// MoreAppsThumb: the cross-promotion service of the plugin root. So far it holds its cache folder
-// and the close flag of the more-apps web view; the catalogue and the thumbnails come with the
-// cross-promotion work.
+// MoreAppsThumb: the cross-promotion service of the plugin root (its `moreAppsThumb`).
+//
+// Catalogue side: at construction it starts, as a routine of the root, the start-up sequence:
+// the version file is fetched and compared with the stored "version" (a change purges the cache),
+// the catalogue is read from the cache under <data>/MoreApps/XmlForThumbs/moreApps.xml or fetched
+// into it, and its corner entries ("LOAD/Img") make a shuffled rotation weighted by priority;
+// readyToDisplay is set at the end whatever happened. GetXmlContent picks the corner entry at the
+// stored "index"; DownloadSpriteBottom reads the strip's entries ("LOAD/Icon/Bottom") and caches
+// their icons under <data>/MoreApps/Thumbs. Every cache file name passes engine::CacheName.
+//
+// Main thread only, except moreAppsClose (set by the web view's thread).
 
 #include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <pugixml.hpp>
 #include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/render/Sprite.h"
+#include "plugin/PluginEvent.h"
+#include "plugin/moreapps/XmlContent.h"
+#include "plugin/moreapps/XmlContentBottom.h"
+
+namespace engine {
+class Button;
+class Canvas;
+class Image;
+}  // namespace engine
 
 namespace TobrelPlugin {
 class PluginManager;
@@ -12,18 +37,73 @@ class PluginManager;
 
 namespace TobrelPlugin::MoreApps {
 
+/// The handlers of a thumbnail tap take no arguments.
+using MoreAppsButtonClicked = std::function<void()>;
+
 class MoreAppsThumb {
   public:
-    /// Creates the cache root (the persistent data folder + "/MoreApps").
+    static constexpr const char* kXmlFolder = "XmlForThumbs";
+    static constexpr const char* kXmlFile = "moreApps.xml";
+    static constexpr const char* kIconFolder = "Thumbs";
+    /// Longest version file read (a larger body is no version).
+    static constexpr std::size_t kMaxVersionLength = 256;
+
+    /// Creates the cache root and starts the start-up sequence on the root.
     explicit MoreAppsThumb(PluginManager& root);
+    ~MoreAppsThumb();
     MoreAppsThumb(const MoreAppsThumb&) = delete;
     MoreAppsThumb& operator=(const MoreAppsThumb&) = delete;
 
-    /// The persistent data folder + "/MoreApps".
+    // Catalogue side --------------------------------------------------------------------------
+    /// The corner entry to show now (the one at the stored "index" of the rotation), or none.
+    std::optional<XmlContent> GetXmlContent();
+    /// Distinct positions in xmlContentBottoms, drawn at random: three, or as many as there are
+    /// entries when there are fewer.
+    std::vector<int> GetIconArray();
+    /// Reads the strip's entries and fetches the icons missing from the cache; a failed fetch
+    /// ends the pass.
+    engine::Routine DownloadSpriteBottom();
+    /// Whether a file of that name lies directly in the folder (created when missing).
+    bool IsFilePresent(const std::string& fileToSearch, const std::string& directory);
+    /// 1 + 2 + ... + value for a positive value (capped at the largest int), else the value.
+    static int GetSummation(int value);
+
+    // Fields, in the order of the design ------------------------------------------------------
     std::string localMoreAppsPath;
+    std::string url;
+    /// Written on the web view's thread before canShow is set; read on the main thread after.
+    std::string targetUrl;
+    std::unique_ptr<pugi::xml_document> xmlDoc;
+    std::vector<XmlContent> xmlContents;
+    std::vector<XmlContentBottom> xmlContentBottoms;
+    int totalDisplay = 0;
+    int buildIndex = 0;
+    std::vector<int> priorities;
+    bool versionIncreased = false;
+    bool readyToDisplay = false;
+    std::atomic<bool> canShow{false};
+    bool xmlReady = false;
+    engine::Ref<engine::GameObject> moreAppButton;
+    engine::Ref<engine::Button> moreAppButtonComp;
+    engine::Ref<engine::Image> moreAppButtonImage;
+    engine::Ref<engine::Canvas> canvas;
+    std::shared_ptr<engine::Sprite> buttonThumbSprite;
     /// Set when the more-apps web view closes, from the web view's callback thread; the plugin
     /// root tests and clears it in one step on the main thread once per frame.
     std::atomic<bool> moreAppsClose{false};
+    PluginEvent<> moreAppsButtonClickedHandler;
+
+  private:
+    engine::Routine StartUp();
+    void DownloadXmlContents();
+    void InitializePrioritiesArray();
+    /// Loads the cached catalogue into a new document; false (logged) when it is not XML.
+    bool LoadXml(const std::string& file);
+    engine::Engine& engine() const;
+
+    PluginManager& root_;
+    std::mutex targetMutex_;  // targetUrl between the web view's thread and the main thread
+    std::vector<engine::RoutineId> routines_;
 };
 
 }  // namespace TobrelPlugin::MoreApps
