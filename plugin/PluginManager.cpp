@@ -6,6 +6,7 @@
 #include "plugin/PluginResources.h"
 #include "plugin/moreapps/MoreAppsThumb.h"
 #include "plugin/ui/UIManager.h"
+#include "plugin/webview/WebViewManager.h"
 #include "sdk/overlay/SystemOverlay.h"
 
 namespace TobrelPlugin {
@@ -25,12 +26,12 @@ void PluginManager::awake() {
 
 void PluginManager::createServices() {
     // Each service is stored as soon as it exists, so that later ones can use earlier ones
-    // through the single instance. Localisation and the web view join here as they are built.
+    // through the single instance. Localisation joins here once it is built.
     // (localisation)
     *_ui = std::make_shared<UI::UIManager>(*this);
     *_analytics = std::make_shared<Analytics::AnalyticsManager>(*this);
     // (ads)
-    // (web view)
+    *_webView = std::make_shared<WebView::WebViewManager>(*this);
     *_moreAppsThumb = std::make_shared<MoreApps::MoreAppsThumb>(*this);
 }
 

@@ -257,6 +257,7 @@ nlohmann::json ScriptedWebView::state() const {
     j["links"] = std::move(links);
     if (!error_.empty()) j["error"] = error_;
     j["decisions"] = asked_;
+    j["pixelShift"] = pixelShift_;
     return j;
 }
 

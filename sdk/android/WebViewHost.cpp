@@ -1,6 +1,13 @@
 #include "sdk/android/WebViewHost.h"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "engine/core/Engine.h"
+#include "sdk/android/DesktopTobrelPlugin.h"
+#include "sdk/android/JavaBridge.h"
+#include "sdk/android/JavaProxy.h"
 #include "sdk/android/ScriptedWebView.h"
 
 namespace sdk::android {
@@ -13,6 +20,74 @@ WebViewHost::WebViewHost(engine::Engine& engine) : engine_(engine) {
     else if (choice == "webkit")
         engine.log().warning("This build has no WebKitGTK web view; the scripted web view is used");
     backend_ = std::make_unique<ScriptedWebView>(engine);
+    addJavaMethods();
+}
+
+namespace {
+
+constexpr const char* kCallbackInterface = "com.tobrel.vexel.WebViewCallback";
+
+std::string textOf(const JavaValue& v) {
+    const auto* s = std::get_if<std::string>(&v);
+    return s ? *s : std::string();
+}
+
+/// The callback's "redirectURL" as the web view's redirect decision: a null answer, an error or no
+/// callback at all mean "do not navigate" only when the callback said so; without a callback the
+/// navigation goes ahead.
+RedirectDecision decisionOf(JavaBridge& bridge, std::shared_ptr<JavaProxy> callback) {
+    if (!callback) return {};
+    return [&bridge, callback](const std::string& url) -> std::string {
+        JavaResult r = callback->invoke("redirectURL", {url});
+        if (!r.ok()) {
+            bridge.reportError(r.error);
+            return {};
+        }
+        return textOf(r.value);
+    };
+}
+
+std::shared_ptr<JavaProxy> proxyOf(const JavaValue& v) {
+    const auto* p = std::get_if<std::shared_ptr<JavaProxy>>(&v);
+    return p ? *p : nullptr;
+}
+
+}  // namespace
+
+void WebViewHost::addJavaMethods() {
+    JavaBridge& bridge = engine_.require<JavaBridge>();
+    DesktopTobrelPlugin& plugin = bridge.tobrelPlugin();
+    const JavaType callback = JavaType::Interface(kCallbackInterface);
+    auto load = [this, &bridge](const JavaArgs& a) {
+        ++loads_;
+        loadWebView(textOf(a[0]), std::get<int>(a[1]), decisionOf(bridge, proxyOf(a[2])));
+    };
+    plugin.addMethod("loadWebView",
+                     {{JavaType::String(), JavaType::Int(), callback}, [load](const JavaArgs& a) {
+                          load(a);
+                          return JavaResult::success();
+                      }});
+    plugin.addMethod("showBrowserView",
+                     {{JavaType::String(), JavaType::Int(), callback}, [this, load](const JavaArgs& a) {
+                          load(a);
+                          displayWebView();
+                          return JavaResult::success();
+                      }});
+    plugin.addMethod("displayWebView", {{}, [this](const JavaArgs&) {
+                                            displayWebView();
+                                            return JavaResult::success();
+                                        }});
+    plugin.addMethod("closeWebView", {{}, [this](const JavaArgs&) {
+                                          closeWebView();
+                                          return JavaResult::success();
+                                      }});
+    plugin.addMethod("closeBrowserView",
+                     {{callback}, [this, &plugin](const JavaArgs& a) {
+                          closeWebView();
+                          if (auto cb = proxyOf(a[0]))
+                              plugin.runOnPluginThread([cb] { cb->invoke("closeBrowserView", {1}); });
+                          return JavaResult::success();
+                      }});
 }
 
 WebViewHost::~WebViewHost() = default;
@@ -47,10 +122,19 @@ bool WebViewHost::follow(const std::string& target, std::string& error) {
         error = std::string("the ") + backend_->name() + " web view is driven by the player, not by steps";
         return false;
     }
-    // A page still arriving is waited for first.
-    for (int i = 0; i < kFollowFrameLimit && web->busy(); ++i) engine_.frame();
+    // Pages come over the network: the waits are bounded by wall time (the request's own time-out
+    // and a little more), with a short sleep per frame so that a headless run does not spin.
+    const double limit = std::clamp(engine_.config().getDouble("web_timeout", 60.0), 1.0, 600.0) + 5.0;
+    auto waitWhileBusy = [&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
+        while (web->busy() && std::chrono::steady_clock::now() < end) {
+            engine_.frame();
+            if (web->busy()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    waitWhileBusy();  // a page still arriving first
     if (!web->follow(target, error)) return false;
-    for (int i = 0; i < kFollowFrameLimit && web->busy(); ++i) engine_.frame();
+    waitWhileBusy();
     if (web->busy()) {
         error = "the navigation to \"" + target + "\" did not finish";
         return false;

@@ -24,8 +24,6 @@ class ScriptedWebView;
 
 class WebViewHost : public engine::Module {
   public:
-    static constexpr int kFollowFrameLimit = 3600;
-
     explicit WebViewHost(engine::Engine& engine);
     ~WebViewHost() override;
 
@@ -43,14 +41,20 @@ class WebViewHost : public engine::Module {
     void closeWebView();
 
     /// Follows a link of the page in the scripted web view and runs frames until the navigation
-    /// has been decided and its page loaded (or the web view closed).
+    /// has been decided and its page loaded (or the web view closed), at most the setting
+    /// web_timeout and 5 s of wall time.
     bool follow(const std::string& target, std::string& error);
+    /// How many loads the native side received (each with its own callback).
+    int loads() const { return loads_; }
     /// backend, state (none, hidden, shown), url, title, links [{text, href, url}], loading, error.
     nlohmann::json state() const;
 
   private:
+    void addJavaMethods();
+
     engine::Engine& engine_;
     std::unique_ptr<WebViewBackend> backend_;
+    int loads_ = 0;
 };
 
 }  // namespace sdk::android
