@@ -4,26 +4,49 @@
 
 #include "engine/io/CacheName.h"
 #include "engine/io/Files.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/SpriteAssets.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/web/Address.h"
 #include "engine/web/Web.h"
 #include "plugin/AnalyticsManager.h"
 #include "plugin/PluginManager.h"
 #include "plugin/TobrelPluginConfig.h"
+#include "plugin/ui/UIManager.h"
+#include "plugin/webview/WebViewManager.h"
 
 namespace TobrelPlugin::MoreApps {
 
 namespace fs = std::filesystem;
 
-MoreAppsThumb::MoreAppsThumb(PluginManager& root) : root_(root) {
+MoreAppsThumb::MoreAppsThumb(PluginManager& root) : root_(root), guard_(std::make_shared<Guard>()) {
+    guard_->self = this;
     auto& files = root.engine().require<engine::Files>();
     localMoreAppsPath = (files.persistentDataPath() / "MoreApps").string();
     files.createFolder(localMoreAppsPath);
-    routines_.push_back(root.startRoutine(StartUp(), "MoreAppsStartUp"));
+    startOnRoot(StartUp(), "MoreAppsStartUp");
 }
 
 MoreAppsThumb::~MoreAppsThumb() {
+    {
+        std::lock_guard lock(guard_->mutex);
+        guard_->self = nullptr;
+    }
+    if (closedSubscription_) root_.webViewClosed.remove(closedSubscription_);
     // The routines hold this service; they end with it (the root may outlive it by a moment).
     for (engine::RoutineId id : routines_) root_.stopRoutine(id);
+}
+
+engine::RoutineId MoreAppsThumb::startOnRoot(engine::Routine routine, std::string name) {
+    std::erase_if(routines_,
+                  [this](engine::RoutineId id) { return !root_.engine().routines().isRunning(id); });
+    const engine::RoutineId id = root_.startRoutine(std::move(routine), std::move(name));
+    if (id) routines_.push_back(id);
+    return id;
 }
 
 engine::Engine& MoreAppsThumb::engine() const {
@@ -220,6 +243,266 @@ int MoreAppsThumb::GetSummation(int value) {
     if (value <= 0) return value;
     const long long sum = static_cast<long long>(value) * (static_cast<long long>(value) + 1) / 2;
     return sum > INT_MAX ? INT_MAX : static_cast<int>(sum);
+}
+
+// Screen side ----------------------------------------------------------------------------------
+
+namespace {
+
+std::string replaceAll(std::string text, const std::string& what, const std::string& with) {
+    if (what.empty()) return text;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+    return text;
+}
+
+}  // namespace
+
+engine::Canvas* MoreAppsThumb::ChooseCanvas(engine::Canvas* tempCanvas) {
+    if (tempCanvas)
+        canvas = tempCanvas->refAs<engine::Canvas>();
+    else if (!canvas)
+        if (engine::Canvas* fetched = root_.FetchCanvas()) canvas = fetched->refAs<engine::Canvas>();
+    engine::Canvas* c = canvas.get();
+    if (c) c->setRenderMode(engine::Canvas::RenderMode::ScreenSpaceOverlay);
+    return c;
+}
+
+void MoreAppsThumb::DisplayMoreAppsThumb(engine::Canvas* tempCanvas, int sceneBuildIndex) {
+    ChooseCanvas(tempCanvas);
+    buildIndex = sceneBuildIndex;
+    if (engine().require<engine::Web>().internetReachable()) startOnRoot(DisplayRoutine(), "MoreAppsDisplay");
+}
+
+engine::Routine MoreAppsThumb::DisplayRoutine() {
+    while (!readyToDisplay) {
+        engine().log().info("readyToDisplay = False");
+        co_await engine::NextFrame{};
+    }
+    const std::optional<XmlContent> entry = GetXmlContent();
+    if (!entry) co_return;  // no catalogue or no entry: nothing changes
+    co_await FetchThumbImage(*entry);
+    engine::Canvas* c = canvas.get();
+    if (!c || engine().activeSceneIndex() != buildIndex) co_return;
+    if (!moreAppButton) {
+        auto& object = engine().createObject("MoreApps", &c->gameObject());
+        auto& image = object.addComponent<engine::Image>();
+        auto& button = object.addComponent<engine::Button>();
+        moreAppButton = object.ref();
+        moreAppButtonImage = image.refAs<engine::Image>();
+        moreAppButtonComp = button.refAs<engine::Button>();
+        // One subscription for the life of the service, however many thumbnails it makes.
+        if (!closedSubscription_)
+            closedSubscription_ = root_.webViewClosed.add([this](bool status) { WebViewClosed(status); });
+    }
+    ShowThumb();
+}
+
+engine::Routine MoreAppsThumb::FetchThumbImage(XmlContent entry) {
+    auto request = engine().require<engine::Web>().getTexture(entry.buttonDownloadLink);
+    co_await request;
+    if (!request->error().empty()) {
+        engine().log().warning("error = " + request->error());
+        co_return;  // the picture fetched earlier, if any, stays
+    }
+    buttonThumbSprite = engine::Sprite::create(
+        request->texture(), {0, 0, request->texture()->width(), request->texture()->height()},
+        "MoreAppsThumb", {0, 0});
+}
+
+void MoreAppsThumb::ShowThumb() {
+    const std::optional<XmlContent> entry = GetXmlContent();
+    engine::Button* button = moreAppButtonComp.get();
+    engine::Image* image = moreAppButtonImage.get();
+    if (!entry || !button || !image) return;
+    url = entry->buttonClickLink;
+    if (auto* web = root_.webView())
+        web->loadWebView(
+            url,
+            [g = guard_](const std::string& address) {
+                std::lock_guard lock(g->mutex);
+                return g->self ? g->self->RedirectURL(address) : std::string();
+            },
+            [&e = engine()](std::string link) {
+                const std::string line = "link = " + link;
+                if (e.isMainThread())
+                    e.log().info(line);
+                else
+                    e.post([&e, line] { e.log().info(line); });
+            });
+    button->onClick().removeAllListeners();
+    button->onClick().addListener([g = guard_] {
+        if (g->self) g->self->OpenWebView();
+    });
+    image->setEnabled(true);
+    if (buttonThumbSprite) {
+        image->setSprite(buttonThumbSprite);
+    } else {
+        image->setEnabled(false);
+        button->onClick().removeAllListeners();
+    }
+    engine::RectTransform& rt = image->rectTransform();
+    const std::string& a = entry->align;
+    std::optional<engine::Vec2> corner;
+    if (a == "bottomright") corner = engine::Vec2{1, 0};
+    if (a == "topright") corner = engine::Vec2{1, 1};
+    if (a == "bottomleft") corner = engine::Vec2{0, 0};
+    if (a == "topleft") corner = engine::Vec2{0, 1};
+    if (corner) {
+        rt.setAnchorMin(*corner);
+        rt.setAnchorMax(*corner);
+        rt.setPivot(*corner);
+    }
+    rt.setAnchoredPosition({0, 0});
+    const float side = entry->scale * static_cast<float>(engine().require<engine::Platform>().screenHeight());
+    rt.setSizeWithCurrentAnchors(engine::RectTransform::Axis::Horizontal, side);
+    rt.setSizeWithCurrentAnchors(engine::RectTransform::Axis::Vertical, side);
+}
+
+void MoreAppsThumb::OpenWebView() {
+    if (auto* analytics = root_.analytics()) analytics->LogEvent("MoreApps_Clicked");
+    if (moreAppsButtonClickedHandler.hasHandlers()) moreAppsButtonClickedHandler.raise();
+    if (engine::Image* image = moreAppButtonImage.get()) image->setEnabled(false);
+    if (auto* web = root_.webView()) web->displayWebView();
+    auto& prefs = engine().prefs();
+    prefs.setInt("index", prefs.getInt("index", 0) + 1);
+    prefs.save();
+}
+
+std::string MoreAppsThumb::RedirectURL(const std::string& address) {
+    if (auto* analytics = root_.analytics()) analytics->LogEvent("MoreApps_Redirect", {"url", address});
+    if (address.find("back") != std::string::npos) {
+        CloseWebView();
+        return {};
+    }
+    const engine::Config& config = engine().config();
+    for (const char* key : {"store_host_google", "store_host_apple", "store_host_amazon"}) {
+        const std::string host = config.getString(key);
+        if (host.empty() || address.find(host) == std::string::npos) continue;
+        {
+            std::lock_guard lock(targetMutex_);
+            targetUrl = replaceAll(address, config.getString("storage_host_prefix"), "");
+        }
+        canShow = true;
+        CloseWebView();
+        return {};
+    }
+    return address;
+}
+
+void MoreAppsThumb::CloseWebView() {
+    if (auto* web = root_.webView()) web->closeWebView();
+    moreAppsClose = true;
+}
+
+void MoreAppsThumb::WebViewClosed(bool status) {
+    if (!status || !engine().require<engine::Web>().internetReachable()) return;
+    DisplayMoreAppsThumb(canvas.get(), 0);
+    if (canShow.exchange(false)) {
+        std::string target;
+        {
+            std::lock_guard lock(targetMutex_);
+            target = targetUrl;
+        }
+        startOnRoot(ShowParentalDialog(std::move(target)), "MoreAppsParental");
+    }
+}
+
+engine::Routine MoreAppsThumb::ShowParentalDialog(std::string target) {
+    co_await engine::WaitSeconds{0.05f};
+    const int num1 = engine().random().range(1, 5);
+    const int num2 = engine().random().range(1, 9);
+    UI::UIManager* ui = root_.ui();
+    if (!ui) co_return;
+    ui->showParentalDialog(num1, num2, [g = guard_, target](bool passed) {
+        MoreAppsThumb* self = g->self;
+        if (!self) return;
+        if (passed)
+            self->engine().require<engine::Platform>().openURL(target);
+        else if (auto* web = self->root_.webView())
+            web->displayWebView();
+    });
+}
+
+void MoreAppsThumb::MoreAppsBottomClicked(const std::string& address) {
+    engine().require<engine::Platform>().openURL(address);
+}
+
+void MoreAppsThumb::DisplayMoreAppsThumbBottom(engine::Canvas* tempCanvas) {
+    ChooseCanvas(tempCanvas);
+    startOnRoot(StripRoutine(), "MoreAppsStrip");
+}
+
+engine::Routine MoreAppsThumb::StripRoutine() {
+    while (!xmlReady) co_await engine::NextFrame{};
+    co_await DownloadSpriteBottom();
+    const std::string folder = (fs::path(localMoreAppsPath) / kIconFolder).string();
+    engine::Canvas* c = canvas.get();
+    if (xmlContentBottoms.empty() || engine().activeSceneIndex() != 0 || !c) co_return;
+
+    engine::Engine& e = engine();
+    const float W = static_cast<float>(e.require<engine::Platform>().screenWidth());
+    auto& panel = e.createObject("Background", &c->gameObject());
+    engine::Ref<engine::GameObject> panelRef = panel.ref();
+    auto& image = panel.addComponent<engine::Image>();
+    if (auto sprite = e.require<engine::SpriteAssets>().sprite(kPanelSprite)) {
+        sprite->border = {24, 24, 24, 24};
+        image.setSprite(sprite);
+        image.setType(engine::Image::Type::Sliced);
+    }
+    image.setColor(engine::Color(1, 1, 1, 0.5f));
+    engine::RectTransform& rt = image.rectTransform();
+    rt.setAnchorMin({0.5f, 0});
+    rt.setAnchorMax({0.5f, 0});
+    rt.setPivot({0.5f, 0});
+    rt.setAnchoredPosition({0, 10});
+    const float height = 0.25f * W / 3;
+    rt.setSizeWithCurrentAnchors(engine::RectTransform::Axis::Horizontal, 0.35f * W);
+    rt.setSizeWithCurrentAnchors(engine::RectTransform::Axis::Vertical, height);
+    auto& layout = panel.addComponent<engine::HorizontalLayoutGroup>();
+    layout.setChildAlignment(engine::TextAnchor::MiddleCenter);
+    const int small = static_cast<int>(W * 0.3f / 40);
+    layout.setPadding({static_cast<int>(static_cast<double>(W * 0.3f) / 3.2), small, small, small});
+    layout.setSpacing(static_cast<float>(small));
+    // The icons keep a square of the panel's inner height.
+    layout.setChildControlWidth(false);
+    layout.setChildControlHeight(false);
+    layout.setChildForceExpandWidth(false);
+    layout.setChildForceExpandHeight(false);
+    const float iconSide = std::max(0.0f, height - 2.0f * static_cast<float>(small));
+    panel.setActive(false);
+
+    const std::vector<int> positions = GetIconArray();
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        if (!panelRef) co_return;
+        const int at = positions[i];
+        auto& icon = e.createObject("MoreAppsBottom_" + std::to_string(i), panelRef.get());
+        auto& iconRect = icon.addComponent<engine::RectTransform>();
+        iconRect.setSizeDelta({iconSide, iconSide});
+        icon.addComponent<engine::Button>().onClick().addListener([g = guard_, at] {
+            MoreAppsThumb* self = g->self;
+            if (!self || at >= static_cast<int>(self->xmlContentBottoms.size())) return;
+            self->engine().require<engine::Platform>().openURL(
+                self->xmlContentBottoms[static_cast<std::size_t>(at)].buttonClickLink);
+        });
+        const std::string name = engine::CacheName::lastSegment(
+            xmlContentBottoms[static_cast<std::size_t>(at)].buttonDownloadLink);
+        if (!engine::CacheName::isSafe(name) || !IsFilePresent(name, folder)) continue;  // a blank place
+        engine::Ref<engine::GameObject> iconRef = icon.ref();
+        auto picture =
+            e.require<engine::Web>().getTexture(engine::Files::fileAddress(fs::path(folder) / name));
+        co_await picture;
+        if (!picture->error().empty()) {
+            e.log().warning("error = " + picture->error());
+            co_return;  // the panel stays hidden
+        }
+        if (engine::GameObject* o = iconRef.get()) {
+            auto& iconImage = o->addComponent<engine::Image>();
+            const auto& t = picture->texture();
+            iconImage.setSprite(engine::Sprite::create(t, {0, 0, t->width(), t->height()}, name, {0, 0}));
+        }
+    }
+    if (engine::GameObject* p = panelRef.get()) p->setActive(true);
 }
 
 }  // namespace TobrelPlugin::MoreApps

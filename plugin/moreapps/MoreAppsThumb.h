@@ -9,7 +9,20 @@
 // stored "index"; DownloadSpriteBottom reads the strip's entries ("LOAD/Icon/Bottom") and caches
 // their icons under <data>/MoreApps/Thumbs. Every cache file name passes engine::CacheName.
 //
-// Main thread only, except moreAppsClose (set by the web view's thread).
+// Screen side: DisplayMoreAppsThumb puts the corner thumbnail ("MoreApps") on a canvas once the
+// catalogue is ready, preloads its page in the web view, and a tap shows the page and moves the
+// stored "index" on. The page's navigations pass RedirectURL: a "back" address closes the web
+// view; a store address closes it and, 0.05 s after the close, runs the parental check that opens
+// the store link (without the storage server's prefix). DisplayMoreAppsThumbBottom builds the
+// strip of up to three icons along the bottom edge.
+//
+// Settings: store_host_google ("play.google.com"), store_host_apple ("apps.apple.com"),
+// store_host_amazon ("www.amazon.com"), storage_host_prefix (removed from store links).
+//
+// Main thread only, except RedirectURL and CloseWebView, which the web view calls on its own
+// thread: they only send an analytics event (posted to the main thread), write targetUrl (under
+// a lock) before setting the atomic flags canShow and moreAppsClose, and make the web view's
+// close call.
 
 #include <atomic>
 #include <memory>
@@ -68,6 +81,28 @@ class MoreAppsThumb {
     /// 1 + 2 + ... + value for a positive value (capped at the largest int), else the value.
     static int GetSummation(int value);
 
+    // Screen side -----------------------------------------------------------------------------
+    static constexpr const char* kPanelSprite = "Sprites/MoreApps/panel_moreApps";
+
+    /// Asks for the corner thumbnail on the canvas (else the remembered one, else the root's
+    /// FetchCanvas) for the scene of that build index; nothing without network.
+    void DisplayMoreAppsThumb(engine::Canvas* tempCanvas, int sceneBuildIndex);
+    /// Asks for the bottom strip.
+    void DisplayMoreAppsThumbBottom(engine::Canvas* tempCanvas);
+    /// What a tap on the thumbnail does.
+    void OpenWebView();
+    /// The web view's redirect decision; any thread. Empty: do not navigate.
+    std::string RedirectURL(const std::string& url);
+    /// Closes the web view and sets moreAppsClose; any thread.
+    void CloseWebView();
+    /// Handler of the root's webViewClosed.
+    void WebViewClosed(bool status);
+    /// Waits 0.05 s, runs the parental check, and opens the address when it is passed (else shows
+    /// the web view again).
+    engine::Routine ShowParentalDialog(std::string target);
+    /// Opens the address with the system.
+    void MoreAppsBottomClicked(const std::string& address);
+
     // Fields, in the order of the design ------------------------------------------------------
     std::string localMoreAppsPath;
     std::string url;
@@ -95,15 +130,30 @@ class MoreAppsThumb {
 
   private:
     engine::Routine StartUp();
+    engine::Routine DisplayRoutine();
+    engine::Routine FetchThumbImage(XmlContent entry);
+    engine::Routine StripRoutine();
+    void ShowThumb();
+    engine::Canvas* ChooseCanvas(engine::Canvas* tempCanvas);
+    engine::RoutineId startOnRoot(engine::Routine routine, std::string name);
     void DownloadXmlContents();
     void InitializePrioritiesArray();
     /// Loads the cached catalogue into a new document; false (logged) when it is not XML.
     bool LoadXml(const std::string& file);
     engine::Engine& engine() const;
 
+    /// What the web view's thread reaches this service through: cleared (under its lock) when the
+    /// service goes, so that a decision under way never meets a destroyed service.
+    struct Guard {
+        std::mutex mutex;
+        MoreAppsThumb* self = nullptr;
+    };
+
     PluginManager& root_;
+    std::shared_ptr<Guard> guard_;
     std::mutex targetMutex_;  // targetUrl between the web view's thread and the main thread
     std::vector<engine::RoutineId> routines_;
+    int closedSubscription_ = 0;
 };
 
 }  // namespace TobrelPlugin::MoreApps

@@ -19,7 +19,7 @@ fi
 [ -x "$videoenc" ] || { echo "render.sh: build tools/videoenc first" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$site/moreapps/thumbs" "$site/moreapps/icons" "$site/VideoMoreapps/videos"
+mkdir -p "$site/moreapps/thumbs" "$site/moreapps/icons" "$site/VideoMoreapps/videos" "$root/assets/Resources/Sprites/MoreApps"
 
 # The picture of each app on a 256 x 256 canvas, without its background.
 emblem() {
@@ -119,6 +119,16 @@ for app in "marblerush:Marble Rush" "skystacker:Sky Stacker" "orbithop:Orbit Hop
     icon "$id"
     thumb "$id" "$name"
 done
+
+# The strip's panel (a built-in resource of the game, drawn white and tinted by the strip): a
+# rounded bar with a soft rim, cut as nine slices of 24 pixels.
+cat >"$work/panel.svg" <<'SVG'
+<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 192 72">
+  <rect x="1" y="1" width="190" height="70" rx="23" fill="#ffffff"/>
+  <rect x="5" y="5" width="182" height="62" rx="19" fill="none" stroke="#000000" stroke-opacity="0.12" stroke-width="3"/>
+</svg>
+SVG
+rsvg-convert -w 192 -h 72 -o "$root/assets/Resources/Sprites/MoreApps/panel_moreApps.png" "$work/panel.svg"
 
 # A landing page per app: its store link (which the game leaves the web view for) and a "back" link
 # (which closes the web view), plus a page that lists every app.

@@ -1,0 +1,341 @@
+// The more-apps buttons on a home scene of the test's own, against a local storage server: the
+// corner thumbnail only after "FirstOpen", its corner and square, its preloaded page, the tap that
+// moves "index" on, a "back" that closes, a store link that closes, shows the next thumbnail and
+// opens the store after the parental check; and the bottom strip's layout.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "engine/core/AtomicFile.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Platform.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/web/LocalServers.h"
+#include "plugin/PluginFixture.h"
+#include "plugin/moreapps/MoreApps.h"
+#include "plugin/moreapps/MoreAppsThumb.h"
+#include "sdk/analytics/AnalyticsService.h"
+#include "sdk/android/ScriptedWebView.h"
+#include "sdk/android/WebViewHost.h"
+
+using namespace TobrelPlugin;
+using MoreApps::MoreAppsThumb;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+    std::string s;
+    engine::readFile(p, s);
+    return s;
+}
+
+const fs::path kSite = fs::path(TESSARO_SOURCE_DIR) / "assets" / "dev-server" / "moreapps";
+
+struct Kit {
+    testing_support::TestEngine te;
+    engine::Engine& e = *te;
+    std::mutex m;
+    std::map<std::string, std::string> files;
+    web_test::HttpServer server{[this](httplib::Server& s) {
+        s.Get(R"(/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(m);
+            auto it = files.find(req.path);
+            if (it == files.end()) {
+                res.status = 404;
+                return;
+            }
+            res.set_content(it->second, req.path.ends_with(".html") ? "text/html" : "image/png");
+        });
+    }};
+    fs::path opened = te.dir.path() / "opened";
+    std::string catalogue;  // the Img and Icon elements
+
+    Kit() {
+        const fs::path opener = te.dir.path() / "opener.sh";
+        engine::writeFileAtomically(opener,
+                                    "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened.string() + "'\n");
+        ::chmod(opener.c_str(), 0755);
+        auto& c = e.config();
+        c.set("url_opener", opener.string());
+        c.set("storage_server_url", server.url(""));
+        c.set("storage_host_prefix", server.url("/"));
+        c.set("development_build", "off");
+        c.set("network", "on");
+        c.set("analytics_ingest_url", "");
+        put("/versionInfo/Tessaro_Android.txt", "1");
+        for (const char* app : {"marblerush", "skystacker", "orbithop"}) {
+            put(std::string("/thumbs/") + app + ".png",
+                slurp(kSite / "thumbs" / (std::string(app) + ".png")));
+            put(std::string("/icons/") + app + ".png", slurp(kSite / "icons" / (std::string(app) + ".png")));
+            // Each page: a store link as the page's server resolves a bare store address, and a back link.
+            put(std::string("/pages/") + app + ".html",
+                std::string("<title>") + app + "</title><a href=\"" +
+                    server.url("/https://play.google.com/store/apps/details?id=") + app +
+                    "\">Get it</a><a href=\"back.html\">Back to Tessaro</a><a href=\"other.html\">Other</a>");
+        }
+        put("/pages/other.html", "<title>Other</title>");
+        e.scenes().add("Home", 0, [](engine::Engine& en) {
+            tessaro::AddPluginRoot(en);
+            auto& canvas = en.createObject("Canvas");
+            canvas.addComponent<engine::Canvas>();
+            canvas.addComponent<MoreApps::MoreApps>();
+        });
+        e.scenes().add("Elsewhere", 1, [](engine::Engine& en) {
+            tessaro::AddPluginRoot(en);
+            en.createObject("Canvas").addComponent<engine::Canvas>();
+        });
+    }
+    void put(const std::string& path, std::string body) {
+        std::lock_guard lock(m);
+        files[path] = std::move(body);
+    }
+    std::string img(int priority, const std::string& app, const std::string& align = "topright",
+                    const std::string& scale = "0.2") {
+        return "<Img priority=\"" + std::to_string(priority) + "\" scale=\"" + scale + "\" Align=\"" + align +
+               "\" Imagelink=\"" + server.url("/thumbs/" + app + ".png") + "\" ImageClicklink=\"" +
+               server.url("/pages/" + app + ".html") + "\"/>";
+    }
+    std::string bottom(const std::string& app) {
+        return "<Bottom Imagelink=\"" + server.url("/icons/" + app + ".png") +
+               "\" ImageClicklink=\"https://play.google.com/store/apps/details?id=" + app + "\"/>";
+    }
+    MoreAppsThumb& boot(bool firstOpen = true, const std::string& scene = "Home") {
+        put("/xmlForThumbs/Tessaro_Android.xml", "<LOAD>" + catalogue + "</LOAD>");
+        if (firstOpen) e.prefs().setInt("FirstOpen", 1);
+        e.loadSceneNow(scene);
+        MoreAppsThumb& t = *PluginManager::Instance()->moreAppsThumb();
+        EXPECT_TRUE(plugin_test::framesUntil(e, [&] { return t.readyToDisplay; }));
+        return t;
+    }
+    sdk::android::WebViewHost& host() { return e.require<sdk::android::WebViewHost>(); }
+    engine::GameObject* thumb() { return e.find("Canvas/MoreApps"); }
+    bool untilThumbShows() {
+        return plugin_test::framesUntil(e, [&] {
+            auto* o = e.findIncludingInactive("Canvas/MoreApps");
+            auto* img = o ? o->getComponent<engine::Image>() : nullptr;
+            return img && img->enabled() && img->sprite() && !host().scripted()->busy();
+        });
+    }
+    int events(const std::string& name) {
+        int n = 0;
+        for (auto& ev : e.require<sdk::analytics::AnalyticsService>().sentAsJson())
+            if (ev["name"] == name) ++n;
+        return n;
+    }
+    std::vector<std::string> openedLinks(bool wait = true) {
+        for (int i = 0; wait && i < 300 && !fs::exists(opened); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::vector<std::string> out;
+        std::ifstream in(opened);
+        for (std::string l; std::getline(in, l);) out.push_back(l);
+        return out;
+    }
+};
+
+TEST(MoreAppsButtons, NoThumbnailBeforeTheKeyFirstOpen) {
+    Kit k;
+    k.catalogue = k.img(1, "marblerush");
+    k.boot(false);
+    k.e.runFrames(30);
+    EXPECT_FALSE(k.e.findIncludingInactive("Canvas/MoreApps"));
+    EXPECT_EQ(k.host().state()["state"], "none");
+}
+
+TEST(MoreAppsButtons, TheThumbnailSitsInItsCornerAsASquareAndPreloadsItsPage) {
+    Kit k;
+    k.catalogue = k.img(1, "marblerush", "topright", "0.2");
+    k.boot();
+    ASSERT_TRUE(k.untilThumbShows());
+    engine::GameObject* thumb = k.thumb();
+    ASSERT_TRUE(thumb);
+    auto& rt = *thumb->getComponent<engine::RectTransform>();
+    EXPECT_EQ(rt.anchorMin(), (engine::Vec2{1, 1}));
+    EXPECT_EQ(rt.anchorMax(), (engine::Vec2{1, 1}));
+    EXPECT_EQ(rt.pivot(), (engine::Vec2{1, 1}));
+    const auto r = rt.worldRect();
+    EXPECT_FLOAT_EQ(r.width, 384);  // 0.2 of 1920
+    EXPECT_FLOAT_EQ(r.height, 384);
+    EXPECT_FLOAT_EQ(r.x + r.width, 1080);
+    EXPECT_FLOAT_EQ(r.y + r.height, 1920);
+    EXPECT_EQ(k.host().state()["state"], "hidden");
+    EXPECT_EQ(k.host().state()["url"], k.server.url("/pages/marblerush.html"));
+    EXPECT_EQ(thumb->getComponent<engine::Image>()->sprite()->pivot, (engine::Vec2{0, 0}));
+}
+
+class MoreAppsCorner : public ::testing::TestWithParam<std::pair<std::string, engine::Vec2>> {};
+
+TEST_P(MoreAppsCorner, AnchorsAndPivotFollowTheAlignAndOtherTextsLeaveThem) {
+    Kit k;
+    const auto& [align, point] = GetParam();
+    k.catalogue = k.img(1, "orbithop", align, "0.1");
+    k.boot();
+    ASSERT_TRUE(k.untilThumbShows());
+    auto& rt = *k.thumb()->getComponent<engine::RectTransform>();
+    EXPECT_EQ(rt.anchorMin(), point);
+    EXPECT_EQ(rt.anchorMax(), point);
+    EXPECT_EQ(rt.pivot(), point);
+    EXPECT_EQ(rt.anchoredPosition(), (engine::Vec2{0, 0}));
+    EXPECT_FLOAT_EQ(rt.size().x, 192);
+    EXPECT_FLOAT_EQ(rt.size().y, 192);
+}
+
+INSTANTIATE_TEST_SUITE_P(Aligns, MoreAppsCorner,
+                         ::testing::Values(std::pair{std::string("bottomright"), engine::Vec2{1, 0}},
+                                           std::pair{std::string("topright"), engine::Vec2{1, 1}},
+                                           std::pair{std::string("bottomleft"), engine::Vec2{0, 0}},
+                                           std::pair{std::string("topleft"), engine::Vec2{0, 1}},
+                                           std::pair{std::string("TopLeft"), engine::Vec2{0.5f, 0.5f}},
+                                           std::pair{std::string("middle"), engine::Vec2{0.5f, 0.5f}}));
+
+TEST(MoreAppsButtons, TwoRequestsBeforeTheCatalogueShowTheSameEntry) {
+    Kit k;
+    k.catalogue = k.img(1, "marblerush");
+    k.put("/xmlForThumbs/Tessaro_Android.xml", "<LOAD>" + k.catalogue + "</LOAD>");
+    k.e.prefs().setInt("FirstOpen", 1);
+    k.e.loadSceneNow("Home");  // the first request, from MoreApps
+    MoreAppsThumb& t = *PluginManager::Instance()->moreAppsThumb();
+    ASSERT_FALSE(t.readyToDisplay);
+    t.DisplayMoreAppsThumb(nullptr, 0);
+    ASSERT_TRUE(plugin_test::framesUntil(k.e, [&] { return k.host().loads() == 2; }));
+    ASSERT_TRUE(k.untilThumbShows());
+    EXPECT_TRUE(k.e.log().contains("readyToDisplay = False"));
+    int thumbs = 0;
+    for (auto* o : k.e.allObjects())
+        if (o->name() == "MoreApps") ++thumbs;
+    EXPECT_EQ(thumbs, 1);
+    EXPECT_EQ(k.host().state()["url"], k.server.url("/pages/marblerush.html"));
+}
+
+TEST(MoreAppsButtons, ATapShowsThePageAndMovesTheIndexOnAndBackCloses) {
+    Kit k;
+    k.catalogue = k.img(1, "marblerush") + k.img(2, "skystacker", "topleft");
+    k.e.prefs().setInt("index", 0);
+    MoreAppsThumb& t = k.boot();
+    ASSERT_TRUE(k.untilThumbShows());
+    int clicked = 0;
+    t.moreAppsButtonClickedHandler.add([&] { ++clicked; });
+    const int saves = k.e.prefs().saveCount();
+    std::string why;
+    ASSERT_TRUE(k.e.require<engine::Input>().tapObject("Canvas/MoreApps", why)) << why;
+    ASSERT_TRUE(plugin_test::framesUntil(k.e, [&] { return k.events("MoreApps_Clicked") == 1; }));
+    EXPECT_EQ(clicked, 1);
+    EXPECT_EQ(k.e.prefs().getInt("index"), 1);
+    EXPECT_GT(k.e.prefs().saveCount(), saves);
+    EXPECT_FALSE(k.thumb()->getComponent<engine::Image>()->enabled());
+    EXPECT_EQ(k.host().state()["state"], "shown");
+
+    ASSERT_TRUE(k.host().follow("Other", why)) << why;
+    EXPECT_EQ(k.host().state()["title"], "Other") << "a plain link goes ahead";
+    ASSERT_TRUE(k.host().follow(k.host().state()["url"].get<std::string>(), why)) << why;  // stays on Other
+    k.e.frame();
+    k.host().loadWebView(k.server.url("/pages/marblerush.html"), 0,
+                         [&t](const std::string& u) { return t.RedirectURL(u); });
+    ASSERT_TRUE(plugin_test::framesUntil(k.e, [&] { return !k.host().scripted()->busy(); }));
+    ASSERT_TRUE(k.host().follow("Back to Tessaro", why)) << why;
+    EXPECT_EQ(k.host().state()["state"], "none");
+    ASSERT_TRUE(k.untilThumbShows()) << "after the close the next entry is shown";
+    EXPECT_EQ(k.host().state()["url"], t.GetXmlContent()->buttonClickLink);
+    k.e.runSeconds(0.5);
+    EXPECT_TRUE(k.openedLinks(false).empty()) << "a back link opens no store";
+    EXPECT_GE(k.events("MoreApps_Redirect"), 2);
+}
+
+TEST(MoreAppsButtons, AStoreLinkClosesShowsTheNextThumbnailAndOpensTheStoreAfterTheCheck) {
+    Kit k;
+    k.catalogue = k.img(1, "marblerush") + k.img(1, "orbithop");
+    MoreAppsThumb& t = k.boot();
+    ASSERT_TRUE(k.untilThumbShows());
+    std::string why;
+    ASSERT_TRUE(k.e.require<engine::Input>().tapObject("Canvas/MoreApps", why)) << why;
+    k.e.frame();
+    ASSERT_TRUE(k.host().follow("Get it", why)) << why;
+    EXPECT_EQ(k.host().state()["state"], "none");
+    EXPECT_FALSE(t.canShow) << "cleared once the parental routine started";
+    EXPECT_TRUE(k.openedLinks(false).empty()) << "nothing opens before 0.05 s";
+    ASSERT_TRUE(k.untilThumbShows());
+    k.e.runSeconds(0.1);
+    const auto links = k.openedLinks();
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0], "https://play.google.com/store/apps/details?id=marblerush")
+        << "the storage server's prefix is removed";
+}
+
+struct StripCase {
+    int width;
+    float panelW, panelH;
+    engine::RectOffset padding;
+    float spacing;
+};
+
+class MoreAppsStrip : public ::testing::TestWithParam<StripCase> {};
+
+TEST_P(MoreAppsStrip, LayoutFollowsTheScreenWidth) {
+    const StripCase& c = GetParam();
+    Kit k;
+    k.catalogue =
+        "<Icon>" + k.bottom("marblerush") + k.bottom("skystacker") + k.bottom("orbithop") + "</Icon>";
+    MoreAppsThumb& t = k.boot();
+    k.e.require<engine::Platform>().setScreenSize(c.width, c.width * 16 / 9);
+    t.DisplayMoreAppsThumbBottom(nullptr);
+    ASSERT_TRUE(plugin_test::framesUntil(k.e, [&] { return k.e.find("Canvas/Background") != nullptr; }));
+    engine::GameObject* panel = k.e.find("Canvas/Background");
+    auto& rt = *panel->getComponent<engine::RectTransform>();
+    EXPECT_FLOAT_EQ(rt.size().x, c.panelW);
+    EXPECT_FLOAT_EQ(rt.size().y, c.panelH);
+    EXPECT_EQ(rt.anchorMin(), (engine::Vec2{0.5f, 0}));
+    EXPECT_EQ(rt.pivot(), (engine::Vec2{0.5f, 0}));
+    EXPECT_EQ(rt.anchoredPosition(), (engine::Vec2{0, 10}));
+    auto& layout = *panel->getComponent<engine::HorizontalLayoutGroup>();
+    EXPECT_EQ(layout.padding(), c.padding);
+    EXPECT_FLOAT_EQ(layout.spacing(), c.spacing);
+    EXPECT_EQ(layout.childAlignment(), engine::TextAnchor::MiddleCenter);
+    EXPECT_NEAR(panel->getComponent<engine::Image>()->color().a, 0.5f, 1e-6);
+    ASSERT_EQ(panel->childCount(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        engine::GameObject* icon = panel->findChild("MoreAppsBottom_" + std::to_string(i));
+        ASSERT_TRUE(icon);
+        ASSERT_TRUE(icon->getComponent<engine::Image>()) << "cached icons get their picture";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, MoreAppsStrip,
+                         ::testing::Values(StripCase{1080, 378, 90, {101, 8, 8, 8}, 8},
+                                           StripCase{720, 252, 60, {67, 5, 5, 5}, 5}));
+
+TEST(MoreAppsButtons, AStripOfFewerEntriesAndOneOutsideTheHomeScene) {
+    Kit k;
+    k.catalogue = "<Icon>" + k.bottom("marblerush") + k.bottom("orbithop") + "</Icon>";
+    MoreAppsThumb& t = k.boot();
+    t.DisplayMoreAppsThumbBottom(nullptr);
+    ASSERT_TRUE(plugin_test::framesUntil(k.e, [&] { return k.e.find("Canvas/Background") != nullptr; }));
+    EXPECT_EQ(k.e.find("Canvas/Background")->childCount(), 2u) << "as many icons as entries";
+
+    k.e.loadSceneNow("Elsewhere");
+    t.DisplayMoreAppsThumbBottom(nullptr);
+    k.e.runFrames(120);
+    EXPECT_FALSE(k.e.findIncludingInactive("Canvas/Background"));
+}
+
+TEST(MoreAppsButtons, AnIconThatIsNoPictureLeavesTheStripHidden) {
+    Kit k;
+    k.put("/icons/broken.png", "not a picture");
+    k.catalogue = "<Icon>" + k.bottom("broken") + "</Icon>";
+    MoreAppsThumb& t = k.boot();
+    t.DisplayMoreAppsThumbBottom(nullptr);
+    ASSERT_TRUE(plugin_test::framesUntil(k.e, [&] { return k.e.log().contains("error = "); }));
+    k.e.runFrames(10);
+    engine::GameObject* panel = k.e.findIncludingInactive("Canvas/Background");
+    ASSERT_TRUE(panel);
+    EXPECT_FALSE(panel->activeSelf());
+}
+
+}  // namespace
