@@ -10,6 +10,7 @@
 
 #include "engine/core/AtomicFile.h"
 #include "engine/input/Input.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
@@ -19,6 +20,7 @@
 #include "engine/web/LocalServers.h"
 #include "plugin/PluginFixture.h"
 #include "plugin/moreapps/MoreAppsVideo.h"
+#include "scenes/PromoVideo.h"
 #include "sdk/analytics/AnalyticsService.h"
 
 using namespace TobrelPlugin;
@@ -243,6 +245,55 @@ TEST(PromoVideo, AnEntryWithoutANameShowsAnEmptyLabel) {
     ASSERT_TRUE(k.untilPlaying(v));
     EXPECT_EQ(v.gameObject().findChild("Title")->getComponent<engine::Label>()->text(), "");
     EXPECT_EQ(v.URL[0].AppLink, "&referrer=utm_source%3DTessaro_moreapps%26utm_medium%3Dvideo");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PromoVideoCard, TheMenuCardShowsTheVideoOnceItPlays) {
+    Kit k;
+    // A video whose every picture is all white, so the card's screen turns white once it plays.
+    const fs::path file = k.te.dir.path() / "white.mp4";
+    {
+        engine::VideoEncoder enc;
+        std::string why;
+        ASSERT_TRUE(enc.open(file, {.width = 128, .height = 32, .frameRate = 30, .codec = "mpeg4"}, &why))
+            << why;
+        for (int f = 0; f < 10; ++f) enc.addFrame(video_test::barsPicture(255, 128, 32), &why);
+        ASSERT_TRUE(enc.finish(&why)) << why;
+    }
+    std::string bytes;
+    engine::readFile(file, bytes);
+    k.put("/videos/white.mp4", bytes);
+    k.put(kCataloguePath, "<LOAD><Link AppName=\"Orbit Hop\" VideoLink=\"" +
+                              k.server.url("/videos/white.mp4") + "\" AppLink=\"s?id=x\"/></LOAD>");
+    k.e.scenes().add("Menu", 2, [](engine::Engine& en) {
+        auto& canvas = en.createObject("Canvas");
+        canvas.addComponent<engine::Canvas>();
+        tessaro::AddPromoVideo(en, canvas, {90, 600, 900, 620});
+    });
+    k.e.loadSceneNow("Menu");
+    auto& renderer = k.e.require<engine::Renderer>();
+    renderer.setClearColor(engine::Color::black());
+    auto* screen = k.e.findIncludingInactive("Canvas/PromoVideo/Screen");
+    ASSERT_TRUE(screen);
+    const auto r = screen->getComponent<engine::RectTransform>()->worldRect();
+    const engine::Vec2 middle{r.x + r.width / 2, r.y + r.height / 2};
+    auto at = [&](engine::Vec2 p) {
+        renderer.renderOffscreen();
+        return renderer.offscreenPixel(static_cast<int>(p.x),
+                                       engine::kLogicalHeight - 1 - static_cast<int>(p.y));
+    };
+    EXPECT_LT(at(middle).r, 0.5f) << "nothing shows before the video has prepared";
+    auto* video = k.e.findObjectOfType<MoreAppsVideo>(true);
+    ASSERT_TRUE(k.untilPlaying(*video));
+    k.e.frame();
+    const engine::Color c = at(middle);
+    EXPECT_GT(c.r, 0.9f);
+    EXPECT_GT(c.g, 0.9f);
+    EXPECT_EQ(k.e.find("Canvas/PromoVideo/Title")->getComponent<engine::Label>()->text(), "Orbit Hop");
+    EXPECT_NEAR(r.width / r.height, 16.0f / 9, 0.01f);
 }
 
 }  // namespace
