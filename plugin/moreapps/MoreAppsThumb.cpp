@@ -25,6 +25,10 @@ namespace fs = std::filesystem;
 
 MoreAppsThumb::MoreAppsThumb(PluginManager& root) : root_(root), guard_(std::make_shared<Guard>()) {
     guard_->self = this;
+    const engine::Config& config = root.engine().config();
+    for (const char* key : {"store_host_google", "store_host_apple", "store_host_amazon"})
+        if (std::string host = config.getString(key); !host.empty()) storeHosts_.push_back(std::move(host));
+    storagePrefix_ = config.getString("storage_host_prefix");
     auto& files = root.engine().require<engine::Files>();
     localMoreAppsPath = (files.persistentDataPath() / "MoreApps").string();
     files.createFolder(localMoreAppsPath);
@@ -375,13 +379,11 @@ std::string MoreAppsThumb::RedirectURL(const std::string& address) {
         CloseWebView();
         return {};
     }
-    const engine::Config& config = engine().config();
-    for (const char* key : {"store_host_google", "store_host_apple", "store_host_amazon"}) {
-        const std::string host = config.getString(key);
-        if (host.empty() || address.find(host) == std::string::npos) continue;
+    for (const std::string& host : storeHosts_) {
+        if (address.find(host) == std::string::npos) continue;
         {
             std::lock_guard lock(targetMutex_);
-            targetUrl = replaceAll(address, config.getString("storage_host_prefix"), "");
+            targetUrl = replaceAll(address, storagePrefix_, "");
         }
         canShow = true;
         CloseWebView();

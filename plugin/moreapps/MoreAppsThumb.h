@@ -17,7 +17,8 @@
 // strip of up to three icons along the bottom edge.
 //
 // Settings: store_host_google ("play.google.com"), store_host_apple ("apps.apple.com"),
-// store_host_amazon ("www.amazon.com"), storage_host_prefix (removed from store links).
+// store_host_amazon ("www.amazon.com"), storage_host_prefix (removed from store links), read when
+// the service is made.
 //
 // Main thread only, except RedirectURL and CloseWebView, which the web view calls on its own
 // thread: they only send an analytics event (posted to the main thread), write targetUrl (under
@@ -151,6 +152,10 @@ class MoreAppsThumb {
 
     PluginManager& root_;
     std::shared_ptr<Guard> guard_;
+    // The store hosts and the storage prefix, read once on the main thread: the redirect decision
+    // runs on the web view's thread and touches no engine tables.
+    std::vector<std::string> storeHosts_;
+    std::string storagePrefix_;
     std::mutex targetMutex_;  // targetUrl between the web view's thread and the main thread
     std::vector<engine::RoutineId> routines_;
     int closedSubscription_ = 0;

@@ -339,3 +339,45 @@ TEST(MoreAppsButtons, AnIconThatIsNoPictureLeavesTheStripHidden) {
 }
 
 }  // namespace
+
+namespace {
+
+struct RedirectCase {
+    std::string url;
+    std::string answer;  // "=" for the URL itself
+    bool storeWaits;
+    std::string target;
+};
+
+class MoreAppsRedirect : public ::testing::TestWithParam<RedirectCase> {};
+
+TEST_P(MoreAppsRedirect, BackClosesStoresWaitAndTheRestGoesAhead) {
+    const RedirectCase& c = GetParam();
+    Kit k;
+    k.e.config().set("storage_host_prefix", "http://storage.example/");
+    MoreAppsThumb& t = k.boot(false);
+    const std::string answer = t.RedirectURL(c.url);
+    EXPECT_EQ(answer, c.answer == "=" ? c.url : c.answer);
+    EXPECT_EQ(t.canShow.load(), c.storeWaits);
+    EXPECT_EQ(t.moreAppsClose.load(), answer.empty()) << "a close comes with every empty answer";
+    if (c.storeWaits) {
+        EXPECT_EQ(t.targetUrl, c.target);
+    }
+    k.e.frame();
+    EXPECT_EQ(k.events("MoreApps_Redirect"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, MoreAppsRedirect,
+    ::testing::Values(
+        RedirectCase{"http://storage.example/pages/back.html", "", false, ""},
+        RedirectCase{"https://play.google.com/store/apps/details?id=a&back=1", "", false, ""},
+        RedirectCase{"https://play.google.com/store/apps/details?id=a", "", true,
+                     "https://play.google.com/store/apps/details?id=a"},
+        RedirectCase{"http://storage.example/pages/http://storage.example/https://apps.apple.com/app/id1", "",
+                     true, "pages/https://apps.apple.com/app/id1"},
+        RedirectCase{"https://www.amazon.com/dp/B01", "", true, "https://www.amazon.com/dp/B01"},
+        RedirectCase{"http://storage.example/pages/Back.html", "=", false, ""},
+        RedirectCase{"http://storage.example/pages/other.html", "=", false, ""}));
+
+}  // namespace
