@@ -53,6 +53,17 @@ engine::RoutineId MoreAppsThumb::startOnRoot(engine::Routine routine, std::strin
     return id;
 }
 
+bool MoreAppsThumb::LinkAllowed(const std::string& link, const char* what) const {
+    const std::string scheme = engine::addressScheme(link);
+    if (scheme == "http" || scheme == "https") return true;
+    if (scheme == "file" &&
+        engine::addressScheme(TobrelPluginConfig::XML_URL(root_.engine().config())) == "file")
+        return true;
+    root_.engine().log().error(std::string("More apps: the ") + what + " " + engine::addressForLog(link) +
+                               " is refused: the catalogue may only name web addresses");
+    return false;
+}
+
 engine::Engine& MoreAppsThumb::engine() const {
     return root_.engine();
 }
@@ -221,7 +232,7 @@ engine::Routine MoreAppsThumb::DownloadSpriteBottom() {
                           " is not cached: its name is refused (" + why + ")");
             continue;
         }
-        if (IsFilePresent(name, folder)) continue;
+        if (IsFilePresent(name, folder) || !LinkAllowed(link, "icon")) continue;
         auto icon = web.get(link);
         co_await icon;
         if (!icon->error().empty()) {
@@ -303,6 +314,7 @@ engine::Routine MoreAppsThumb::DisplayRoutine() {
 }
 
 engine::Routine MoreAppsThumb::FetchThumbImage(XmlContent entry) {
+    if (!LinkAllowed(entry.buttonDownloadLink, "thumbnail")) co_return;  // the earlier picture stays
     auto request = engine().require<engine::Web>().getTexture(entry.buttonDownloadLink);
     co_await request;
     if (!request->error().empty()) {
@@ -320,7 +332,8 @@ void MoreAppsThumb::ShowThumb() {
     engine::Image* image = moreAppButtonImage.get();
     if (!entry || !button || !image) return;
     url = entry->buttonClickLink;
-    if (auto* web = root_.webView())
+    const bool pageAllowed = LinkAllowed(url, "page");
+    if (auto* web = root_.webView(); web && pageAllowed)
         web->loadWebView(
             url,
             [g = guard_](const std::string& address) {
@@ -339,7 +352,7 @@ void MoreAppsThumb::ShowThumb() {
         if (g->self) g->self->OpenWebView();
     });
     image->setEnabled(true);
-    if (buttonThumbSprite) {
+    if (buttonThumbSprite && pageAllowed) {
         image->setSprite(buttonThumbSprite);
     } else {
         image->setEnabled(false);

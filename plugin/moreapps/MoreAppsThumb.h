@@ -137,6 +137,10 @@ class MoreAppsThumb {
     void ShowThumb();
     engine::Canvas* ChooseCanvas(engine::Canvas* tempCanvas);
     engine::RoutineId startOnRoot(engine::Routine routine, std::string name);
+    /// Whether an address named by the catalogue may be fetched or shown: web addresses, and file
+    /// addresses only when the catalogue itself comes from a file address (a catalogue from the
+    /// web never makes the game read the device's own files). Refusals are logged.
+    bool LinkAllowed(const std::string& link, const char* what) const;
     void DownloadXmlContents();
     void InitializePrioritiesArray();
     /// Loads the cached catalogue into a new document; false (logged) when it is not XML.

@@ -67,6 +67,15 @@ void MoreAppsVideo::Prepare() {
     CurrentPlaying = engine().random().range(0, static_cast<int>(URL.size()));
     const MoreApps::URL& entry = URL[static_cast<std::size_t>(CurrentPlaying)];
     if (auto* label = GameText()) label->setText(entry.AppName);
+    // A catalogue from the web names web videos only: it never makes the game read its own files.
+    const std::string scheme = engine::addressScheme(entry.Video);
+    const bool fileCatalogue =
+        engine::addressScheme(TobrelPluginConfig::VIDEO_XML_URL(engine().config())) == "file";
+    if (scheme != "http" && scheme != "https" && !(scheme == "file" && fileCatalogue)) {
+        engine().log().error("More apps video: the video " + engine::addressForLog(entry.Video) +
+                             " is refused: the catalogue may only name web addresses");
+        return;
+    }
     if (auto* screen = Screen()) {
         screen->setUrl(entry.Video);
         screen->prepare();

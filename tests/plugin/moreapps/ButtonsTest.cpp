@@ -171,6 +171,25 @@ TEST(MoreAppsButtons, TheThumbnailSitsInItsCornerAsASquareAndPreloadsItsPage) {
     EXPECT_EQ(thumb->getComponent<engine::Image>()->sprite()->pivot, (engine::Vec2{0, 0}));
 }
 
+TEST(MoreAppsButtons, AThumbnailWhosePageIsALocalFileIsNotShown) {
+    Kit k;
+    k.catalogue = "<Img priority=\"1\" scale=\"0.1\" Align=\"topleft\" Imagelink=\"" +
+                  k.server.url("/thumbs/orbithop.png") + "\" ImageClicklink=\"file:///etc/hosts\"/>";
+    k.boot();
+    ASSERT_TRUE(plugin_test::framesUntil(
+        k.e, [&] { return k.e.findIncludingInactive("Canvas/MoreApps") != nullptr; }));
+    k.e.runFrames(5);
+    auto* image = k.e.findIncludingInactive("Canvas/MoreApps")->getComponent<engine::Image>();
+    EXPECT_FALSE(image->enabled()) << "neither seen nor tappable";
+    EXPECT_EQ(k.e.findIncludingInactive("Canvas/MoreApps")
+                  ->getComponent<engine::Button>()
+                  ->onClick()
+                  .listenerCount(),
+              0u);
+    EXPECT_EQ(k.host().state()["state"], "none");
+    EXPECT_TRUE(k.e.log().contains("the page file:///etc/hosts is refused"));
+}
+
 class MoreAppsCorner : public ::testing::TestWithParam<std::pair<std::string, engine::Vec2>> {};
 
 TEST_P(MoreAppsCorner, AnchorsAndPivotFollowTheAlignAndOtherTextsLeaveThem) {

@@ -374,6 +374,20 @@ INSTANTIATE_TEST_SUITE_P(Names, MoreAppsHostileIconName,
                          ::testing::Values("..", "", ".", "a%2F..%5Cb\\..\\x", "tab&#1;name",
                                            std::string(300, 'a')));
 
+TEST(MoreAppsCatalogue, AWebCatalogueNeverCopiesTheDevicesOwnFiles) {
+    Kit k;
+    const fs::path secret = k.te.dir.path() / "secret.png";
+    std::ofstream(secret) << "private";
+    k.storage.put(kVersionPath, "1");
+    k.storage.put(kXmlPath, "<LOAD><Icon><Bottom Imagelink=\"file://" + secret.string() +
+                                "\" ImageClicklink=\"s?id=x\"/></Icon></LOAD>");
+    MoreAppsThumb& t = k.boot();
+    k.runBottom(t);
+    EXPECT_TRUE(k.e.log().contains("is refused: the catalogue may only name web addresses"));
+    EXPECT_FALSE(fs::exists(k.cache / "Thumbs" / "secret.png"));
+    EXPECT_EQ(t.xmlContentBottoms.size(), 1u);
+}
+
 TEST(MoreAppsCatalogue, IconPositionsAreDistinctAndAsManyAsThereAreEntriesUpToThree) {
     Kit k;
     MoreAppsThumb& t = k.boot("http://127.0.0.1:" + std::to_string(web_test::closedPort()));

@@ -228,6 +228,14 @@ INSTANTIATE_TEST_SUITE_P(
                       BlankCase{"NoCatalogue", [](Kit&) {}},
                       BlankCase{"NoEntries", [](Kit& k) { k.put(kCataloguePath, "<LOAD><Other/></LOAD>"); }},
                       BlankCase{"NotXml", [](Kit& k) { k.put(kCataloguePath, "Service Unavailable"); }},
+                      BlankCase{"FileVideoFromAWebCatalogue",
+                                [](Kit& k) {
+                                    k.threeVideos();
+                                    const std::string local =
+                                        "file://" + (k.te.dir.path() / "v0.mp4").string();
+                                    k.put(kCataloguePath, "<LOAD><Link AppName=\"X\" VideoLink=\"" + local +
+                                                              "\" AppLink=\"s?id=x\"/></LOAD>");
+                                }},
                       BlankCase{"NotAVideo",
                                 [](Kit& k) {
                                     k.put("/videos/x.mp4", "<html>nope</html>");
