@@ -35,9 +35,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "videoenc: cannot read %s: %s\n", pictures[i].c_str(), why.c_str());
             return 1;
         }
-        if (i == 0 && !encoder.open(out, {.width = picture->width(), .height = picture->height(), .frameRate = fps,
-                                          .codec = codec},
-                                    &why)) {
+        if (i == 0 &&
+            !encoder.open(
+                out,
+                {.width = picture->width(), .height = picture->height(), .frameRate = fps, .codec = codec},
+                &why)) {
             std::fprintf(stderr, "videoenc: cannot write %s: %s\n", out.c_str(), why.c_str());
             return 1;
         }
@@ -45,7 +47,8 @@ int main(int argc, char** argv) {
         rgba.resize(static_cast<std::size_t>(s.w) * s.h * 4);
         for (int y = 0; y < s.h; ++y)
             std::copy_n(static_cast<const std::uint8_t*>(s.pixels) + static_cast<std::size_t>(y) * s.pitch,
-                        static_cast<std::size_t>(s.w) * 4, rgba.data() + static_cast<std::size_t>(y) * s.w * 4);
+                        static_cast<std::size_t>(s.w) * 4,
+                        rgba.data() + static_cast<std::size_t>(y) * s.w * 4);
         if (!encoder.addFrame(rgba, &why)) {
             std::fprintf(stderr, "videoenc: %s: %s\n", pictures[i].c_str(), why.c_str());
             return 1;

@@ -190,6 +190,20 @@ TEST(MoreAppsButtons, AThumbnailWhosePageIsALocalFileIsNotShown) {
     EXPECT_TRUE(k.e.log().contains("the page file:///etc/hosts is refused"));
 }
 
+TEST(MoreAppsButtons, AThumbnailPictureThatIsNoPictureLeavesTheThumbnailHidden) {
+    Kit k;
+    k.catalogue = "<Img priority=\"1\" scale=\"0.1\" Align=\"topleft\" Imagelink=\"" +
+                  k.server.url("/pages/other.html") + "\" ImageClicklink=\"" +
+                  k.server.url("/pages/orbithop.html") + "\"/>";
+    k.boot();
+    ASSERT_TRUE(plugin_test::framesUntil(
+        k.e, [&] { return k.e.findIncludingInactive("Canvas/MoreApps") != nullptr; }));
+    EXPECT_TRUE(k.e.log().contains("error = "));
+    auto* thumb = k.e.findIncludingInactive("Canvas/MoreApps");
+    EXPECT_FALSE(thumb->getComponent<engine::Image>()->enabled());
+    EXPECT_EQ(thumb->getComponent<engine::Button>()->onClick().listenerCount(), 0u);
+}
+
 class MoreAppsCorner : public ::testing::TestWithParam<std::pair<std::string, engine::Vec2>> {};
 
 TEST_P(MoreAppsCorner, AnchorsAndPivotFollowTheAlignAndOtherTextsLeaveThem) {
