@@ -177,8 +177,12 @@ HtmlPage HtmlPage::Parse(std::string_view html, const std::string& pageUrl) {
         while (e < tag.size() && (std::isalnum(static_cast<unsigned char>(tag[e])))) ++e;
         const std::string name = lower(tag.substr(n, e - n));
         if (!ending && (name == "script" || name == "style")) {
-            const auto end = lower(html.substr(i)).find("</" + name);
-            i = end == std::string::npos ? html.size() : i + end;
+            // Skip to its end tag, matched without regard to case (and without copying the page).
+            std::size_t end = i;
+            while ((end = html.find("</", end)) != std::string_view::npos &&
+                   lower(html.substr(end + 2, name.size())) != name)
+                end += 2;
+            i = end == std::string_view::npos ? html.size() : end;
             continue;
         }
         if (name == "title") {

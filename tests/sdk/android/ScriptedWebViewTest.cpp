@@ -205,6 +205,9 @@ TEST(HtmlPage, EntitiesAndOddMarkup) {
     EXPECT_EQ(p.find("x.html"), &p.links[0]);
     EXPECT_EQ(p.find("y"), &p.links[1]);
     EXPECT_EQ(p.find("z"), nullptr);
+    auto q = HtmlPage::Parse("<SCRIPT>a</b></Script><a href=\"k.html\">K</a><style>x", "http://h/");
+    ASSERT_EQ(q.links.size(), 1u) << "script and style end tags match whatever their case";
+    EXPECT_EQ(q.links[0].url, "http://h/k.html");
 }
 
 }  // namespace
