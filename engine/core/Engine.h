@@ -2,6 +2,7 @@
 // Engine: owns the scene objects, the scenes, the routines, the clock and the subsystems, and runs
 // the frame loop. One Engine per process in the game; tests make as many as they like.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -176,8 +177,13 @@ class Engine {
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
+    /// Grows whenever an object changes parent, so that caches of who carries whom (physics
+    /// bodies and their colliders) can tell that the hierarchy moved without walking it.
+    std::uint64_t hierarchyRevision() const { return hierarchyRevision_; }
+
     // Internal hooks used by GameObject and Component ------------------------------------------
     void activationChanged(GameObject& object, bool wasActive);
+    void parentChanged() { ++hierarchyRevision_; }
     void componentEnabledChanged(Component& c);
     void componentAttached(Component& c);
 
@@ -232,6 +238,7 @@ class Engine {
     bool rendering_ = false;
     bool quitRequested_ = false;
     bool inFrame_ = false;
+    std::uint64_t hierarchyRevision_ = 0;
 };
 
 }  // namespace engine

@@ -37,6 +37,7 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
     Vec3 scale = transform_.lossyScale();
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
+    engine_->parentChanged();
     if (parent_) {
         parent_->children_.push_back(this);
         if (sceneId_ != parent_->sceneId_) {

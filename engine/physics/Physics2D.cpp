@@ -354,6 +354,9 @@ void Physics2D::detach(Collider2D& c) {
 void Physics2D::buildFixtures(Collider2D& c) {
     auto& rt = *c.runtime_;
     const GameObject& obj = c.gameObject();
+    // Shapes are placed against the body where its object is now, not where a moved object's body
+    // still stands until the next step.
+    if (rt.rigidbody) syncBody(*rt.rigidbody);
     rt.placement = placementOf(obj, rt.body->GetTransform());
     rt.version = obj.transform().version();
     rt.revision = c.sourceRevision();
@@ -368,6 +371,7 @@ void Physics2D::buildFixtures(Collider2D& c) {
     def.density = c.isTrigger() ? 0.0f : 1.0f;  // triggers add no inertia
     def.userData.pointer = static_cast<uintptr_t>(rt.id);
     int skipped = 0;
+    shapesMoved();
     for (const ColliderShape& s : shapes) {
         if (s.kind == ColliderShape::Kind::Circle) {
             b2CircleShape circle;
@@ -463,6 +467,7 @@ void Physics2D::syncBody(const Rigidbody2D& rb) {
     }
     if (samePose(pose, *body)) return;
     body->SetTransform(pose.p, pose.angle);  // a jump, as moving a transform is
+    shapesMoved();
     if (body->GetType() != b2_staticBody) body->SetAwake(true);
     s.position = {pose.p.x, pose.p.y};
     s.angle = pose.angle;
@@ -470,22 +475,35 @@ void Physics2D::syncBody(const Rigidbody2D& rb) {
 
 void Physics2D::syncTransforms() {
     for (Rigidbody2D* rb : bodies_) syncBody(*rb);
+    // Which body carries a collider changes only when objects change parents (bodies coming and
+    // going re-carry their colliders themselves).
+    const bool reparented = engine_.hierarchyRevision() != seenHierarchy_;
+    seenHierarchy_ = engine_.hierarchyRevision();
     for (size_t i = 0; i < colliders_.size(); ++i) {
         Collider2D* c = colliders_[i];
         auto& rt = *c->runtime_;
         if (!rt.body) continue;
-        const GameObject& obj = c->gameObject();
-        std::uint64_t v = obj.transform().version();
-        unsigned long long rev = c->sourceRevision();
-        if (v == rt.version && rev == rt.revision) continue;
-        if (v != rt.version && carrierOf(*c) != rt.rigidbody) {  // reparented under another body
+        if (reparented && carrierOf(*c) != rt.rigidbody) {  // now under another body, or none
             detach(*c);
             attach(*c);
             continue;
         }
+        const GameObject& obj = c->gameObject();
+        std::uint64_t v = obj.transform().version();
+        unsigned long long rev = c->sourceRevision();
+        if (v == rt.version && rev == rt.revision) continue;
+        if (rev == rt.revision && !reparented && rt.rigidbody && &rt.rigidbody->gameObject() == &obj &&
+            v == rt.rigidbody->sync_->written) {
+            // Only the step moved the body's own object since: its shapes sit on the body as before.
+            rt.version = v;
+            continue;
+        }
         if (rt.ownBody) {
             Pose pose = poseOf(obj);
-            if (finite(pose) && !samePose(pose, *rt.ownBody)) rt.ownBody->SetTransform(pose.p, pose.angle);
+            if (finite(pose) && !samePose(pose, *rt.ownBody)) {
+                rt.ownBody->SetTransform(pose.p, pose.angle);
+                shapesMoved();
+            }
         }
         if (rev != rt.revision || !samePlacement(placementOf(obj, rt.body->GetTransform()), rt.placement)) {
             destroyFixtures(*c);
@@ -498,8 +516,8 @@ void Physics2D::syncTransforms() {
 
 void Physics2D::writeBack() {
     // Parents first, so that a child body is written after the parent that carries its transform.
-    std::vector<std::pair<int, Rigidbody2D*>> order;
-    order.reserve(bodies_.size());
+    auto& order = writeOrder_;
+    order.clear();
     bool nested = false;
     for (Rigidbody2D* rb : bodies_) {
         int depth = 0;
@@ -524,7 +542,7 @@ void Physics2D::writeBack() {
         if (turned) t.setRotation(Quat::axisAngle({0, 0, 1}, (a - s.angle) * kRad2Deg) * t.rotation());
         s.position = {p.x, p.y};
         s.angle = a;
-        s.version = t.version();
+        s.version = s.written = t.version();
     }
 }
 
@@ -602,6 +620,7 @@ void Physics2D::kinematicPass() {
 }
 
 void Physics2D::deliver() {
+    if (pending_.empty()) return;
     auto notices = std::move(pending_);
     pending_.clear();
     for (Notice& n : notices) {
@@ -656,6 +675,7 @@ void Physics2D::startMoves(float dt) {
         if (jumpPosition || jumpAngle) {
             b2Vec2 p = jumpPosition ? b2Vec2(m.target.x, m.target.y) : body->GetPosition();
             body->SetTransform(p, jumpAngle ? body->GetAngle() + turn : body->GetAngle());
+            shapesMoved();
             m.position = m.position && !jumpPosition;
             m.angle = m.angle && !jumpAngle;
         }
@@ -676,13 +696,28 @@ void Physics2D::endMoves() {
     moving_.clear();
 }
 
+bool Physics2D::kinematicBodyMoves() const {
+    for (Rigidbody2D* rb : bodies_) {
+        const b2Body* b = *rb->body_;
+        if (b->GetType() != b2_kinematicBody || !b->IsEnabled() || !b->IsAwake()) continue;
+        const b2Vec2 v = b->GetLinearVelocity();
+        if (v.x != 0 || v.y != 0 || b->GetAngularVelocity() != 0) return true;
+    }
+    return false;
+}
+
 void Physics2D::fixedStep(float dt) {
     syncTransforms();
     startMoves(dt);
+    // Touches among non-dynamic bodies change only when one of them moves in the step (kinematic
+    // bodies move by their velocity, which the step does not change) or was moved, made or
+    // switched outside it; otherwise the pass would find exactly the pairs it found last time.
+    const bool passDue = kinematicPassDue_ || kinematicBodyMoves();
+    kinematicPassDue_ = false;
     world_->Step(dt, kVelocityIterations, kPositionIterations);
     endMoves();
     writeBack();
-    kinematicPass();
+    if (passDue) kinematicPass();
     deliver();
 }
 

@@ -96,6 +96,12 @@ class Physics2D : public Module {
     void startMoves(float dt);
     /// Gives those bodies back the velocities they had before the step.
     void endMoves();
+    /// Something moved, made or removed shapes outside Box2D's step (a jump of a body, a body type
+    /// or switch change, fixtures built): the kinematic pass looks for new touches after the next
+    /// step. Every such change goes through here.
+    void shapesMoved() { kinematicPassDue_ = true; }
+    /// Whether a kinematic body will move in the coming step.
+    bool kinematicBodyMoves() const;
     void attach(Collider2D& c);
     void detach(Collider2D& c);
     void buildFixtures(Collider2D& c);
@@ -120,7 +126,10 @@ class Physics2D : public Module {
     std::uint64_t nextColliderId_ = 1;
     std::map<ColliderPair, int> touching_;     // fixture pairs touching, per collider pair
     std::set<FixturePair> kinematicTouching_;  // pairs found by the kinematic pass
+    bool kinematicPassDue_ = true;             // see shapesMoved()
+    std::uint64_t seenHierarchy_ = 0;          // Engine::hierarchyRevision() the carriers match
     std::vector<Notice> pending_;
+    std::vector<std::pair<int, Rigidbody2D*>> writeOrder_;  // reused by writeBack()
 };
 
 }  // namespace engine

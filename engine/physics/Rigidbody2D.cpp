@@ -41,6 +41,7 @@ void Rigidbody2D::setBodyType(RigidbodyType2D type) {
     if (b2Body* b = *body_) {
         b->SetType(toBox2D(type));
         applyMass();
+        physics()->shapesMoved();
     }
 }
 
@@ -116,7 +117,10 @@ void Rigidbody2D::setContinuousCollision(bool on) {
 
 void Rigidbody2D::setSimulated(bool on) {
     simulated_ = on;
-    if (b2Body* b = *body_) b->SetEnabled(on);
+    if (b2Body* b = *body_) {
+        b->SetEnabled(on);
+        physics()->shapesMoved();
+    }
 }
 
 void Rigidbody2D::setSharedMaterial(std::optional<PhysicsMaterial2D> material) {

@@ -140,6 +140,7 @@ class Rigidbody2D : public ComponentOf<Rigidbody2D> {
         std::uint64_t version = ~std::uint64_t{0};  // transform version the body was last matched with
         Vec2 position;                              // body pose at that moment
         float angle = 0;                            // radians
+        std::uint64_t written = ~std::uint64_t{0};  // transform version right after the step wrote it
     };
     // A move asked for with movePosition/moveRotation, carried out by the next physics step.
     struct Move {

@@ -35,8 +35,16 @@ std::vector<CellRect> TilemapCollider2D::mergeCells(const Tilemap& map) {
     return out;
 }
 
-void TilemapCollider2D::shapes(std::vector<ColliderShape>& out) const {
+const Tilemap* TilemapCollider2D::tilemap() const {
+    if (auto known = map_->lock(); known && !known->destroyed())
+        return static_cast<const Tilemap*>(known.get());
     const Tilemap* map = gameObject().getComponent<Tilemap>();
+    *map_ = map ? std::weak_ptr<const Component>(map->shared_from_this()) : std::weak_ptr<const Component>();
+    return map;
+}
+
+void TilemapCollider2D::shapes(std::vector<ColliderShape>& out) const {
+    const Tilemap* map = tilemap();
     if (!map) return;
     Vec2 o = offset();
     float cx = map->cellSize.x, cy = map->cellSize.y;
@@ -51,7 +59,7 @@ void TilemapCollider2D::shapes(std::vector<ColliderShape>& out) const {
 }
 
 unsigned long long TilemapCollider2D::sourceRevision() const {
-    const Tilemap* map = gameObject().getComponent<Tilemap>();
+    const Tilemap* map = tilemap();
     return map ? map->revision() + 1 : 0;
 }
 

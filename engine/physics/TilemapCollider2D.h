@@ -4,6 +4,7 @@
 // rebuilt whenever the tile map's cells change. Cells are taken by x and y; z is ignored. The tile
 // map's cell size is read when the shapes are built, so a new cell size shows with the next cell edit.
 
+#include <memory>
 #include <vector>
 
 #include "engine/physics/Collider2D.h"
@@ -28,6 +29,12 @@ class TilemapCollider2D : public ComponentOf<TilemapCollider2D, Collider2D> {
 
   protected:
     unsigned long long sourceRevision() const override;
+
+  private:
+    /// The Tilemap on the object, looked up again only once the one found before is gone (the
+    /// simulation asks for its revision every step).
+    const Tilemap* tilemap() const;
+    mutable Transient<std::weak_ptr<const Component>> map_;
 };
 
 }  // namespace engine

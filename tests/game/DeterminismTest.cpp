@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "scenes/GameScenes.h"
+#include "support/Box2DMirror.h"
 #include "support/TestEngine.h"
 
 namespace {
@@ -65,5 +67,45 @@ TEST(Determinism, SameShotSameBoardInTwoEngines) {
         // A different shot gives a different game, so the comparison above can fail.
         Snapshot c = playShot(level, {3.5f, 9.0f});
         EXPECT_NE(a.lines, c.lines);
+    }
+}
+
+// The board's physics moves exactly as the same world in Box2D alone: the engine's bookkeeping
+// around the steps changes no trajectory.
+TEST(Determinism, ShotsMoveThePiecesAsBox2DAloneWould) {
+    for (int level : {1, 26, 47}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        testing_support::TestEngine t;
+        tessaro::RegisterGameScenes(*t);
+        ASSERT_TRUE(t->exposed().set("SELECTED_LEVEL", level));
+        t->loadSceneNow("PlayScene");
+        t->runFrames(2);
+        auto& physics = t->require<engine::Physics2D>();
+        testing_support::Box2DMirror bare(*t);
+        std::vector<std::pair<engine::Rigidbody2D*, b2Body*>> pieces;
+        for (const char* tag : {"Striker", "Coin"}) {
+            engine::GameObject* o = t->findWithTag(tag);
+            ASSERT_NE(o, nullptr);
+            auto* rb = o->getComponent<engine::Rigidbody2D>();
+            ASSERT_NE(rb, nullptr);
+            pieces.emplace_back(rb, bare.body(*rb));
+            ASSERT_NE(pieces.back().second, nullptr);
+        }
+        for (engine::Vec2 push :
+             {engine::Vec2{-3.5f, 9.0f}, engine::Vec2{4.0f, 6.0f}, engine::Vec2{-2.0f, -8.0f}}) {
+            pieces[0].first->addForce(push, engine::ForceMode2D::Impulse);
+            pieces[0].second->ApplyLinearImpulseToCenter({push.x, push.y}, true);
+            for (int step = 0; step < 150; ++step) {
+                physics.fixedStep(engine::Time::kFixedStep);
+                bare.step(engine::Time::kFixedStep);
+                for (auto& [rb, body] : pieces) {
+                    engine::Vec2 p = rb->position();
+                    ASSERT_EQ(bits(p.x), bits(body->GetPosition().x))
+                        << rb->gameObject().name() << " step " << step;
+                    ASSERT_EQ(bits(p.y), bits(body->GetPosition().y))
+                        << rb->gameObject().name() << " step " << step;
+                }
+            }
+        }
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "PhysicsFixtures.h"
 
@@ -216,6 +217,71 @@ TEST(Carrier, ColliderBeforeRigidbodyAndRigidbodyGoingAway) {
     EXPECT_EQ(circle.attachedRigidbody(), &rb);
     EXPECT_NEAR(rb.velocity().x, 1.0f, 1e-5f) << "the body comes back as it left";
 }
+
+// A collider rides on the nearest rigidbody above it; changing parents (its own, or an ancestor's)
+// moves it onto another body or makes it stand alone.
+struct ReparentCase {
+    const char* name;
+    // Reparents something in: Mover (a moving body) / Holder (plain) / Shape (the collider), where
+    // Shape starts under Holder, Holder at the root.
+    void (*reparent)(GameObject& mover, GameObject& holder, GameObject& shape);
+    bool ridesOnMover;
+};
+
+void PrintTo(const ReparentCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Reparent : public ::testing::TestWithParam<ReparentCase> {};
+
+TEST_P(Reparent, CarriesTheColliderOnTheBodyAbove) {
+    const ReparentCase& c = GetParam();
+    testing_support::TestEngine t;
+    GameObject& mover = t->createObject("Mover");
+    auto& rb = mover.addComponent<Rigidbody2D>();
+    rb.setFreezeRotation(true);
+    GameObject& holder = t->createObject("Holder");
+    holder.transform().setPosition({0, 5, 0});
+    GameObject& shape = t->createObject("Shape", &holder);
+    auto& circle = shape.addComponent<CircleCollider2D>();
+    steps(*t, 1);
+    ASSERT_EQ(circle.attachedRigidbody(), nullptr);
+
+    c.reparent(mover, holder, shape);
+    rb.setVelocity({2, 0});
+    steps(*t, 25);
+    EXPECT_EQ(circle.attachedRigidbody(), c.ridesOnMover ? &rb : nullptr);
+    const Vec2 at = shape.transform().position().xy();
+    EXPECT_EQ(t->require<Physics2D>().overlapPoint(at), &circle) << "the shape is where its object is";
+    if (!c.ridesOnMover) return;
+    EXPECT_NEAR(at.x, 1.0f, 1e-3f) << "it moved with the body";
+
+    // Taken off again: it stands alone where it is.
+    holder.setParent(nullptr);
+    shape.setParent(nullptr);
+    steps(*t, 5);
+    EXPECT_EQ(circle.attachedRigidbody(), nullptr);
+    EXPECT_EQ(t->require<Physics2D>().overlapPoint(shape.transform().position().xy()), &circle);
+    EXPECT_NEAR(shape.transform().position().x, at.x, 1e-3f) << "the body went on without it";
+    EXPECT_GT(rb.position().x, at.x + 0.1f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, Reparent,
+                         ::testing::Values(ReparentCase{"ColliderUnderTheBody",
+                                                        [](GameObject& mover, GameObject&,
+                                                           GameObject& shape) { shape.setParent(&mover); },
+                                                        true},
+                                           ReparentCase{"ItsParentUnderTheBody",
+                                                        [](GameObject& mover, GameObject& holder,
+                                                           GameObject&) { holder.setParent(&mover); },
+                                                        true},
+                                           ReparentCase{"ColliderToAnotherPlainParent",
+                                                        [](GameObject&, GameObject&, GameObject& shape) {
+                                                            shape.setParent(nullptr);
+                                                            shape.transform().setPosition({3, 3, 0});
+                                                        },
+                                                        false}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Lifecycle, BodiesFollowActivationAndClonesGetTheirOwn) {
     testing_support::TestEngine t;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "PhysicsFixtures.h"
 
@@ -265,6 +266,83 @@ TEST(Obstacle, HearsTheStrikerAndOtherKinematicBodiesAndTriggers) {
     EXPECT_EQ(pocketEar.triggers[0], mover.gameObject().getComponent<Collider2D>());
     EXPECT_TRUE(mover.hitNames.empty()) << "a trigger is no contact";
 }
+
+// A kinematic body at rest (asleep after a second) still hears touches that come about without it
+// moving: something moved onto it, switched on or grown over it, or another body switched
+// back into the simulation. Each touch is heard once, and again after the two were parted.
+struct RestingTouchCase {
+    const char* name;
+    // Makes the other collider touch the resting body at (0, 0) (a 1x1 box), or parts them.
+    void (*touch)(GameObject& other, bool on);
+    bool otherHasBody;  // the other is a kinematic body too, else a static collider
+};
+
+void PrintTo(const RestingTouchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RestingKinematic : public ::testing::TestWithParam<RestingTouchCase> {};
+
+TEST_P(RestingKinematic, HearsWhatComesOntoIt) {
+    const RestingTouchCase& c = GetParam();
+    testing_support::TestEngine t;
+    GameObject& still = t->createObject("Still");
+    auto& rb = still.addComponent<Rigidbody2D>();
+    rb.setBodyType(RigidbodyType2D::Kinematic);
+    still.addComponent<BoxCollider2D>();
+    auto& ear = still.addComponent<Recorder>();
+    GameObject& other = t->createObject("Other");
+    other.transform().setPosition({5, 0, 0});
+    if (c.otherHasBody) other.addComponent<Rigidbody2D>().setBodyType(RigidbodyType2D::Kinematic);
+    other.addComponent<BoxCollider2D>();
+    steps(*t, 60);
+    ASSERT_TRUE(rb.isSleeping()) << "Box2D put the resting body to sleep";
+    ASSERT_TRUE(ear.hits.empty());
+
+    c.touch(other, true);
+    steps(*t, 2);
+    ASSERT_EQ(ear.hits.size(), 1u);
+    EXPECT_EQ(ear.hits[0].otherObject, "Other");
+    steps(*t, 30);
+    EXPECT_EQ(ear.hits.size(), 1u) << "one notice while they keep touching";
+
+    c.touch(other, false);
+    steps(*t, 2);
+    c.touch(other, true);
+    steps(*t, 2);
+    EXPECT_EQ(ear.hits.size(), 2u) << "parted and touching again is a new touch";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, RestingKinematic,
+    ::testing::Values(RestingTouchCase{"StaticColliderMovedOntoIt",
+                                       [](GameObject& o, bool on) {
+                                           o.transform().setPosition({on ? 0.8f : 5.0f, 0, 0});
+                                       },
+                                       false},
+                      RestingTouchCase{"KinematicBodyMovedOntoIt",
+                                       [](GameObject& o, bool on) {
+                                           o.transform().setPosition({0, on ? 0.8f : 5.0f, 0});
+                                       },
+                                       true},
+                      RestingTouchCase{"StaticColliderSwitchedOnOverIt",
+                                       [](GameObject& o, bool on) {
+                                           o.transform().setPosition({0.8f, 0, 0});
+                                           o.getComponent<Collider2D>()->setEnabled(on);
+                                       },
+                                       false},
+                      RestingTouchCase{"StaticColliderGrownOverIt",
+                                       [](GameObject& o, bool on) {
+                                           o.getComponent<BoxCollider2D>()->setSize({on ? 10.0f : 1.0f, 1});
+                                       },
+                                       false},
+                      RestingTouchCase{"OtherBodySwitchedBackIntoTheSimulation",
+                                       [](GameObject& o, bool on) {
+                                           o.transform().setPosition({0.8f, 0, 0});
+                                           o.getComponent<Rigidbody2D>()->setSimulated(on);
+                                       },
+                                       true}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // Handlers run after the step, so they may change and destroy anything.
 class Smasher : public ComponentOf<Smasher> {
