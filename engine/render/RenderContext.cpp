@@ -74,20 +74,71 @@ void RenderContext::collectUploads() {
 
 size_t RenderContext::ScaledKeyHash::operator()(const ScaledKey& k) const {
     size_t h = std::hash<std::uint64_t>()(k.texture);
-    for (int v : {k.sx, k.sy, k.sw, k.sh, k.w, k.h}) h = h * 1000003u ^ static_cast<size_t>(v);
+    for (int v : {k.sx, k.sy, k.sw, k.sh, k.w, k.h, k.turned ? 1 : 0})
+        h = h * 1000003u ^ static_cast<size_t>(v);
     return h;
 }
 
-SDL_Texture* RenderContext::scaledCopy(const Texture& texture, const SDL_Rect& source, int w, int h) {
-    constexpr long long kMaxCopyPixels = 4LL << 20;    // larger pictures are stretched by SDL each time
-    constexpr long long kMaxTotalPixels = 32LL << 20;  // all copies together (128 MB)
-    constexpr size_t kMaxEntries = 1024;
-    if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > kMaxCopyPixels) return nullptr;
+namespace {
+
+constexpr long long kMaxCopyPixels = 4LL << 20;    // larger pictures are stretched by SDL each time
+constexpr long long kMaxTotalPixels = 32LL << 20;  // all copies together (128 MB)
+constexpr size_t kMaxCopies = 1024;
+
+bool insidePicture(const SDL_Surface& s, const SDL_Rect& r) {
+    return r.x >= 0 && r.y >= 0 && r.w > 0 && r.h > 0 && r.x + r.w <= s.w && r.y + r.h <= s.h;
+}
+
+}  // namespace
+
+bool RenderContext::roomForCopy(int w, int h) {
+    if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > kMaxCopyPixels) return false;
+    if (scaledPixels_ + static_cast<long long>(w) * h > kMaxTotalPixels) {
+        std::erase_if(scaled_, [](const auto& kv) { return kv.second.texture != nullptr; });
+        scaledPixels_ = 0;
+    }
+    return true;
+}
+
+SdlTexturePtr RenderContext::makeCopy(const Texture& texture, const SDL_Rect& source, int w, int h,
+                                      bool turned) {
+    // A view of the source part, stretched with SDL's own linear filter into a new picture.
     const SDL_Surface& s = texture.surface();
-    if (source.x < 0 || source.y < 0 || source.w <= 0 || source.h <= 0 || source.x + source.w > s.w ||
-        source.y + source.h > s.h)
-        return nullptr;
-    ScaledKey key{texture.id(), source.x, source.y, source.w, source.h, w, h};
+    auto* first = static_cast<std::uint8_t*>(s.pixels) +
+                  static_cast<size_t>(source.y) * static_cast<size_t>(s.pitch) +
+                  static_cast<size_t>(source.x) * 4;
+    const int sw = turned ? h : w, sh = turned ? w : h;
+    SurfacePtr part(
+        SDL_CreateRGBSurfaceWithFormatFrom(first, source.w, source.h, 32, s.pitch, SDL_PIXELFORMAT_RGBA32));
+    SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, sw, sh, 32, SDL_PIXELFORMAT_RGBA32));
+    if (!part || !out || SDL_SoftStretchLinear(part.get(), nullptr, out.get(), nullptr) != 0) return nullptr;
+    if (turned) {
+        // A quarter turn clockwise: the stretched picture's left column becomes the top row.
+        SurfacePtr t(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
+        if (!t) return nullptr;
+        for (int y = 0; y < h; ++y) {
+            auto* row =
+                reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(t->pixels) +
+                                                 static_cast<size_t>(y) * static_cast<size_t>(t->pitch));
+            for (int x = 0; x < w; ++x) {
+                const auto* from = static_cast<const std::uint8_t*>(out->pixels) +
+                                   static_cast<size_t>(sh - 1 - x) * static_cast<size_t>(out->pitch);
+                row[x] = reinterpret_cast<const std::uint32_t*>(from)[y];
+            }
+        }
+        out = std::move(t);
+    }
+    SdlTexturePtr copy(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h));
+    if (!copy) return nullptr;
+    SDL_UpdateTexture(copy.get(), nullptr, out->pixels, out->pitch);
+    SDL_SetTextureBlendMode(copy.get(), SDL_BLENDMODE_BLEND);
+    return copy;
+}
+
+SDL_Texture* RenderContext::scaledCopy(const Texture& texture, const SDL_Rect& source, int w, int h) {
+    if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > kMaxCopyPixels) return nullptr;
+    if (!insidePicture(texture.surface(), source)) return nullptr;
+    ScaledKey key{texture.id(), source.x, source.y, source.w, source.h, w, h, false};
     auto it = scaled_.find(key);
     if (it != scaled_.end() && (it->second.lifetime.expired() || it->second.revision != texture.revision())) {
         if (it->second.texture) scaledPixels_ -= static_cast<long long>(w) * h;
@@ -96,7 +147,7 @@ SDL_Texture* RenderContext::scaledCopy(const Texture& texture, const SDL_Rect& s
     }
     if (it == scaled_.end()) {
         // First sight: remember it. A size that changes every frame (a tween) never earns a copy.
-        if (scaled_.size() >= kMaxEntries) {
+        if (scaled_.size() >= kMaxCopies) {
             scaled_.clear();
             scaledPixels_ = 0;
         }
@@ -106,27 +157,83 @@ SDL_Texture* RenderContext::scaledCopy(const Texture& texture, const SDL_Rect& s
     Scaled& entry = it->second;
     if (entry.texture) return entry.texture.get();
     if (entry.firstFrame == frame_) return nullptr;
-    if (scaledPixels_ + static_cast<long long>(w) * h > kMaxTotalPixels) {
-        std::erase_if(scaled_, [](const auto& kv) { return kv.second.texture != nullptr; });
-        scaledPixels_ = 0;
-        it = scaled_.find(key);
-        if (it == scaled_.end()) return nullptr;
-    }
-    // A view of the source part, stretched with SDL's own linear filter into a new picture.
-    auto* first = static_cast<std::uint8_t*>(s.pixels) +
-                  static_cast<size_t>(source.y) * static_cast<size_t>(s.pitch) +
-                  static_cast<size_t>(source.x) * 4;
-    SurfacePtr part(
-        SDL_CreateRGBSurfaceWithFormatFrom(first, source.w, source.h, 32, s.pitch, SDL_PIXELFORMAT_RGBA32));
-    SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
-    if (!part || !out || SDL_SoftStretchLinear(part.get(), nullptr, out.get(), nullptr) != 0) return nullptr;
-    SdlTexturePtr t(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h));
-    if (!t) return nullptr;
-    SDL_UpdateTexture(t.get(), nullptr, out->pixels, out->pitch);
-    SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_BLEND);
-    it->second.texture = std::move(t);
+    if (!roomForCopy(w, h)) return nullptr;
+    it = scaled_.find(key);
+    if (it == scaled_.end()) return nullptr;
+    it->second.texture = makeCopy(texture, source, w, h, false);
+    if (!it->second.texture) return nullptr;
     scaledPixels_ += static_cast<long long>(w) * h;
     return it->second.texture.get();
+}
+
+SDL_Texture* RenderContext::turnedCopy(const Texture& texture, const SDL_Rect& source, int w, int h) {
+    if (!insidePicture(texture.surface(), source)) return nullptr;
+    ScaledKey key{texture.id(), source.x, source.y, source.w, source.h, w, h, true};
+    auto it = scaled_.find(key);
+    if (it != scaled_.end() && !it->second.lifetime.expired() && it->second.revision == texture.revision() &&
+        it->second.texture)
+        return it->second.texture.get();
+    if (it != scaled_.end()) {
+        if (it->second.texture) scaledPixels_ -= static_cast<long long>(w) * h;
+        scaled_.erase(it);
+    }
+    if (!roomForCopy(w, h)) return nullptr;
+    if (scaled_.size() >= kMaxCopies) {
+        scaled_.clear();
+        scaledPixels_ = 0;
+    }
+    SdlTexturePtr copy = makeCopy(texture, source, w, h, true);
+    if (!copy) return nullptr;
+    SDL_Texture* drawn = copy.get();
+    scaled_.emplace(key, Scaled{texture.lifetime(), std::move(copy), texture.revision(), frame_});
+    scaledPixels_ += static_cast<long long>(w) * h;
+    return drawn;
+}
+
+bool RenderContext::drawTurnedRectangle(const Texture& texture, SDL_Texture* uploaded,
+                                        const std::array<Vec2, 4>& corners, SDL_Color tint,
+                                        const SDL_Rect& part, bool flipX, bool flipY) {
+    // Corners bottom-left, top-left, top-right, bottom-right of the picture; here its up side
+    // (first to second corner) runs across the screen and its right side up or down it.
+    constexpr float eps = 0.01f;
+    const bool quarter =
+        std::fabs(corners[0].y - corners[1].y) < eps && std::fabs(corners[2].y - corners[3].y) < eps &&
+        std::fabs(corners[0].x - corners[3].x) < eps && std::fabs(corners[1].x - corners[2].x) < eps;
+    if (!quarter) return false;
+    const float left = std::min(corners[0].x, corners[1].x), right = std::max(corners[0].x, corners[1].x);
+    const float bottom = std::min(corners[0].y, corners[3].y), top = std::max(corners[0].y, corners[3].y);
+    SDL_FRect box = toSdl(ScreenRect{left, bottom, right - left, top - bottom});
+    const int x0 = static_cast<int>(std::lround(box.x)), y0 = static_cast<int>(std::lround(box.y));
+    const int w = static_cast<int>(std::lround(box.x + box.w)) - x0;
+    const int h = static_cast<int>(std::lround(box.y + box.h)) - y0;
+    if (w <= 0 || h <= 0) return true;
+    // Turned a quarter clockwise, the picture's x axis runs down the screen and its up side right;
+    // mirrored where the quad wants the x axis up or the up side left (and for the asked flips).
+    const bool xUp = corners[3].y > corners[0].y;
+    const bool upLeft = corners[1].x < corners[0].x;
+    const auto flip = static_cast<SDL_RendererFlip>(((xUp != flipX) ? SDL_FLIP_VERTICAL : 0) |
+                                                    ((upLeft != flipY) ? SDL_FLIP_HORIZONTAL : 0));
+    SDL_Texture* copy = turnedCopy(texture, part, w, h);
+    SDL_Texture* drawn = copy ? copy : uploaded;
+    const bool blend = tint.a < 255 || !texture.opaque();
+    SDL_SetTextureBlendMode(drawn, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(drawn, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(drawn, tint.a);
+    const float fx = static_cast<float>(x0), fy = static_cast<float>(y0);
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    if (copy) {
+        const SDL_FRect dst{fx, fy, fw, fh};
+        if (flip == SDL_FLIP_NONE)
+            SDL_RenderCopyF(renderer_, copy, nullptr, &dst);
+        else
+            SDL_RenderCopyExF(renderer_, copy, nullptr, &dst, 0, nullptr, flip);
+    } else {
+        // Too large for a copy: SDL turns it while drawing, about the box's centre.
+        const SDL_FRect dst{fx + (fw - fh) / 2, fy + (fh - fw) / 2, fh, fw};
+        SDL_RenderCopyExF(renderer_, uploaded, &part, &dst, 90, nullptr, flip);
+    }
+    ++drawCalls_;
+    return true;
 }
 
 void RenderContext::fillRect(const ScreenRect& rect, Color color) {
@@ -204,6 +311,12 @@ void RenderContext::drawQuad(const Texture* texture, const std::array<Vec2, 4>& 
             SDL_RenderCopyExF(renderer_, drawn, part, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
         ++drawCalls_;
         return;
+    }
+    if (t && software_) {
+        // SDL's software renderer takes two triangles that form an upright rectangle for a plain
+        // copy into that rectangle, which stretches a picture turned a quarter into it.
+        const SDL_Rect whole{0, 0, texture->width(), texture->height()};
+        if (drawTurnedRectangle(*texture, t, corners, c, source ? *source : whole, flipX, flipY)) return;
     }
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
     if (texture) {

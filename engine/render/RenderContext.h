@@ -119,6 +119,7 @@ class RenderContext {
     struct ScaledKey {
         std::uint64_t texture;
         int sx, sy, sw, sh, w, h;
+        bool turned;  // a quarter turn clockwise (on SDL's screen)
         bool operator==(const ScaledKey&) const = default;
     };
     struct ScaledKeyHash {
@@ -133,6 +134,19 @@ class RenderContext {
     void applyClip();
     /// The texture's part `source` stretched to w x h pixels, made once; null when not worth it.
     SDL_Texture* scaledCopy(const Texture& texture, const SDL_Rect& source, int w, int h);
+    /// The texture's part `source` stretched to h x w pixels and turned a quarter clockwise into a
+    /// w x h picture, made at once (the software renderer draws no turned rectangles of its own
+    /// right); null when SDL fails or the picture is too large.
+    SDL_Texture* turnedCopy(const Texture& texture, const SDL_Rect& source, int w, int h);
+    /// Makes the picture of a copy; null when SDL fails.
+    SdlTexturePtr makeCopy(const Texture& texture, const SDL_Rect& source, int w, int h, bool turned);
+    /// Room for a copy of w x h pixels: false when it is too large; may drop the copies made so far.
+    bool roomForCopy(int w, int h);
+    /// A quad whose sides run along the screen's axes with the picture's x axis up or down: drawn
+    /// from a turned copy in the software renderer. False when the quad is no such rectangle.
+    bool drawTurnedRectangle(const Texture& texture, SDL_Texture* uploaded,
+                             const std::array<Vec2, 4>& corners, SDL_Color tint, const SDL_Rect& part,
+                             bool flipX, bool flipY);
 
     SDL_Renderer* renderer_;
     bool offscreen_;
