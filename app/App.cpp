@@ -96,7 +96,9 @@ int run(int argc, char** argv) {
     }
     if (!engine.scenes().find(first)) return fail("--scene: unknown scene '" + first + "'");
     bool wantsPicture = !opt.screenshot.empty();
-    engine.setRendering(!opt.headless || wantsPicture);
+    // A window shows every frame; a headless run draws only the pictures it saves (the screenshot
+    // at the end, a script's screenshot steps), each drawn from the state of its frame.
+    engine.setRendering(!opt.headless);
     engine.loadSceneNow(first);
 
     if (!opt.script.empty()) {

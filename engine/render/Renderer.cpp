@@ -241,18 +241,34 @@ void Renderer::drawFrame(RenderContext& context) {
     SDL_Renderer& sdl = context.sdl();
     context.resetDrawCalls();
     SDL_RenderSetClipRect(&sdl, nullptr);
-    // The whole target goes black (the letterbox bars), then the logical screen gets its colour.
-    SDL_SetRenderDrawColor(&sdl, 0, 0, 0, 255);
-    SDL_RenderClear(&sdl);
-    SDL_Color c = clearColor_.withAlpha(1).toSdl();
-    SDL_SetRenderDrawColor(&sdl, c.r, c.g, c.b, 255);
-    SDL_Rect all{0, 0, kLogicalWidth, kLogicalHeight};
-    SDL_RenderFillRect(&sdl, &all);
+    const std::vector<Camera*> cameras = Camera::allCameras(engine_);
+    // The logical screen gets the clear colour unless a camera's background covers all of it; in
+    // a window the letterbox bars around it go black. Both are plain opaque fills.
+    const bool covered = std::any_of(cameras.begin(), cameras.end(), [](const Camera* cam) {
+        const ScreenRect r = cam->pixelRect();
+        return cam->clearsBackground() && r.x <= 0 && r.y <= 0 && r.x + r.width >= kLogicalWidth &&
+               r.y + r.height >= kLogicalHeight;
+    });
+    const SDL_Color c = clearColor_.withAlpha(1).toSdl();
+    SDL_SetRenderDrawBlendMode(&sdl, SDL_BLENDMODE_NONE);
+    if (!context.offscreen()) {
+        SDL_SetRenderDrawColor(&sdl, 0, 0, 0, 255);
+        SDL_RenderClear(&sdl);
+        if (!covered) {
+            SDL_SetRenderDrawColor(&sdl, c.r, c.g, c.b, 255);
+            const SDL_Rect all{0, 0, kLogicalWidth, kLogicalHeight};
+            SDL_RenderFillRect(&sdl, &all);
+        }
+    } else if (!covered) {
+        SDL_SetRenderDrawColor(&sdl, c.r, c.g, c.b, 255);
+        SDL_RenderClear(&sdl);  // the offscreen target is the logical screen
+    }
+    SDL_SetRenderDrawBlendMode(&sdl, SDL_BLENDMODE_BLEND);
 
     std::vector<WorldRenderer*> renderers;
     for (WorldRenderer* r : engine_.findObjectsOfType<WorldRenderer>())
         if (r->enabled() && !r->destroyRequested()) renderers.push_back(r);
-    for (Camera* camera : Camera::allCameras(engine_)) drawCamera(context, *camera, renderers);
+    for (Camera* camera : cameras) drawCamera(context, *camera, renderers);
 
     // Passes may add or remove passes while drawing; draw the ones present at the start.
     std::vector<std::pair<int, ScreenPass>> passes;

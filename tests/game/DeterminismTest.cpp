@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/AtomicFile.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/render/Renderer.h"
 #include "scenes/GameScenes.h"
 #include "support/Box2DMirror.h"
 #include "support/TestEngine.h"
@@ -107,5 +109,40 @@ TEST(Determinism, ShotsMoveThePiecesAsBox2DAloneWould) {
                 }
             }
         }
+    }
+}
+
+// A headless run draws only the frames whose picture it saves. That picture must not depend on
+// whether the frames before it were drawn (cached copies, uploads, trails): the saved PNG of a shot
+// in flight is byte for byte the same either way.
+TEST(Determinism, SavedPictureIsTheSameWhetherEarlierFramesWereDrawnOrNot) {
+    auto shotPicture = [](int level, bool drawEveryFrame, const std::filesystem::path& file) {
+        testing_support::TestEngine t;
+        tessaro::RegisterGameScenes(*t);
+        EXPECT_TRUE(t->exposed().set("SELECTED_LEVEL", level));
+        t->setRendering(drawEveryFrame);
+        t->loadSceneNow("PlayScene");
+        t->runFrames(2);
+        engine::GameObject* striker = t->findWithTag("Striker");
+        if (!striker) return std::string();
+        striker->getComponent<engine::Rigidbody2D>()->addForce({-3.5f, 9.0f}, engine::ForceMode2D::Impulse);
+        t->runFrames(20);  // the striker in flight, its trail behind it
+        auto& renderer = t->require<engine::Renderer>();
+        const long long drawn = renderer.framesDrawn();
+        std::string error;
+        EXPECT_TRUE(renderer.saveScreenshot(file, &error)) << error;
+        EXPECT_EQ(renderer.framesDrawn(), drawn + 1);
+        EXPECT_EQ(drawn, drawEveryFrame ? 22 : 0);
+        std::string bytes;
+        EXPECT_TRUE(engine::readFile(file, bytes));
+        return bytes;
+    };
+    testing_support::TempDir dir;
+    for (int level : {12, 26}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        std::string alone = shotPicture(level, false, dir.path() / "alone.png");
+        std::string after = shotPicture(level, true, dir.path() / "after.png");
+        ASSERT_GT(alone.size(), 1000u);
+        EXPECT_TRUE(alone == after) << "the PNGs differ";
     }
 }
