@@ -75,6 +75,8 @@ int run(int argc, char** argv) {
     if (!opt.settingsFile.empty() && engine.log().contains("settings file " + opt.settingsFile.string()))
         return fail("settings file " + opt.settingsFile.string() + " is not a JSON object");
 
+    if (!opt.language.empty()) engine.config().set("system_language", opt.language);
+
     WindowRequest window{opt.fullscreen, opt.width, opt.height};
     ScriptDriver driver(engine);
     setUpGame(engine, driver, window);
@@ -83,7 +85,8 @@ int run(int argc, char** argv) {
         return fail("--level: the game has no selectable level " + std::to_string(*opt.level));
 
     if (opt.edit) return runEditor(engine, *opt.edit);
-    if (!opt.headless && !openWindow(engine, error)) return fail(error + " (use --headless to run without a display)");
+    if (!opt.headless && !openWindow(engine, error))
+        return fail(error + " (use --headless to run without a display)");
 
     std::string first = opt.scene;
     if (first.empty()) {

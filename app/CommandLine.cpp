@@ -1,7 +1,10 @@
 #include "app/CommandLine.h"
 
 #include <CLI/CLI.hpp>
+#include <cctype>
 #include <charconv>
+
+#include "engine/platform/SystemLanguage.h"
 
 namespace tessaro::app {
 
@@ -24,6 +27,9 @@ std::optional<Options> parseCommandLine(int argc, char** argv, std::string& erro
     cli.add_option("--script", o.script, "Run an automation script (JSON array of steps)");
     auto* editOpt =
         cli.add_option("--edit", edit, "Open the level editor on level N")->check(CLI::Range(1, 100000));
+    cli.add_option("--language", o.language,
+                   "Device language for the plugin's texts (English, French, German, ...), "
+                   "overriding the setting system_language");
     cli.add_flag("--fullscreen", o.fullscreen, "Play full screen");
     cli.add_option("--size", size, "Window size as WxH, for example 540x960");
     try {
@@ -54,6 +60,25 @@ std::optional<Options> parseCommandLine(int argc, char** argv, std::string& erro
             error = "--size: the window must be at least 100x100";
             return std::nullopt;
         }
+    }
+    if (!o.language.empty()) {
+        // Any case is accepted; the engine's own spelling is kept ("french" -> "French").
+        auto lower = [](std::string_view s) {
+            std::string out;
+            for (char c : s) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return out;
+        };
+        std::string canonical;
+        for (int i = 0; i < static_cast<int>(engine::SystemLanguage::Unknown); ++i) {
+            const char* name = engine::languageName(static_cast<engine::SystemLanguage>(i));
+            if (lower(name) == lower(o.language)) canonical = name;
+        }
+        if (canonical.empty()) {
+            error =
+                "--language: '" + o.language + "' names no language (English, French, German, Spanish, ...)";
+            return std::nullopt;
+        }
+        o.language = canonical;
     }
     if (!o.script.empty() && o.edit) {
         error = "--script and --edit cannot be used together";

@@ -18,6 +18,7 @@ struct Options {
     std::filesystem::path screenshot;  // save the last frame as PNG
     std::filesystem::path script;      // automation script
     std::optional<int> edit;           // open the level editor on this level
+    std::string language;              // the device language ("French"); empty: the system's
     bool fullscreen = false;
     int width = 0, height = 0;  // window size; 0: chosen from the display
 };

@@ -8,6 +8,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/web/Web.h"
 #include "plugin/PluginAutomation.h"
@@ -60,6 +61,42 @@ void addInputSteps(engine::Engine& engine, ScriptDriver& driver) {
         input.injectDrag(from, to, frames.get<int>());
         if (!driver.runUntil([&] { return input.isPointerQueueEmpty(); }, kInputFrameLimit)) {
             error = "the drag did not finish";
+            return false;
+        }
+        engine.frame();
+        return true;
+    });
+    driver.addStep("type", [&engine, &driver](const json& arg, std::string& error) {
+        if (!arg.is_string() || arg.get<std::string>().empty()) {
+            error = "\"type\" needs the text to type";
+            return false;
+        }
+        auto& input = engine.require<engine::Input>();
+        engine::GameObject* focused = input.selected();
+        if (!focused || !focused->getComponent<engine::InputField>()) {
+            error = "no text field has the keyboard focus (tap one first)";
+            return false;
+        }
+        input.injectText(arg.get<std::string>());
+        if (!driver.runUntil([&] { return input.isPointerQueueEmpty(); }, kInputFrameLimit)) {
+            error = "the typing did not finish";
+            return false;
+        }
+        engine.frame();
+        return true;
+    });
+    driver.addStep("key", [&engine, &driver](const json& arg, std::string& error) {
+        const std::string name = arg.is_string() ? arg.get<std::string>() : std::string();
+        const SDL_Keycode key = name.empty() ? SDLK_UNKNOWN : SDL_GetKeyFromName(name.c_str());
+        if (key == SDLK_UNKNOWN) {
+            error = "\"key\" needs a key name such as \"Return\", \"Backspace\" or \"Escape\"" +
+                    (name.empty() ? std::string() : ", not \"" + name + "\"");
+            return false;
+        }
+        auto& input = engine.require<engine::Input>();
+        input.injectKey(key);
+        if (!driver.runUntil([&] { return input.isPointerQueueEmpty(); }, kInputFrameLimit)) {
+            error = "the key press did not finish";
             return false;
         }
         engine.frame();

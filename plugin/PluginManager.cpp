@@ -3,6 +3,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/ui/Canvas.h"
 #include "plugin/AnalyticsManager.h"
+#include "plugin/LocalizationManager.h"
 #include "plugin/PluginResources.h"
 #include "plugin/moreapps/MoreAppsThumb.h"
 #include "plugin/ui/UIManager.h"
@@ -26,8 +27,8 @@ void PluginManager::awake() {
 
 void PluginManager::createServices() {
     // Each service is stored as soon as it exists, so that later ones can use earlier ones
-    // through the single instance. Localisation joins here once it is built.
-    // (localisation)
+    // through the single instance.
+    *_localization = std::make_shared<Localization::CSV::LocalizationManager>(*this);
     *_ui = std::make_shared<UI::UIManager>(*this);
     *_analytics = std::make_shared<Analytics::AnalyticsManager>(*this);
     // (ads)

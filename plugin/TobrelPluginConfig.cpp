@@ -48,7 +48,9 @@ std::string TobrelPluginConfig::TERMS_OF_SERVICE_URL(const engine::Config& confi
 }
 
 std::string TobrelPluginConfig::FEEDBACK_URL(const engine::Config& config) {
-    return joinUrl(config.getString(kWebServerSetting), kFeedbackPath);
+    // Without a web server there is no endpoint (and the form sends nothing).
+    const std::string host = config.getString(kWebServerSetting);
+    return host.empty() ? std::string() : joinUrl(host, kFeedbackPath);
 }
 
 std::string TobrelPluginConfig::FEEDBACK_MAIL(const engine::Config& config) {

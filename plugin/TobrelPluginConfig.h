@@ -56,7 +56,7 @@ class TobrelPluginConfig {
     static std::string VIDEO_XML_URL(const engine::Config& config);
     static std::string PRIVACY_POLICY_URL(const engine::Config& config);
     static std::string TERMS_OF_SERVICE_URL(const engine::Config& config);
-    /// The feedback form's endpoint on the web server.
+    /// The feedback form's endpoint on the web server; empty when the web server setting is.
     static std::string FEEDBACK_URL(const engine::Config& config);
     /// The studio's support e-mail address.
     static std::string FEEDBACK_MAIL(const engine::Config& config);

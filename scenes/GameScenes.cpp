@@ -7,11 +7,13 @@
 #include "progress/LevelSelector.h"
 #include "progress/SceneSwitch.h"
 #include "scenes/PlayScene.h"
+#include "scenes/PluginSampleScene.h"
 
 namespace tessaro {
 
 void RegisterGameScenes(engine::Engine& engine) {
     engine.scenes().add("PlayScene", 2, BuildPlayScene);
+    RegisterPluginSampleScene(engine);
     RegisterInspectedValues(engine);
 }
 

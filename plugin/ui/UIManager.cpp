@@ -1,6 +1,13 @@
 #include "plugin/ui/UIManager.h"
 
+#include "engine/platform/Platform.h"
+#include "engine/web/Web.h"
+#include "plugin/LocalizationManager.h"
 #include "plugin/PluginManager.h"
+#include "plugin/PluginResources.h"
+#include "plugin/ui/ParentalGate.h"
+#include "plugin/ui/RateUs.h"
+#include "plugin/ui/RateUsDialog.h"
 
 namespace TobrelPlugin::UI {
 
@@ -53,6 +60,62 @@ void UIManager::showConsentUpdateDialog(const std::string& url, const std::strin
 
 void UIManager::SendEmail(const std::string& body, const std::string& subject, const std::string& sendTo) {
     ui->sendEmail(body, subject, sendTo);
+}
+
+engine::GameObject* UIManager::cloneTemplate(const engine::Ref<engine::GameObject>& tpl, const char* name) {
+    engine::GameObject* original = tpl.get();
+    if (!original) {
+        root_.engine().log().error(std::string("The plugin root holds no ") + name + " template");
+        return nullptr;
+    }
+    engine::GameObject& clone = root_.engine().instantiate(*original);
+    clone.setActive(true);
+    return &clone;
+}
+
+void UIManager::ShowRateUsDialog(std::function<void(bool)> handler, bool /*requestNative*/) {
+    PluginResources* res = root_.Resources.get();
+    engine::GameObject* clone = res ? cloneTemplate(res->RateUsDialog, "RateUsDialog") : nullptr;
+    auto* dialog = clone ? clone->getComponent<RateUs::RateUsDialog>() : nullptr;
+    if (!dialog) return;
+    auto* texts = root_.localization();
+    const std::string ok = texts ? texts->GetText("ok", "Ok") : "Ok";
+    const std::string later = texts ? texts->GetText("later", "Later") : "Later";
+    dialog->SetButtonText(ok, later);
+    dialog->handler = std::move(handler);
+}
+
+void UIManager::ShowRateUsWithFeedback(std::function<void(bool)> handler) {
+    PluginResources* res = root_.Resources.get();
+    engine::GameObject* clone = res ? cloneTemplate(res->RateUsStar, "RateUsStar") : nullptr;
+    auto* dialog = clone ? clone->getComponent<Feedback::RateUs>() : nullptr;
+    if (!dialog) return;
+    auto* texts = root_.localization();
+    auto text = [&](const char* id, const char* def) { return texts ? texts->GetText(id, def) : def; };
+    const std::string submit = text("ok", "OK");
+    const std::string feedback = text("feedback", "FEEDBACK");
+    const std::string title =
+        text("enjoy", "Enjoying") + " " + root_.engine().require<engine::Platform>().productName() + "?";
+    const std::string instruction = text("tap_text", "Tap a star to rate it on the store.");
+    dialog->SetButtonText(title, instruction, feedback, submit, std::move(handler));
+}
+
+void UIManager::ShowFeedbackDialog() {
+    if (!root_.engine().require<engine::Web>().internetReachable()) return;
+    PluginResources* res = root_.Resources.get();
+    if (res) cloneTemplate(res->Feedback, "Feedback");
+}
+
+void UIManager::ShowParentalGate(const std::string& question, const std::string& answer,
+                                 std::function<void(bool)> handler) {
+    PluginResources* res = root_.Resources.get();
+    engine::GameObject* clone = res ? cloneTemplate(res->ParentalGate, "ParentalGate") : nullptr;
+    auto* gate = clone ? clone->getComponent<Parentalgate::ParentalGate>() : nullptr;
+    if (!gate) return;
+    // Set before the clone's start hooks, which show the question.
+    gate->question = question;
+    gate->answer = answer;
+    gate->handler = std::move(handler);
 }
 
 }  // namespace TobrelPlugin::UI

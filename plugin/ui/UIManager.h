@@ -3,7 +3,8 @@
 // dialogs go through AndroidUI to the studio's native plugin and answer later with the tapped
 // label, on the plugin's thread (see DialogCallback: such a handler touches no scene objects). The
 // parental dialog of the façade shows nothing and passes at once. The in-game dialogs (rate us,
-// feedback) join this class with their own parts. Main thread only.
+// feedback, the parental gate) are clones of the root's templates in the current scene; their
+// handlers run on the main thread. Main thread only.
 //
 //   root->ui()->showDialog("Title", "Message", {"Later", "OK"}, [](std::string label) { ... });
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "plugin/ui/AndroidUI.h"
 
 namespace TobrelPlugin {
@@ -35,7 +37,24 @@ class UIManager {
                                  std::function<void(std::string)> handler);
     void SendEmail(const std::string& body, const std::string& subject, const std::string& sendTo);
 
+    // In-game dialogs, cloned from the root's templates into the current scene -----------------
+    /// The two-button rate dialog; true for "rate now". `requestNative` has no effect.
+    void ShowRateUsDialog(std::function<void(bool)> handler, bool requestNative);
+    /// The star-rating dialog; true when the player rated four or five stars and was sent to the
+    /// store page, false for fewer stars or the feedback button; nothing for a close.
+    void ShowRateUsWithFeedback(std::function<void(bool)> handler);
+    /// The feedback form, when the internet is reachable; otherwise nothing, silently.
+    void ShowFeedbackDialog();
+    /// The in-game parental gate with its question and expected answer ("What is 3 + 4?", "7");
+    /// true for the right answer, false for a wrong one or a close.
+    void ShowParentalGate(const std::string& question, const std::string& answer,
+                          std::function<void(bool)> handler);
+
   private:
+    /// A clone of the template, top-level in the current scene and active; null (with a log
+    /// line) when the root holds no such template.
+    engine::GameObject* cloneTemplate(const engine::Ref<engine::GameObject>& tpl, const char* name);
+
     PluginManager& root_;
     std::unique_ptr<AndroidUI> ui;
 };

@@ -169,7 +169,8 @@ TEST(PluginRoot, ResourcesDeactivateTheTemplatesAndFindChildrenByPath) {
     } cases[] = {{"Dialogs", "PluginManager/Dialogs"},
                  {"Dialogs/Feedback", "PluginManager/Dialogs/Feedback"},
                  {"Dialogs/Feedback/Panel", "PluginManager/Dialogs/Feedback/Panel"},
-                 {"Feedback", nullptr},  // a plain name is a direct child only
+                 {"Panel", nullptr},                      // a plain name is a direct child only
+                 {"Feedback", "PluginManager/Feedback"},  // the scene data's own template
                  {"Dialogs/Nothing", nullptr},
                  {"Nothing", nullptr},
                  {"", nullptr}};

@@ -1,0 +1,183 @@
+#include "plugin/PluginSample.h"
+
+#include <algorithm>
+
+#include "engine/web/Web.h"
+#include "plugin/AnalyticsManager.h"
+#include "plugin/LocalizationData.h"
+#include "plugin/LocalizationManager.h"
+#include "plugin/PluginManager.h"
+#include "plugin/PluginResources.h"
+#include "plugin/TobrelPluginConfig.h"
+#include "plugin/ui/UIManager.h"
+
+namespace TobrelPlugin {
+
+namespace {
+constexpr size_t kHistoryLines = 4;
+}  // namespace
+
+void PluginSample::start() {
+    PluginManager* root = PluginManager::Instance();
+    PluginResources* res = root ? root->Resources.get() : nullptr;
+    // The languages are the header's names after the identifier column's title.
+    if (res && res->Localization) {
+        const std::string header = res->Localization->substr(0, res->Localization->find('\n'));
+        bool title = true;
+        for (const std::string& cell : Localization::CSV::splitCells(header, ';')) {
+            if (cell.empty()) continue;
+            if (title) {
+                title = false;
+                continue;
+            }
+            languages_.push_back(cell);
+        }
+    }
+    if (root && root->localization()) showLocalized(*root->localization());
+    Report("Plugin", root ? "ready, version " + std::to_string(PluginManager::version).substr(0, 3) +
+                                ", device language " + shownLanguage_
+                          : "no plugin root in this scene");
+}
+
+void PluginSample::showLocalized(const Localization::CSV::LocalizationManager& texts) {
+    shownLanguage_ = texts.language();
+    if (engine::Label* l = localizedLabel.get())
+        l->setText(texts.GetText("hello", "Hello, and thanks for playing!"));
+    if (engine::Label* l = languageCaption.get()) l->setText(texts.GetText("language", shownLanguage_));
+}
+
+void PluginSample::NextLanguage() {
+    PluginManager* root = PluginManager::Instance();
+    if (!root || languages_.empty()) {
+        Report("Language", "no localisation table");
+        return;
+    }
+    auto at = std::find(languages_.begin(), languages_.end(), shownLanguage_);
+    const std::string next =
+        at == languages_.end() || at + 1 == languages_.end() ? languages_.front() : *(at + 1);
+    // A preview of the table as a device set to that language reads it.
+    preview_ = std::make_shared<Localization::CSV::LocalizationManager>(*root, next);
+    showLocalized(*preview_);
+    Report("Language", next + (preview_->isReady() ? "" : " (table not loaded: defaults)"));
+}
+
+void PluginSample::Report(const std::string& service, const std::string& result) {
+    const std::string line = service + " \u2192 " + result;
+    engine().log().info("PluginSample: " + service + ": " + result);
+    if (engine::Label* l = outcome.get()) {
+        if (!l->text().empty()) past_.insert(past_.begin(), l->text());
+        if (past_.size() > kHistoryLines) past_.resize(kHistoryLines);
+        l->setText(line);
+    }
+    if (engine::Label* h = history.get()) {
+        std::string text;
+        for (const auto& p : past_) text += (text.empty() ? "" : "\n") + p;
+        h->setText(text);
+    }
+}
+
+void PluginSample::SetProgress(std::optional<float> fraction) {
+    engine::GameObject* bar = progressBar.get();
+    if (!bar) return;
+    bar->setActive(fraction.has_value());
+    if (!fraction) return;
+    if (engine::Image* fill = progressFill.get()) {
+        const float f = std::clamp(*fraction, 0.0f, 1.0f);
+        auto& rt = fill->rectTransform();
+        rt.setSizeWithCurrentAnchors(engine::RectTransform::Axis::Horizontal,
+                                     std::max(1.0f, f * progressWidth));
+    }
+}
+
+std::function<void(bool)> PluginSample::boolReporter(const std::string& service) {
+    auto self = refAs<PluginSample>();
+    return [self, service](bool value) {
+        if (PluginSample* s = self.get()) s->Report(service, value ? "handler(true)" : "handler(false)");
+    };
+}
+
+std::function<void(std::string)> PluginSample::nativeReporter(const std::string& service) {
+    engine::Engine* e = &engine();
+    auto self = refAs<PluginSample>();
+    return [e, self, service](std::string label) {
+        e->post([self, service, label] {
+            if (PluginSample* s = self.get()) s->Report(service, "tapped \"" + label + "\"");
+        });
+    };
+}
+
+void PluginSample::RateUs() {
+    if (PluginManager* root = PluginManager::Instance())
+        root->ui()->ShowRateUsDialog(boolReporter("Rate Us"), false);
+}
+
+void PluginSample::RateWithStars() {
+    if (PluginManager* root = PluginManager::Instance())
+        root->ui()->ShowRateUsWithFeedback(boolReporter("Rate With Stars"));
+}
+
+void PluginSample::FeedbackForm() {
+    PluginManager* root = PluginManager::Instance();
+    if (!root) return;
+    root->ui()->ShowFeedbackDialog();
+    Report("Feedback", engine().require<engine::Web>().internetReachable() ? "form opened"
+                                                                           : "nothing shown: no internet");
+}
+
+void PluginSample::ParentalGate() {
+    if (PluginManager* root = PluginManager::Instance())
+        root->ui()->ShowParentalGate(kQuestion, kAnswer, boolReporter("Parental Gate"));
+}
+
+void PluginSample::ParentalCheck() {
+    if (PluginManager* root = PluginManager::Instance())
+        root->ui()->showParentalDialog(3, 4, boolReporter("Parental Check"));
+}
+
+void PluginSample::NativeAlert() {
+    if (PluginManager* root = PluginManager::Instance())
+        root->ui()->showDialog("Tessaro", "Do you like what you see in the plugin sample?", {"No", "Yes"},
+                               nativeReporter("Native Alert"));
+}
+
+void PluginSample::Consent() {
+    PluginManager* root = PluginManager::Instance();
+    if (!root) return;
+    const auto& c = engine().config();
+    root->ui()->showConsentDialog(TobrelPluginConfig::TERMS_OF_SERVICE_URL(c),
+                                  TobrelPluginConfig::PRIVACY_POLICY_URL(c), nativeReporter("Consent"));
+}
+
+void PluginSample::ConsentUpdate() {
+    PluginManager* root = PluginManager::Instance();
+    if (!root) return;
+    root->ui()->showConsentUpdateDialog(TobrelPluginConfig::PRIVACY_POLICY_URL(engine().config()),
+                                        "personalised ads", nativeReporter("Consent Update"));
+}
+
+void PluginSample::Email() {
+    PluginManager* root = PluginManager::Instance();
+    if (!root) return;
+    const std::string to = TobrelPluginConfig::FEEDBACK_MAIL(engine().config());
+    root->ui()->SendEmail("Hello from the plugin sample.", "Tessaro plugin sample", to);
+    Report("E-mail", "handed to the mail app for " + to);
+}
+
+void PluginSample::AnalyticsEvent() {
+    PluginManager* root = PluginManager::Instance();
+    if (!root || !root->analytics()) return;
+    root->analytics()->LogEvent("Plugin Sample", {"Action", "Analytics Event"});
+    Report("Analytics",
+           PluginManager::IsDebugBuild ? "dropped: development build" : "LogEvent(\"Plugin Sample\") sent");
+}
+
+void PluginSample::visitRefs(engine::RefVisitor& v) {
+    v(outcome);
+    v(history);
+    v(localizedLabel);
+    v(languageCaption);
+    v(progressBar);
+    v(progressFill);
+}
+
+}  // namespace TobrelPlugin
