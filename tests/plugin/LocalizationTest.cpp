@@ -40,6 +40,18 @@ int countKind(engine::Engine& e, engine::LogKind kind) {
     return n;
 }
 
+/// Error and exception lines about the table or its resources (other services of a root in a
+/// bare assets folder have their own complaints).
+int tableLines(engine::Engine& e) {
+    int n = 0;
+    for (const auto& l : e.log().lines())
+        if ((l.kind == engine::LogKind::Error || l.kind == engine::LogKind::Exception) &&
+            (l.text.find("ocalization") != std::string::npos ||
+             l.text.find("not found") != std::string::npos))
+            ++n;
+    return n;
+}
+
 struct LocalizationFixture : ::testing::Test {
     testing_support::TestEngine t;
     PluginManager& root = plugin_test::bootRoot(*t);
@@ -203,7 +215,7 @@ TEST(Localization, FontsAndSpritesComeFromTheResourcesAndMissingOnesFallThrough)
     EXPECT_TRUE(e.log().contains("Localization: font not found: Fonts/Nope"));
     EXPECT_TRUE(e.log().contains("Localization: sprite not found: Sprites/UI/Nope"));
     EXPECT_TRUE(e.log().contains("Localization: font not found: Json/save"));
-    EXPECT_EQ(countKind(e, engine::LogKind::Error), 0) << "missing resources are warnings";
+    EXPECT_EQ(tableLines(e), 0) << "missing resources are warnings";
 }
 
 TEST(Localization, AMissingTableLeavesTheServiceUnreadyWithoutALine) {
@@ -217,8 +229,7 @@ TEST(Localization, AMissingTableLeavesTheServiceUnreadyWithoutALine) {
     EXPECT_FALSE(m.isReady());
     EXPECT_EQ(m.GetText("ok", "OK"), "OK");
     EXPECT_EQ(m.GetSprite("ok", nullptr), nullptr);
-    EXPECT_EQ(countKind(e, engine::LogKind::Error), 0);
-    EXPECT_EQ(countKind(e, engine::LogKind::Exception), 0);
+    EXPECT_EQ(tableLines(e), 0);
 }
 
 TEST(Localization, ARootWithoutResourcesLogsOneExceptionLine) {
