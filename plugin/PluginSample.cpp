@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/ui/Canvas.h"
+#include "engine/ui/InputField.h"
 #include "engine/web/Web.h"
 #include "plugin/AnalyticsManager.h"
 #include "plugin/LocalizationData.h"
@@ -9,12 +11,21 @@
 #include "plugin/PluginManager.h"
 #include "plugin/PluginResources.h"
 #include "plugin/TobrelPluginConfig.h"
+#include "plugin/moreapps/MoreAppsThumb.h"
 #include "plugin/ui/UIManager.h"
+#include "plugin/webview/WebViewManager.h"
 
 namespace TobrelPlugin {
 
 namespace {
 constexpr size_t kHistoryLines = 4;
+constexpr size_t kHistoryCharacters = 46;
+
+/// The first characters of a line, with an ellipsis when it was longer.
+std::string shortened(const std::string& line) {
+    if (engine::utf8Length(line) <= kHistoryCharacters) return line;
+    return std::string(engine::utf8Prefix(line, kHistoryCharacters - 1)) + "\u2026";
+}
 }  // namespace
 
 void PluginSample::start() {
@@ -71,7 +82,7 @@ void PluginSample::Report(const std::string& service, const std::string& result)
     }
     if (engine::Label* h = history.get()) {
         std::string text;
-        for (const auto& p : past_) text += (text.empty() ? "" : "\n") + p;
+        for (const auto& p : past_) text += (text.empty() ? "" : "\n") + shortened(p);
         h->setText(text);
     }
 }
@@ -169,6 +180,36 @@ void PluginSample::AnalyticsEvent() {
     root->analytics()->LogEvent("Plugin Sample", {"Action", "Analytics Event"});
     Report("Analytics",
            PluginManager::IsDebugBuild ? "dropped: development build" : "LogEvent(\"Plugin Sample\") sent");
+}
+
+void PluginSample::MoreApps() {
+    PluginManager* root = PluginManager::Instance();
+    if (!root || !root->moreAppsThumb()) return;
+    auto* canvas = gameObject().getComponent<engine::Canvas>();
+    root->moreAppsThumb()->DisplayMoreAppsThumb(canvas, engine().activeSceneIndex());
+    Report("More Apps",
+           root->moreAppsThumb()->readyToDisplay ? "corner thumbnail asked for" : "catalogue not ready yet");
+}
+
+void PluginSample::WebView() {
+    PluginManager* root = PluginManager::Instance();
+    if (!root || !root->webView()) return;
+    const std::string page = TobrelPluginConfig::joinUrl(
+        engine().config().getString(TobrelPluginConfig::kStorageServerSetting), "/moreapps/pages/index.html");
+    engine::Engine* e = &engine();
+    auto self = refAs<PluginSample>();
+    // Runs on the web view's thread: it only makes the native close call and posts the report.
+    auto redirect = [root, e, self](const std::string& url) -> std::string {
+        if (url.find("back") == std::string::npos) return url;
+        root->webView()->closeWebView();
+        e->post([self] {
+            if (PluginSample* s = self.get()) s->Report("Web View", "closed by the page's back link");
+        });
+        return {};
+    };
+    root->webView()->loadWebView(page, redirect, [](std::string) {});
+    root->webView()->displayWebView();
+    Report("Web View", "showing " + page);
 }
 
 void PluginSample::visitRefs(engine::RefVisitor& v) {

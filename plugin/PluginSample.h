@@ -51,6 +51,10 @@ class PluginSample : public engine::ComponentOf<PluginSample> {
     void ConsentUpdate();
     void Email();
     void AnalyticsEvent();
+    /// The cross-promotion corner thumbnail on the sample's canvas.
+    void MoreApps();
+    /// A page of the studio's storage server in the native web view; its "back" link closes it.
+    void WebView();
     /// Shows the localised label in the table's next language (after the last, the first again).
     void NextLanguage();
 

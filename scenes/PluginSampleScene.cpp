@@ -108,6 +108,8 @@ void BuildPluginSampleScene(engine::Engine& e) {
         {"ConsentUpdateButton", "Consent Update", ui::blueButton(e), &PluginSample::ConsentUpdate},
         {"EmailButton", "E-mail", ui::blueButton(e), &PluginSample::Email},
         {"AnalyticsButton", "Analytics Event", ui::orangeButton(e), &PluginSample::AnalyticsEvent},
+        {"MoreAppsButton", "More Apps", ui::orangeButton(e), &PluginSample::MoreApps},
+        {"WebViewButton", "Web View", ui::orangeButton(e), &PluginSample::WebView},
     };
     for (const auto& s : services) {
         auto press = s.press;
@@ -116,18 +118,21 @@ void BuildPluginSampleScene(engine::Engine& e) {
             .addListener(ref, [press](PluginSample& p) { (p.*press)(); });
     }
 
-    // The outcome card.
-    auto& result = ui::box(canvasObject, "Result", 540, 200, 1000, 330);
+    // The outcome card, clear of the corner where the cross-promotion thumbnail shows.
+    constexpr float cardW = 830, cardH = 380, inner = 750;
+    auto& result = ui::box(canvasObject, "Result", 1060 - cardW / 2, 30 + cardH / 2, cardW, cardH);
     ui::picture(result.gameObject(), cardSprite(e)).setRaycastTarget(false);
-    ui::label(ui::box(result.gameObject(), "ResultTitle", 500, 290, 900, 40).gameObject(), "OUTCOME", 28,
-              ui::kMutedText, true, TextAnchor::MiddleLeft);
-    sample.outcome = ui::label(ui::box(result.gameObject(), "Outcome", 500, 230, 900, 70).gameObject(), "",
-                               42, ui::kInk, true, TextAnchor::MiddleLeft, false)
-                         .refAs<engine::Label>();
-    sample.history = ui::label(ui::box(result.gameObject(), "History", 500, 110, 900, 150).gameObject(), "",
-                               30, ui::kBodyText, false, TextAnchor::UpperLeft, false)
-                         .refAs<engine::Label>();
-    auto& bar = ui::box(result.gameObject(), "ProgressBar", 500, 30, 900, 28);
+    ui::label(ui::box(result.gameObject(), "ResultTitle", cardW / 2, cardH - 45, inner, 40).gameObject(),
+              "OUTCOME", 28, ui::kMutedText, true, TextAnchor::MiddleLeft);
+    sample.outcome =
+        ui::label(ui::box(result.gameObject(), "Outcome", cardW / 2, cardH - 120, inner, 100).gameObject(),
+                  "", 38, ui::kInk, true, TextAnchor::MiddleLeft)
+            .refAs<engine::Label>();
+    sample.history =
+        ui::label(ui::box(result.gameObject(), "History", cardW / 2, 125, inner, 150).gameObject(), "", 28,
+                  ui::kBodyText, false, TextAnchor::UpperLeft, false)
+            .refAs<engine::Label>();
+    auto& bar = ui::box(result.gameObject(), "ProgressBar", cardW / 2, 40, inner, 28);
     auto& track = bar.gameObject().addComponent<engine::Image>();
     track.setSprite(e.require<engine::SpriteAssets>().roundedRect(14));
     track.setType(engine::Image::Type::Sliced);
@@ -143,7 +148,7 @@ void BuildPluginSampleScene(engine::Engine& e) {
     fill.setRaycastTarget(false);
     sample.progressBar = bar.gameObject().ref();
     sample.progressFill = fill.refAs<engine::Image>();
-    sample.progressWidth = 900;
+    sample.progressWidth = inner;
     bar.gameObject().setActive(false);
 }
 
