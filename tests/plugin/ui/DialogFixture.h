@@ -65,8 +65,14 @@ struct DialogFixture : ::testing::Test {
         t->frame();
     }
 
-    /// The analytics events sent so far, as the driver prints them.
-    nlohmann::json events() { return t->require<sdk::analytics::AnalyticsService>().sentAsJson(); }
+    /// The analytics events of this name sent so far, as the driver prints them (other services,
+    /// such as the more-apps start-up, send their own meanwhile).
+    nlohmann::json events(const std::string& name) {
+        nlohmann::json out = nlohmann::json::array();
+        for (const auto& e : t->require<sdk::analytics::AnalyticsService>().sentAsJson())
+            if (e["name"] == name) out.push_back(e);
+        return out;
+    }
 
     /// The addresses handed to the system's opener, one per line (waits up to 5 s for the
     /// detached opener to write its line).

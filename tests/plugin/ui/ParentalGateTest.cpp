@@ -28,7 +28,10 @@ struct GateFixture : dialog_test::DialogFixture {
         auto* l = o ? o->getComponent<engine::Label>() : nullptr;
         return l ? l->text() : "<none>";
     }
-    json lastEvent() { return events().empty() ? json() : events().back(); }
+    json lastEvent() {
+        const json sent = events("Parental_Gate");
+        return sent.empty() ? json() : sent.back();
+    }
     static json gateEvent(const char* feedback) {
         return {{"name", "Parental_Gate"}, {"parameters", {{"Feedback", feedback}}}};
     }
@@ -64,6 +67,7 @@ TEST_F(GateFixture, TheCheckComesOneSecondAfterTheAnswersLengthIsReached) {
         t->runSeconds(0.3);
         EXPECT_EQ(answers, std::vector<bool>{c.pass}) << c.why;
         EXPECT_FALSE(exists(kGate)) << c.why;
+        EXPECT_EQ(events("Parental_Gate").size(), static_cast<size_t>(&c - cases + 1)) << c.why;
         EXPECT_EQ(lastEvent(), gateEvent(c.pass ? "Pass" : "Fail")) << c.why;
         t->runSeconds(1.5);
         EXPECT_EQ(answers.size(), 1u) << c.why << ": later checks die with the gate";
@@ -74,14 +78,14 @@ TEST_F(GateFixture, ClosingDuringTheWaitAnswersFalseAtOnceAndThePendingCheckNeve
     open("What is 3 + 4?", "7");
     press("7");
     t->runSeconds(0.5);
-    const size_t before = events().size();
+    const size_t before = events("Parental_Gate").size();
     tap(std::string(kGate) + "/Panel/CloseButton");
     EXPECT_EQ(answers, std::vector<bool>{false});
     EXPECT_FALSE(exists(kGate));
     EXPECT_EQ(lastEvent(), gateEvent("Canceled"));
     t->runSeconds(2);
     EXPECT_EQ(answers.size(), 1u);
-    EXPECT_EQ(events().size(), before + 1) << "no Pass after the close";
+    EXPECT_EQ(events("Parental_Gate").size(), before + 1) << "no Pass after the close";
 }
 
 TEST_F(GateFixture, ACloseAndACheckInTheSameFrameReportOnce) {

@@ -60,7 +60,9 @@ TEST_F(RateUsFixture, TheTwoButtonDialogReportsTheChoiceAndSendsItsEvent) {
         tap("RateUsDialog(Clone)/Panel/" + std::string(c.button));  // during the entry animation
         EXPECT_EQ(answers, std::vector<bool>{c.answer}) << c.button;
         EXPECT_FALSE(exists("RateUsDialog(Clone)")) << c.button;
-        EXPECT_EQ(events().back(), (json{{"name", "Rate_Us"}, {"parameters", {{"feedback", c.feedback}}}}));
+        const json sent = events("Rate_Us");
+        ASSERT_EQ(sent.size(), &c - cases + 1u);
+        EXPECT_EQ(sent.back(), (json{{"name", "Rate_Us"}, {"parameters", {{"feedback", c.feedback}}}}));
     }
     EXPECT_TRUE(openedNothing()) << "the handler decides what a rating does";
     // The template itself stays inactive under the root.
