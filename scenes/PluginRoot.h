@@ -1,7 +1,8 @@
 #pragma once
 // The plugin root's scene object: "PluginManager" with its PluginResources and PluginManager
-// components (and, as the dialogs are built, their templates below it). It belongs in the first
-// scene; any scene may carry one, since a root created while another exists removes itself.
+// components, the localisation table (assets/Resources/localization.csv) and the four dialog
+// templates below it (scenes/PluginDialogs.h). It belongs in the first scene; any scene may carry
+// one, since a root created while another exists removes itself (and is built without them).
 
 #include "engine/core/Engine.h"
 
