@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <thread>
 
 #include "engine/anim/Tweens.h"
 #include "engine/audio/Audio.h"
@@ -23,6 +26,7 @@ using nlohmann::json;
 namespace {
 
 constexpr int kInputFrameLimit = 100000;
+constexpr double kWaitSeconds = 10, kMaxWaitSeconds = 600;
 
 bool readPoint(const json& v, engine::Vec2& out) {
     if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) return false;
@@ -100,6 +104,47 @@ void addInputSteps(engine::Engine& engine, ScriptDriver& driver) {
             return false;
         }
         engine.frame();
+        return true;
+    });
+    driver.addStep("wait", [&engine](const json& arg, std::string& error) {
+        // Until an object shows ("Path") or no longer shows ({"gone": "Path"}), running frames, at
+        // most a number of real seconds: for what waits on the network or another thread.
+        const char* usage =
+            "\"wait\" needs an object path, or {\"shown\" or \"gone\": \"path\", \"seconds\": 10}";
+        std::string path;
+        bool gone = false;
+        double seconds = kWaitSeconds;
+        if (arg.is_string()) {
+            path = arg.get<std::string>();
+        } else if (arg.is_object()) {
+            for (const auto& [k, v] : arg.items()) {
+                if ((k == "shown" || k == "gone") && v.is_string() && path.empty()) {
+                    path = v.get<std::string>();
+                    gone = k == "gone";
+                } else if (k == "seconds" && v.is_number() && std::isfinite(v.get<double>()) &&
+                           v.get<double>() > 0 && v.get<double>() <= kMaxWaitSeconds) {
+                    seconds = v.get<double>();
+                } else {
+                    error = usage;
+                    return false;
+                }
+            }
+        }
+        if (path.empty()) {
+            error = usage;
+            return false;
+        }
+        auto holds = [&] { return (engine.find(path) != nullptr) != gone; };
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!holds()) {
+            if (std::chrono::steady_clock::now() > end) {
+                error = "'" + path + "' " + (gone ? "still shows" : "did not show") + " after " +
+                        json(seconds).dump() + " s";
+                return false;
+            }
+            engine.frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         return true;
     });
     driver.addStep("screenshot", [&engine](const json& arg, std::string& error) {
