@@ -10,6 +10,7 @@
 #include "engine/anim/Tweens.h"
 #include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
+#include "engine/platform/DesktopWindow.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/UiSystem.h"
@@ -168,6 +169,9 @@ void setUpGame(engine::Engine& engine, ScriptDriver& driver, const WindowRequest
     if (!engine.headless()) {
         renderer.setWindowSize(window.width, window.height);
         renderer.setFullscreen(window.fullscreen);
+        // The window as the player left it, unless the command line says otherwise.
+        engine.require<engine::DesktopWindow>().restore(window.width > 0 && window.height > 0,
+                                                        window.fullscreen);
     }
     addInputSteps(engine, driver);
     TobrelPlugin::AddPluginAutomation(engine, driver);

@@ -42,6 +42,9 @@ fs::path defaultAssetsDir() {
         for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.parent_path();
              dir = dir.parent_path()) {
             if (fs::is_directory(dir / "assets" / "Resources", ec)) return dir / "assets";
+            // An installed game: PREFIX/bin/tessaro with PREFIX/share/tessaro/assets.
+            if (fs::is_directory(dir / "share" / "tessaro" / "assets" / "Resources", ec))
+                return dir / "share" / "tessaro" / "assets";
         }
     }
     return fs::path(TESSARO_SOURCE_ASSETS);

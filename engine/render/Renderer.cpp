@@ -41,6 +41,11 @@ void Renderer::setWindowSize(int width, int height) {
         SDL_SetWindowSize(window_.get(), windowWidth_, windowHeight_);
 }
 
+void Renderer::setWindowPosition(int x, int y) {
+    windowPosition_ = SDL_Point{x, y};
+    if (window_ && !fullscreen_) SDL_SetWindowPosition(window_.get(), x, y);
+}
+
 void Renderer::setFullscreen(bool on) {
     fullscreen_ = on;
     applyWindowMode();
@@ -79,8 +84,22 @@ bool Renderer::openWindow(std::string* error) {
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_.reset(
-        SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags));
+    // A remembered place counts only while its window would show on a display (a monitor that has
+    // gone since must not leave the game out of sight).
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (windowPosition_) {
+        const SDL_Rect want{windowPosition_->x, windowPosition_->y, w, h};
+        for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+            SDL_Rect bounds, seen;
+            if (SDL_GetDisplayBounds(d, &bounds) == 0 && SDL_IntersectRect(&want, &bounds, &seen) &&
+                seen.w >= std::min(w, 100) && seen.h >= std::min(h, 100)) {
+                x = want.x;
+                y = want.y;
+                break;
+            }
+        }
+    }
+    window_.reset(SDL_CreateWindow(title_.c_str(), x, y, w, h, flags));
     if (!window_) return fail(std::string("Cannot open the window: ") + SDL_GetError());
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     windowTarget_.renderer.reset(

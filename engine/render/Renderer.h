@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,7 +68,11 @@ class Renderer : public Module {
     /// The window's size in screen pixels; 0 picks a portrait size that fits the display. Applies
     /// at once when the window is open.
     void setWindowSize(int width, int height);
+    /// Where the window's top-left corner opens, in desktop coordinates; without one (or when the
+    /// place lies on no display) the window opens centred. Applies at once when the window is open.
+    void setWindowPosition(int x, int y);
     void setFullscreen(bool on);
+    bool fullscreen() const { return fullscreen_; }
     void setWindowTitle(std::string title);
     /// Opens the window and its renderer (the first drawn frame does this too). False, with the
     /// reason in `error` and the log, when there is no display or the engine is headless.
@@ -134,6 +139,7 @@ class Renderer : public Module {
     SurfacePtr surface_;
     Target offscreenTarget_;
     int windowWidth_ = 0, windowHeight_ = 0;
+    std::optional<SDL_Point> windowPosition_;
     bool fullscreen_ = false;
     bool windowFailed_ = false;
     std::string title_ = "Tessaro";

@@ -1,0 +1,209 @@
+// The desktop window in a real X window (run under Xvfb by ctest): full screen on F11 and
+// Alt+Enter, the pause while the focus is elsewhere, the window remembered between runs.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/audio/Audio.h"
+#include "engine/core/AtomicFile.h"
+#include "engine/platform/DesktopWindow.h"
+#include "engine/render/Renderer.h"
+#include "support/TestEngine.h"
+
+using engine::DesktopWindow;
+using engine::Renderer;
+
+namespace {
+
+class DesktopWindowTest : public ::testing::Test {
+  protected:
+    testing_support::TempDir dir;
+    std::unique_ptr<engine::Engine> e;
+
+    static void SetUpTestSuite() {
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr)
+            << "these tests need an X display (ctest runs them under Xvfb)";
+    }
+
+    /// A windowed engine on the test's data folder; `setUp` runs before the window opens.
+    void start(const std::function<void(Renderer&, DesktopWindow&)>& setUp = {}) {
+        e.reset();
+        auto options = testing_support::testOptions(dir.path());
+        options.headless = false;
+        e = std::make_unique<engine::Engine>(options);
+        auto& renderer = e->require<Renderer>();
+        auto& window = e->require<DesktopWindow>();
+        if (setUp) setUp(renderer, window);
+        std::string error;
+        ASSERT_TRUE(renderer.openWindow(&error)) << error;
+        settle();
+    }
+    /// A few frames with a short real wait, so that the X server's answers come back as events.
+    void settle(int frames = 6) {
+        for (int i = 0; i < frames; ++i) {
+            SDL_Delay(15);
+            e->frame();
+        }
+    }
+    /// Frames until `done` holds (the X server answers in its own time, slower on a loaded machine).
+    bool waitUntil(const std::function<bool()>& done, int ms = 3000) {
+        for (int waited = 0; waited < ms; waited += 10) {
+            if (done()) return true;
+            SDL_Delay(10);
+            e->frame();
+        }
+        return done();
+    }
+    SDL_Window* window() { return e->require<Renderer>().window(); }
+    bool fullscreen() {
+        return (SDL_GetWindowFlags(window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+               SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    void press(SDL_Keycode key, Uint16 mod) {
+        SDL_Event ev{};
+        ev.type = SDL_KEYDOWN;
+        ev.key.windowID = SDL_GetWindowID(window());
+        ev.key.state = SDL_PRESSED;
+        ev.key.keysym.sym = key;
+        ev.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+        ev.key.keysym.mod = mod;
+        SDL_PushEvent(&ev);
+        settle();
+    }
+};
+
+struct KeyCase {
+    const char* name;
+    SDL_Keycode key;
+    Uint16 mod;
+    bool toggles;
+};
+
+class FullscreenKeys : public DesktopWindowTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(FullscreenKeys, SwitchFullScreenOnAndBackOrLeaveItAlone) {
+    start([](Renderer& r, DesktopWindow&) { r.setWindowSize(400, 700); });
+    ASSERT_FALSE(fullscreen());
+    press(GetParam().key, GetParam().mod);
+    EXPECT_EQ(fullscreen(), GetParam().toggles);
+    press(GetParam().key, GetParam().mod);
+    EXPECT_FALSE(fullscreen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, FullscreenKeys,
+                         ::testing::Values(KeyCase{"F11", SDLK_F11, KMOD_NONE, true},
+                                           KeyCase{"AltEnter", SDLK_RETURN, KMOD_LALT, true},
+                                           KeyCase{"RightAltKeypadEnter", SDLK_KP_ENTER, KMOD_RALT, true},
+                                           KeyCase{"EnterAlone", SDLK_RETURN, KMOD_NONE, false},
+                                           KeyCase{"CtrlEnter", SDLK_RETURN, KMOD_LCTRL, false},
+                                           KeyCase{"F10", SDLK_F10, KMOD_NONE, false}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(DesktopWindowTest, FocusElsewherePausesTimeAndSoundAndItsReturnRestoresThemAsTheyWere) {
+    start([](Renderer& r, DesktopWindow&) { r.setWindowSize(400, 700); });
+    SDL_SetWindowInputFocus(window());
+    settle();
+    auto& time = e->mutableTime();
+    auto& audio = e->require<engine::Audio>();
+    auto& desktop = e->require<DesktopWindow>();
+    struct Case {
+        float scale;
+        bool audioPaused;  // as a full-screen ad leaves them
+    };
+    for (Case c : {Case{1, false}, Case{0.5f, false}, Case{0, true}}) {
+        SCOPED_TRACE(c.scale);
+        time.timeScale = c.scale;
+        audio.setPaused(c.audioPaused);
+        // Another window of the desktop takes the keyboard focus.
+        SDL_Window* other = SDL_CreateWindow("other", 0, 0, 100, 100, SDL_WINDOW_SHOWN);
+        ASSERT_NE(other, nullptr) << SDL_GetError();
+        SDL_SetWindowInputFocus(other);
+        EXPECT_TRUE(waitUntil([&] { return desktop.pausedForFocus(); }));
+        EXPECT_EQ(time.timeScale, 0);
+        EXPECT_TRUE(audio.paused());
+        const double before = e->time().time;
+        settle();
+        EXPECT_EQ(e->time().time, before) << "game time runs on while paused";
+
+        SDL_SetWindowInputFocus(window());
+        EXPECT_TRUE(waitUntil([&] { return !desktop.pausedForFocus(); }));
+        EXPECT_EQ(time.timeScale, c.scale);
+        EXPECT_EQ(audio.paused(), c.audioPaused);
+        SDL_DestroyWindow(other);
+        settle();
+    }
+}
+
+TEST_F(DesktopWindowTest, SizePlaceAndFullScreenAreRememberedForTheNextRun) {
+    start([](Renderer& r, DesktopWindow&) { r.setWindowSize(400, 700); });
+    SDL_SetWindowPosition(window(), 60, 50);
+    SDL_SetWindowSize(window(), 450, 800);
+    auto& desktop = e->require<DesktopWindow>();
+    ASSERT_TRUE(waitUntil([&] {
+        auto& g = desktop.remembered();
+        return g && g->x == 60 && g->y == 50 && g->width == 450 && g->height == 800;
+    }));
+    start([](Renderer&, DesktopWindow& w) { w.restore(false, false); });
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(window(), &x, &y);
+    SDL_GetWindowSize(window(), &width, &height);
+    EXPECT_EQ(x, 60);
+    EXPECT_EQ(y, 50);
+    EXPECT_EQ(width, 450);
+    EXPECT_EQ(height, 800);
+
+    // Left in full screen: the next run opens in full screen, and leaving it gives the window back.
+    press(SDLK_F11, KMOD_NONE);
+    ASSERT_TRUE(fullscreen());
+    start([](Renderer&, DesktopWindow& w) { w.restore(false, false); });
+    EXPECT_TRUE(fullscreen());
+    press(SDLK_F11, KMOD_NONE);
+    SDL_GetWindowSize(window(), &width, &height);
+    EXPECT_EQ(width, 450);
+    EXPECT_EQ(height, 800);
+
+    // The command line's size and full-screen choice win over the remembered ones.
+    start([](Renderer& r, DesktopWindow& w) {
+        r.setWindowSize(300, 500);
+        w.restore(true, false);
+    });
+    SDL_GetWindowSize(window(), &width, &height);
+    EXPECT_EQ(width, 300);
+    EXPECT_EQ(height, 500);
+}
+
+TEST_F(DesktopWindowTest, ARememberedWindowThatCannotBeUsedOpensAsANewOne) {
+    struct Case {
+        const char* name;
+        const char* file;
+        bool warns;
+    };
+    for (Case c : {Case{"damaged", "{\"x\": 1, ", true},
+                   Case{"tiny", R"({"x":0,"y":0,"width":3,"height":3,"fullscreen":false})", true},
+                   Case{"off every display",
+                        R"({"x":90000,"y":90000,"width":400,"height":700,"fullscreen":false})", false}}) {
+        SCOPED_TRACE(c.name);
+        e.reset();
+        ASSERT_TRUE(engine::writeFileAtomically(dir.path() / "window.json", c.file));
+        start([](Renderer& r, DesktopWindow& w) {
+            r.setWindowSize(400, 700);
+            w.restore(false, false);
+        });
+        EXPECT_EQ(e->log().contains("remembered window"), c.warns);
+        int x = 0, y = 0, width = 0, height = 0;
+        SDL_GetWindowPosition(window(), &x, &y);
+        SDL_GetWindowSize(window(), &width, &height);
+        SDL_Rect bounds;
+        ASSERT_EQ(SDL_GetDisplayBounds(0, &bounds), 0);
+        EXPECT_LT(x, bounds.x + bounds.w);
+        EXPECT_LT(y, bounds.y + bounds.h);
+        EXPECT_GE(width, 100);
+        EXPECT_FALSE(fullscreen());
+    }
+}
+
+}  // namespace
