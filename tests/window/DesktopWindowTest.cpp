@@ -27,6 +27,11 @@ class DesktopWindowTest : public ::testing::Test {
     static void SetUpTestSuite() {
         ASSERT_NE(std::getenv("DISPLAY"), nullptr)
             << "these tests need an X display (ctest runs them under Xvfb)";
+        // One display connection for the whole program: the engines of the cases come and go, and an
+        // X server refuses some of many connections opened in quick succession. Held to the end, so
+        // that the X library stays loaded (and named) when the leak check runs at exit.
+        static const bool video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        ASSERT_TRUE(video) << SDL_GetError();
     }
 
     /// A windowed engine on the test's data folder; `setUp` runs before the window opens.
