@@ -4,8 +4,11 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <thread>
 
 #include "app/CommandLine.h"
 #include "app/GameSetup.h"
@@ -116,11 +119,24 @@ int run(int argc, char** argv) {
 
     StopSignals signals;
     long long frames = 0;
+    // A headless run without a frame count plays until it is stopped: at the window's frame rate
+    // (its clock counts 1/60 s a frame), not as fast as the processor allows.
+    const bool pacedHeadless = opt.headless && !opt.frames;
+    const auto frameLength = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(1.0 / engine::Time::kTargetFrameRate));
+    auto nextFrame = std::chrono::steady_clock::now();
     while (!engine.quitRequested()) {
         if (opt.frames && frames >= *opt.frames) break;
         engine.frame();
         ++frames;
-        if (!opt.headless) engine.clock().pace(engine::Time::kTargetFrameRate);
+        if (!opt.headless && !opt.frames) {
+            engine.waitForNextFrame();  // sleeps while nothing is due and nothing comes in
+        } else if (!opt.headless) {
+            engine.clock().pace(engine::Time::kTargetFrameRate);  // a counted run keeps its length
+        } else if (pacedHeadless) {
+            nextFrame = std::max(nextFrame + frameLength, std::chrono::steady_clock::now() - frameLength);
+            std::this_thread::sleep_until(nextFrame);
+        }
         if (signals.received()) engine.requestQuit();
     }
     int code = 0;

@@ -325,6 +325,19 @@ void Animator::sampleClip() {
     }
 }
 
+bool Animator::settled() const {
+    if (!controller_) return true;
+    const Compiled& c = *compiled_;
+    const Runtime& r = *run_;
+    if (!c.valid || c.source != controller_.get()) return false;  // compiled on the next advance
+    if (c.defaultState < 0) return true;
+    if (r.state < 0 || !r.clipDone) return false;
+    if (std::find(r.triggers.begin(), r.triggers.end(), true) != r.triggers.end()) return false;
+    return std::none_of(c.transitions.begin(), c.transitions.end(), [&](const Transition& t) {
+        return (t.from < 0 || t.from == r.state) && t.exitTime >= 0 && t.trigger < 0;
+    });
+}
+
 void Animator::advance(float dt) {
     const Compiled& c = compiled();
     if (c.defaultState < 0) return;

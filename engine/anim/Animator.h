@@ -48,6 +48,9 @@ class Animator : public ComponentOf<Animator> {
     /// One step of `dt` seconds: enters the default state the first time, takes at most one
     /// transition, applies the current clip. Called by the Animators module.
     void advance(float dt);
+    /// True while advancing changes nothing: the state's clip played to its end (not looping), no
+    /// trigger set, no transition waiting for an exit time.
+    bool settled() const;
 
     void onEnable() override;
     void onDisable() override;

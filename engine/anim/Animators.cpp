@@ -12,6 +12,16 @@ void Animators::add(Animator& animator) {
     animators_.push_back(self);
 }
 
+double Animators::secondsUntilWork() const {
+    for (const auto& w : animators_) {
+        auto c = w.lock();
+        if (c && !c->destroyRequested() && c->isActiveAndEnabled() &&
+            !static_cast<const Animator&>(*c).settled())
+            return 0;
+    }
+    return kNoWork;
+}
+
 void Animators::afterUpdate() {
     const float dt = engine_.time().deltaTime;
     // Disabled ones drop out here and come back through add() when they are enabled again.

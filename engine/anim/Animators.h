@@ -24,6 +24,8 @@ class Animators : public Module {
 
     int order() const override { return 110; }  // after the tweens
     void afterUpdate() override;
+    /// Every frame while an animator plays, waits for an exit time or has a trigger set.
+    double secondsUntilWork() const override;
 
   private:
     Engine& engine_;

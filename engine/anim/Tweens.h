@@ -53,6 +53,8 @@ class Tweens : public Module {
     int order() const override { return 100; }
     void beginFrame() override;
     void afterUpdate() override;
+    /// Every frame while a tween runs (or waits out its delay).
+    double secondsUntilWork() const override { return running_.empty() ? kNoWork : 0; }
     void objectDestroyed(GameObject& object) override;
 
   private:

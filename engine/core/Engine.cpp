@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "engine/core/AtomicFile.h"
 
@@ -586,6 +588,28 @@ void Engine::frame(double dt) {
     routines_.setClock(time_.frameCount, time_.time);
     routines_.collect();
     inFrame_ = false;
+}
+
+double Engine::secondsUntilWork() const {
+    if (!posted_.empty() || !pendingStart_.empty() || !pendingScene_.empty() || !destroyQueue_.empty() ||
+        !destroyComponentQueue_.empty())
+        return 0;
+    double s = routines_.secondsUntilDue(time_.timeScale);
+    for (const Module* m : ordered_) s = std::min(s, m->secondsUntilWork());
+    return std::max(0.0, s);
+}
+
+void Engine::waitForNextFrame() {
+    const double work = secondsUntilWork();
+    if (work <= 0) {
+        clock_.pace(Time::kTargetFrameRate);
+        return;
+    }
+    // Nothing to do before `work`: no frame to pace, sleep (woken by input) until then.
+    const double wait = std::min(work, kMaxIdleWait);
+    for (Module* m : std::vector<Module*>(ordered_))
+        if (m->waitForEvents(wait)) return;
+    std::this_thread::sleep_for(std::chrono::duration<double>(wait));
 }
 
 void Engine::runFrames(int n) {

@@ -173,6 +173,16 @@ class Engine {
     void post(std::function<void()> fn) { posted_.push(std::move(fn)); }
     /// True on the thread that made the engine (its main thread).
     bool isMainThread() const { return std::this_thread::get_id() == mainThread_; }
+    /// Real seconds until some work is due: 0 when the next frame has work at once (a module or a
+    /// routine that wants every frame, a posted function, a start hook, a scene load, something to
+    /// destroy), else the earliest timed wait; Module::kNoWork when nothing waits.
+    double secondsUntilWork() const;
+    /// The longest a window at rest sleeps between two frames: routines waiting for a condition,
+    /// functions posted from other threads and components' updates still run this often.
+    static constexpr double kMaxIdleWait = 0.1;
+    /// Ends a frame of a windowed run: holds the frame rate while work is due at once; otherwise
+    /// sleeps until input arrives or the next work is due (at most kMaxIdleWait).
+    void waitForNextFrame();
     /// Set by the window (closed) or the game (quit); the main loop ends.
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }

@@ -3,6 +3,8 @@
 // the frame loop. Modules are created on first use with Engine::require<T>() and live as long as
 // the engine; they run in the order of their `order` value within each phase.
 
+#include <limits>
+
 namespace engine {
 
 class GameObject;
@@ -28,6 +30,16 @@ class Module {
     virtual void endFrame() {}
     /// Told before an object is destroyed, while its components still exist.
     virtual void objectDestroyed(GameObject& /*object*/) {}
+
+    /// No work waits (see secondsUntilWork).
+    static constexpr double kNoWork = std::numeric_limits<double>::infinity();
+    /// Real seconds until this module has work for a frame: 0 while it has work in every frame (a
+    /// tween running, a transfer in flight, a picture that just changed), kNoWork while it has none.
+    /// A window at rest sleeps until the earliest work of any module or routine, or until input.
+    virtual double secondsUntilWork() const { return kNoWork; }
+    /// Blocks until an outside event (input, the window) arrives or `seconds` pass; the event stays
+    /// for the next frame. False when this module reads no such events.
+    virtual bool waitForEvents(double /*seconds*/) { return false; }
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/core/RoutineScheduler.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
@@ -172,6 +173,27 @@ bool RoutineScheduler::isRunning(RoutineId id) const {
     for (auto& e : entries_)
         if (e->id == id) return !e->killed;
     return false;
+}
+
+double RoutineScheduler::secondsUntilDue(float timeScale) const {
+    double soonest = std::numeric_limits<double>::infinity();
+    for (const auto& e : entries_) {
+        if (e->killed || !e->routine.valid() || e->routine.done()) continue;
+        const Routine::Wait& w = e->routine.handle().promise().wait;
+        switch (w.kind) {
+            case Routine::Wait::Kind::Frame:
+                return 0;
+            case Routine::Wait::Kind::Seconds:
+                if (timeScale > 0) soonest = std::min(soonest, (w.until - time_) / timeScale);
+                break;
+            case Routine::Wait::Kind::RealSeconds:
+                soonest = std::min(soonest, w.until - realtime_);
+                break;
+            case Routine::Wait::Kind::Condition:
+                break;
+        }
+    }
+    return std::max(0.0, soonest);
 }
 
 size_t RoutineScheduler::count() const {

@@ -46,6 +46,10 @@ class RoutineScheduler {
     }
     void setRealtime(double realtime) { realtime_ = realtime; }
     size_t count() const;
+    /// Real seconds until a routine is due: 0 when one waits for the next frame, the time left of
+    /// the earliest timed wait (game time over `timeScale`), infinity otherwise. Routines waiting
+    /// for a condition are polled by whatever frames run and set no time.
+    double secondsUntilDue(float timeScale) const;
 
     /// Used by an awaiting routine: starts `child` under the owner of the routine being resumed.
     std::shared_ptr<RoutineState> startChild(Routine child);

@@ -1,6 +1,7 @@
 #include "engine/input/Input.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/input/InputSurface.h"
@@ -168,6 +169,12 @@ void Input::apply(const Raw& e, Batch& deferred) {
             keys_.push_back(e.key);
             break;
     }
+}
+
+bool Input::waitForEvents(double seconds) {
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) return false;
+    SDL_WaitEventTimeout(nullptr, std::max(1, static_cast<int>(std::ceil(seconds * 1000))));
+    return true;
 }
 
 void Input::readSdlEvents(Batch& deferred) {

@@ -53,6 +53,11 @@ class Input : public Module {
     int order() const override { return -100; }
     void beginFrame() override;
     void beforeUpdate() override;
+    /// Every frame while injected input waits to be applied.
+    double secondsUntilWork() const override { return isPointerQueueEmpty() ? kNoWork : 0; }
+    /// With SDL's events running: sleeps until an event arrives (left queued for the next frame)
+    /// or the time is up.
+    bool waitForEvents(double seconds) override;
 
     // State of the current frame -----------------------------------------------------------------
     const std::vector<Touch>& touches() const { return touches_; }

@@ -706,6 +706,15 @@ bool Physics2D::kinematicBodyMoves() const {
     return false;
 }
 
+double Physics2D::secondsUntilWork() const {
+    if (!moving_.empty()) return 0;
+    for (const Rigidbody2D* rb : bodies_) {
+        const b2Body* b = *rb->body_;
+        if (b && b->GetType() != b2_staticBody && b->IsEnabled() && b->IsAwake()) return 0;
+    }
+    return kNoWork;
+}
+
 void Physics2D::fixedStep(float dt) {
     syncTransforms();
     startMoves(dt);

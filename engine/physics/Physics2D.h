@@ -69,6 +69,8 @@ class Physics2D : public Module {
     size_t bodyCount() const;
 
     void fixedStep(float dt) override;
+    /// Every frame while a body is awake (Box2D puts bodies at rest to sleep) or a move is queued.
+    double secondsUntilWork() const override;
     void objectDestroyed(GameObject& object) override;
 
   private:

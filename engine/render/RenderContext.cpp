@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace engine {
@@ -18,7 +19,96 @@ SDL_Vertex vertex(Vec2 screen, SDL_Color color, float u, float v) {
 
 constexpr int kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
 
+// What each helper call writes first into a record.
+enum Op : std::uint32_t { kBeginFrame = 1, kFill, kQuad, kTriangles, kPushClip, kPopClip };
+
 }  // namespace
+
+bool RenderContext::Record::sameAs(const Record& shown) const {
+    if (unknown || shown.unknown || words != shown.words) return false;
+    return std::none_of(shown.textures.begin(), shown.textures.end(),
+                        [](const std::weak_ptr<const void>& t) { return t.expired(); });
+}
+
+void RenderContext::beginRecord() {
+    recording_ = true;
+    record_ = Record{};
+    record_.unknown = false;
+    record_.words.reserve(recordSize_);
+}
+
+RenderContext::Record RenderContext::endRecord() {
+    recording_ = false;
+    recordSize_ = record_.words.size();
+    Record out = std::move(record_);
+    record_ = Record{};
+    return out;
+}
+
+void RenderContext::note(float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    note(bits);
+}
+
+void RenderContext::note(Color c) {
+    note(c.r);
+    note(c.g);
+    note(c.b);
+    note(c.a);
+}
+
+void RenderContext::note(const SDL_Rect* rect) {
+    note(rect ? 1u : 0u);
+    if (!rect) return;
+    for (int v : {rect->x, rect->y, rect->w, rect->h}) note(static_cast<std::uint32_t>(v));
+}
+
+void RenderContext::note(const Texture* texture) {
+    note(texture ? 1u : 0u);
+    if (!texture) return;
+    for (std::uint64_t v : {texture->id(), texture->revision()}) {
+        note(static_cast<std::uint32_t>(v));
+        note(static_cast<std::uint32_t>(v >> 32));
+    }
+    note(static_cast<std::uint32_t>(texture->width()));
+    note(static_cast<std::uint32_t>(texture->height()));
+    // Kept so that a texture gone since cannot pass for a new one that took its identity.
+    auto& kept = record_.textures;
+    std::weak_ptr<const void> life = texture->lifetime();
+    if (kept.empty() || kept.back().owner_before(life) || life.owner_before(kept.back()))
+        kept.push_back(std::move(life));
+}
+
+void RenderContext::beginFrame(std::optional<Color> screen) {
+    if (recording_) {
+        note(kBeginFrame);
+        note(screen ? 1u : 0u);
+        if (screen) note(*screen);
+        return;
+    }
+    drawCalls_ = 0;
+    ++frame_;
+    clips_.clear();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    if (!offscreen_) {
+        // The window: black bars around the logical screen.
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        if (screen) {
+            const SDL_Color c = screen->withAlpha(1).toSdl();
+            SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+            const SDL_Rect all{0, 0, kLogicalWidth, kLogicalHeight};
+            SDL_RenderFillRect(renderer_, &all);
+        }
+    } else if (screen) {
+        const SDL_Color c = screen->withAlpha(1).toSdl();
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+        SDL_RenderClear(renderer_);  // the offscreen target is the logical screen
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
 
 RenderContext::RenderContext(SDL_Renderer& renderer, bool offscreen, Log* log)
     : renderer_(&renderer), offscreen_(offscreen), log_(log) {
@@ -237,6 +327,12 @@ bool RenderContext::drawTurnedRectangle(const Texture& texture, SDL_Texture* upl
 }
 
 void RenderContext::fillRect(const ScreenRect& rect, Color color) {
+    if (recording_) {
+        note(kFill);
+        for (float v : {rect.x, rect.y, rect.width, rect.height}) note(v);
+        note(color);
+        return;
+    }
     if (rect.width <= 0 || rect.height <= 0 || color.a <= 0) return;
     SDL_Color c = color.toSdl();
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
@@ -258,6 +354,15 @@ void RenderContext::drawTexture(const Texture& texture, const ScreenRect& rect, 
 
 void RenderContext::drawQuad(const Texture* texture, const std::array<Vec2, 4>& corners, Color tint,
                              const SDL_Rect* source, bool flipX, bool flipY) {
+    if (recording_) {
+        note(kQuad);
+        note(texture);
+        for (Vec2 c : corners) note(c);
+        note(tint);
+        note(source);
+        note((flipX ? 1u : 0u) | (flipY ? 2u : 0u));
+        return;
+    }
     if (tint.a <= 0) return;
     SDL_Color c = tint.toSdl();
     SDL_Texture* t = nullptr;
@@ -386,6 +491,19 @@ void RenderContext::drawSpriteSliced(const Sprite& sprite, const ScreenRect& rec
 
 void RenderContext::drawTriangles(const Texture* texture, std::span<const ScreenVertex> vertices,
                                   std::span<const int> indices) {
+    if (recording_) {
+        note(kTriangles);
+        note(texture);
+        note(static_cast<std::uint32_t>(vertices.size()));
+        for (const auto& v : vertices) {
+            note(v.position);
+            note(v.color);
+            note(v.uv);
+        }
+        note(static_cast<std::uint32_t>(indices.size()));
+        for (int i : indices) note(static_cast<std::uint32_t>(i));
+        return;
+    }
     if (vertices.empty()) return;
     SDL_Texture* t = nullptr;
     if (texture) {
@@ -407,6 +525,11 @@ void RenderContext::drawTriangles(const Texture* texture, std::span<const Screen
 }
 
 void RenderContext::pushClip(const ScreenRect& rect) {
+    if (recording_) {
+        note(kPushClip);
+        for (float v : {rect.x, rect.y, rect.width, rect.height}) note(v);
+        return;
+    }
     SDL_FRect f = toSdl(rect);
     SDL_Rect r{static_cast<int>(std::floor(f.x)), static_cast<int>(std::floor(f.y)), 0, 0};
     r.w = static_cast<int>(std::ceil(f.x + f.w)) - r.x;
@@ -423,6 +546,10 @@ void RenderContext::pushClip(const ScreenRect& rect) {
 }
 
 void RenderContext::popClip() {
+    if (recording_) {
+        note(kPopClip);
+        return;
+    }
     if (!clips_.empty()) clips_.pop_back();
     applyClip();
 }

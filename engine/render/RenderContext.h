@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -50,6 +51,19 @@ using SdlTexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
 
 class RenderContext {
   public:
+    /// What a frame asked to draw, written down instead of drawn: every helper call with its
+    /// arguments, textures by identity and revision. Two records are the same exactly when the
+    /// frames draw the same picture; a record that cannot tell (a pass drew with the raw renderer)
+    /// is the same as none.
+    struct Record {
+        std::vector<std::uint32_t> words;
+        std::vector<std::weak_ptr<const void>> textures;  // lifetimes of the textures drawn
+        bool unknown = true;
+        /// The same picture as `shown`. A texture of `shown` that is gone may have left its
+        /// identity to a new one: that is never the same.
+        bool sameAs(const Record& shown) const;
+    };
+
     /// `offscreen`: this renderer draws into the offscreen surface (screenshots, headless runs).
     /// Failures (a texture SDL refuses) go to `log` when one is given.
     RenderContext(SDL_Renderer& renderer, bool offscreen, Log* log = nullptr);
@@ -58,7 +72,11 @@ class RenderContext {
     ~RenderContext();
 
     /// The SDL renderer itself, for drawing the helpers do not cover (SDL coordinates, y down).
-    SDL_Renderer& sdl() const { return *renderer_; }
+    /// Taken while recording, it makes the frame's record unknown (see Record).
+    SDL_Renderer& sdl() {
+        if (recording_) record_.unknown = true;
+        return *renderer_;
+    }
     bool offscreen() const { return offscreen_; }
 
     /// Screen space (y up) to SDL's logical coordinates (y down).
@@ -96,13 +114,19 @@ class RenderContext {
     void pushClip(const ScreenRect& rect);
     void popClip();
 
+    /// Starts a frame: no clip, the draw counter at zero, and the screen cleared. In a window the
+    /// bars around the logical screen go black. `screen` fills the logical screen (opaque); none
+    /// when cameras cover all of it.
+    void beginFrame(std::optional<Color> screen);
+
+    /// From here on the helpers write down what they are asked to draw instead of drawing it.
+    void beginRecord();
+    /// Ends recording and hands over what was written down.
+    Record endRecord();
+    bool recording() const { return recording_; }
+
     /// Draw calls made since the context was made or the counter reset.
     long long drawCalls() const { return drawCalls_; }
-    /// Starts a new frame: the draw counter goes back to zero.
-    void resetDrawCalls() {
-        drawCalls_ = 0;
-        ++frame_;
-    }
     /// Drops uploads of textures that no longer exist.
     void collectUploads();
     /// Scaled copies kept for the software renderer (which blits unscaled pictures far faster).
@@ -132,6 +156,15 @@ class RenderContext {
         long long firstFrame = 0;
     };
     void applyClip();
+    void note(std::uint32_t word) { record_.words.push_back(word); }
+    void note(float value);
+    void note(Vec2 v) {
+        note(v.x);
+        note(v.y);
+    }
+    void note(Color c);
+    void note(const SDL_Rect* rect);
+    void note(const Texture* texture);
     /// The texture's part `source` stretched to w x h pixels, made once; null when not worth it.
     SDL_Texture* scaledCopy(const Texture& texture, const SDL_Rect& source, int w, int h);
     /// The texture's part `source` stretched to h x w pixels and turned a quarter clockwise into a
@@ -159,6 +192,9 @@ class RenderContext {
     std::vector<SDL_Rect> clips_;
     std::vector<SDL_Vertex> scratch_;
     long long drawCalls_ = 0;
+    bool recording_ = false;
+    Record record_;
+    size_t recordSize_ = 0;
 };
 
 }  // namespace engine

@@ -23,6 +23,7 @@ SurfacePtr newFrameSurface(int w, int h) {
 Renderer::Renderer(Engine& engine) : engine_(engine) {}
 
 Renderer::~Renderer() {
+    if (watching_) SDL_DelEventWatch(&Renderer::watchWindowEvents, this);
     windowTarget_.context.reset();
     windowTarget_.renderer.reset();
     window_.reset();
@@ -113,6 +114,9 @@ bool Renderer::openWindow(std::string* error) {
     SDL_RenderSetLogicalSize(windowTarget_.renderer.get(), kLogicalWidth, kLogicalHeight);
     windowTarget_.context = std::make_unique<RenderContext>(*windowTarget_.renderer, false, &engine_.log());
     windowFailed_ = false;
+    shown_ = {};
+    if (!watching_) SDL_AddEventWatch(&Renderer::watchWindowEvents, this);
+    watching_ = true;
     return true;
 }
 
@@ -137,7 +141,7 @@ SDL_Rect Renderer::letterbox() const {
 SurfacePtr Renderer::readWindowFrame(std::string* error) {
     if (!window_ && !openWindow(error)) return nullptr;
     SDL_Renderer* r = windowTarget_.renderer.get();
-    drawFrame(*windowTarget_.context);
+    drawWindowFrame(true);
     // The letterboxed picture in window pixels; SDL reads at most this rectangle into the buffer.
     SDL_Rect box = letterbox();
     SurfacePtr raw = newFrameSurface(box.w, box.h);
@@ -201,8 +205,14 @@ void Renderer::render() {
         return;
     }
     if (!window_ && (windowFailed_ || !openWindow())) return;
-    drawFrame(*windowTarget_.context);
-    SDL_RenderPresent(windowTarget_.renderer.get());
+    // The window keeps its last picture while the frame would draw the same one.
+    windowChanged_ = drawWindowFrame(false);
+    if (windowChanged_) SDL_RenderPresent(windowTarget_.renderer.get());
+}
+
+double Renderer::secondsUntilWork() const {
+    if (!engine_.rendering() || engine_.headless() || !window_) return kNoWork;
+    return windowChanged_ || windowStale_.load() ? 0 : kNoWork;
 }
 
 bool Renderer::ensureOffscreen() {
@@ -257,32 +267,14 @@ bool Renderer::saveScreenshot(const std::filesystem::path& file, std::string* er
 }
 
 void Renderer::drawFrame(RenderContext& context) {
-    SDL_Renderer& sdl = context.sdl();
-    context.resetDrawCalls();
-    SDL_RenderSetClipRect(&sdl, nullptr);
     const std::vector<Camera*> cameras = Camera::allCameras(engine_);
-    // The logical screen gets the clear colour unless a camera's background covers all of it; in
-    // a window the letterbox bars around it go black. Both are plain opaque fills.
+    // The logical screen gets the clear colour unless a camera's background covers all of it.
     const bool covered = std::any_of(cameras.begin(), cameras.end(), [](const Camera* cam) {
         const ScreenRect r = cam->pixelRect();
         return cam->clearsBackground() && r.x <= 0 && r.y <= 0 && r.x + r.width >= kLogicalWidth &&
                r.y + r.height >= kLogicalHeight;
     });
-    const SDL_Color c = clearColor_.withAlpha(1).toSdl();
-    SDL_SetRenderDrawBlendMode(&sdl, SDL_BLENDMODE_NONE);
-    if (!context.offscreen()) {
-        SDL_SetRenderDrawColor(&sdl, 0, 0, 0, 255);
-        SDL_RenderClear(&sdl);
-        if (!covered) {
-            SDL_SetRenderDrawColor(&sdl, c.r, c.g, c.b, 255);
-            const SDL_Rect all{0, 0, kLogicalWidth, kLogicalHeight};
-            SDL_RenderFillRect(&sdl, &all);
-        }
-    } else if (!covered) {
-        SDL_SetRenderDrawColor(&sdl, c.r, c.g, c.b, 255);
-        SDL_RenderClear(&sdl);  // the offscreen target is the logical screen
-    }
-    SDL_SetRenderDrawBlendMode(&sdl, SDL_BLENDMODE_BLEND);
+    context.beginFrame(covered ? std::nullopt : std::optional<Color>(clearColor_));
 
     std::vector<WorldRenderer*> renderers;
     for (WorldRenderer* r : engine_.findObjectsOfType<WorldRenderer>())
@@ -298,10 +290,31 @@ void Renderer::drawFrame(RenderContext& context) {
             std::any_of(passes_.begin(), passes_.end(), [id = id](const Pass& p) { return p.id == id; });
         if (stillThere && draw) draw(context);
     }
-    SDL_RenderSetClipRect(&sdl, nullptr);
+    if (context.recording()) return;
+    SDL_RenderSetClipRect(&context.sdl(), nullptr);
     lastDrawCalls_ = context.drawCalls();
     ++framesDrawn_;
     if (framesDrawn_ % 300 == 0) context.collectUploads();
+}
+
+bool Renderer::drawWindowFrame(bool always) {
+    RenderContext& context = *windowTarget_.context;
+    context.beginRecord();
+    drawFrame(context);
+    RenderContext::Record record = context.endRecord();
+    // Any window event (shown, uncovered, resized, ...) or a lost renderer draws the frame again.
+    const bool stale = windowStale_.exchange(false);
+    if (!always && !stale && record.sameAs(shown_)) return false;
+    drawFrame(context);
+    shown_ = std::move(record);
+    return true;
+}
+
+int Renderer::watchWindowEvents(void* self, SDL_Event* event) {
+    const Uint32 type = event->type;
+    if (type == SDL_WINDOWEVENT || type == SDL_RENDER_TARGETS_RESET || type == SDL_RENDER_DEVICE_RESET)
+        static_cast<Renderer*>(self)->windowStale_.store(true);
+    return 1;
 }
 
 void Renderer::drawCamera(RenderContext& context, Camera& camera, std::vector<WorldRenderer*>& renderers) {

@@ -6,6 +6,10 @@
 //   2. the screen-space passes other modules registered (UI canvases, ad overlays, dialogs), by
 //      their order;
 //   3. present (window only).
+// A window draws and presents a frame only when its picture differs from the one it shows: each
+// frame is first written down (RenderContext::Record: every draw with its arguments, textures by
+// identity and revision) and compared with the record of the shown frame; any window event draws
+// again. Offscreen frames are always drawn.
 //
 // Windowed engine (Engine::headless() false): an SDL window (portrait, resizable) whose renderer
 // letterboxes the logical screen with SDL_RenderSetLogicalSize. SDL then maps mouse coordinates to
@@ -21,6 +25,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -63,6 +68,9 @@ class Renderer : public Module {
     int order() const override { return 1000; }
     void afterLateUpdate() override;
     void render() override;
+    /// A window whose last frame showed a new picture (or that must be drawn again) keeps the frame
+    /// rate: what moved is likely to move on.
+    double secondsUntilWork() const override;
 
     // Window (windowed engines only) -------------------------------------------------------------
     /// The window's size in screen pixels; 0 picks a portrait size that fits the display. Applies
@@ -111,7 +119,7 @@ class Renderer : public Module {
     Color offscreenPixel(int x, int rowFromTop) const;
     /// Renders the current frame offscreen and writes it as a PNG; false with the reason.
     bool saveScreenshot(const std::filesystem::path& file, std::string* error = nullptr);
-    /// Frames drawn into the window or offscreen so far.
+    /// Frames drawn into the window or offscreen so far (a window's unchanged frames are not drawn).
     long long framesDrawn() const { return framesDrawn_; }
     /// Draw calls of the last drawn frame.
     long long lastDrawCalls() const { return lastDrawCalls_; }
@@ -128,6 +136,11 @@ class Renderer : public Module {
     };
 
     void drawFrame(RenderContext& context);
+    /// Draws the window's frame unless it would show the picture the window shows already (and
+    /// `always` is off). True when it drew; the caller presents.
+    bool drawWindowFrame(bool always);
+    /// SDL event watch: window events and renderer resets leave the window's picture stale.
+    static int watchWindowEvents(void* self, SDL_Event* event);
     void drawCamera(RenderContext& context, Camera& camera, std::vector<WorldRenderer*>& renderers);
     bool ensureOffscreen();
     void applyWindowMode();
@@ -150,6 +163,10 @@ class Renderer : public Module {
     Color clearColor_ = Color::black();
     long long framesDrawn_ = 0;
     long long lastDrawCalls_ = 0;
+    RenderContext::Record shown_;  // what the window shows
+    std::atomic<bool> windowStale_{true};
+    bool windowChanged_ = true;  // the last window frame was drawn
+    bool watching_ = false;
 };
 
 }  // namespace engine

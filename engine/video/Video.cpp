@@ -25,6 +25,14 @@ void Video::track(VideoPlayer& player) {
     players_.push_back(player.weak_from_this());
 }
 
+double Video::secondsUntilWork() const {
+    for (const auto& w : players_)
+        if (auto c = w.lock())
+            if (!c->destroyed() && c->isActiveAndEnabled() && static_cast<const VideoPlayer&>(*c).busy())
+                return 0;
+    return kNoWork;
+}
+
 void Video::beforeUpdate() {
     std::erase_if(players_, [](const std::weak_ptr<Component>& w) { return w.expired(); });
     const float dt = engine_.time().deltaTime;

@@ -22,6 +22,8 @@ class Video : public Module {
     int order() const override { return 20; }
     void beginFrame() override { ++serial_; }
     void beforeUpdate() override;
+    /// Every frame while a player plays or prepares.
+    double secondsUntilWork() const override;
     /// Counts frames from their very beginning: a player started within a frame, before the
     /// players move on, knows it from this.
     long long frameSerial() const { return serial_; }

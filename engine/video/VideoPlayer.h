@@ -54,6 +54,8 @@ class VideoPlayer : public ComponentOf<VideoPlayer> {
     /// Ends decoding and goes back to the start; the texture keeps its last picture.
     void stop();
     bool isPlaying() const { return rt_->playing; }
+    /// Playing, or opened and still preparing: it has something to do every frame.
+    bool busy() const { return rt_->decoder && !rt_->failed && (rt_->playing || !rt_->prepared); }
 
     /// Seconds of play so far (loops included).
     double time() const { return rt_->clock; }

@@ -40,6 +40,8 @@ class Web : public Module {
     /// Early in the frame, before anything that reads results.
     int order() const override { return -100; }
     void beginFrame() override { pump(); }
+    /// Every frame while a transfer is in flight (it moves on only when pumped).
+    double secondsUntilWork() const override { return activeCount() > 0 ? 0 : kNoWork; }
 
     /// GET of a body as text and bytes.
     WebRequestPtr get(std::string url);

@@ -83,7 +83,10 @@ TEST_F(WindowTest, RenderingPresentsFramesInTheWindow) {
     e->setRendering(true);
     e->runFrames(2);
     EXPECT_TRUE(r.hasWindow());
-    EXPECT_EQ(r.framesDrawn(), 2);
+    EXPECT_EQ(r.framesDrawn(), 1) << "the second frame shows the same picture: not drawn again";
+    e->require<engine::Renderer>().setClearColor(Color::blue());
+    e->runFrames(1);
+    EXPECT_EQ(r.framesDrawn(), 1) << "the camera covers the whole screen: its clear colour shows nowhere";
     EXPECT_EQ(r.offscreenFrame(), nullptr) << "a window run draws offscreen only for screenshots";
     std::string error;
     ASSERT_TRUE(r.saveScreenshot(dir.path() / "window-run.png", &error)) << error;
