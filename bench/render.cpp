@@ -1,5 +1,6 @@
 // Rendering figures: one headless frame at 1080x1920 (software renderer into the offscreen
-// surface) with 100 sprites, then with 40 labels on 3 canvases as well, and a board of tiles.
+// surface) with 100 sprites, then with 40 labels on 3 canvases as well, and a board of tiles with
+// and without its kept tile picture.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -104,6 +105,8 @@ BENCHMARK(HeadlessFrame100Sprites40Labels3Canvases)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+/// A board of 300 tiles under 100 pieces; the tile layer drawn from its kept picture (argument 1)
+/// or drawn every frame (argument 0), side by side in one run.
 void HeadlessFrameBoard300Tiles(benchmark::State& state) {
     BenchDir dir("render");
     Engine e(quietOptions(dir.path));
@@ -114,9 +117,16 @@ void HeadlessFrameBoard300Tiles(benchmark::State& state) {
     o.addComponent<TilemapRenderer>();
     auto tile = std::make_shared<Tile>(Tile{"Tile_Stone", loadSprite(e, "Sprites/Tiles/Tile_Stone", 128)});
     for (int i = 0; i < 300; ++i) map.setTile({i % 15, i / 15, 0}, tile);
+    if (state.range(1)) addSprites(e);
+    e.require<Renderer>().setLayerCaching(state.range(0) != 0);
     runFrames(state, e);
 }
 BENCHMARK(HeadlessFrameBoard300Tiles)
+    ->ArgNames({"cached", "pieces"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

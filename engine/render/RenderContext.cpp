@@ -554,6 +554,77 @@ void RenderContext::popClip() {
     applyClip();
 }
 
+bool RenderContext::copiesExactly() const {
+    if (!software_) return false;
+    float sx = 0, sy = 0;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return false;
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(renderer_, &viewport);
+    return sx == 1 && sy == 1 && w == kLogicalWidth && h == kLogicalHeight && viewport.x == 0 &&
+           viewport.y == 0 && viewport.w == kLogicalWidth && viewport.h == kLogicalHeight;
+}
+
+void RenderContext::drawCached(const std::weak_ptr<const void>& owner, const ScreenRect& area,
+                               const std::function<void()>& draw) {
+    if (recording_) {
+        draw();  // a frame being written down notes the layer's own draws
+        return;
+    }
+    std::erase_if(layers_, [](const Layer& l) { return l.owner.expired(); });
+    if (!caching_ || owner.expired() || !copiesExactly()) {
+        ++cacheRedraws_;
+        draw();
+        return;
+    }
+    auto it = std::find_if(layers_.begin(), layers_.end(), [&](const Layer& l) {
+        return !l.owner.owner_before(owner) && !owner.owner_before(l.owner);
+    });
+    if (it == layers_.end()) it = layers_.insert(layers_.end(), Layer{owner, {}, nullptr});
+    Layer& layer = *it;
+
+    beginRecord();
+    draw();
+    Record now = endRecord();
+    if (now.unknown) {
+        ++cacheRedraws_;
+        draw();
+        return;
+    }
+    if (!layer.picture || !now.sameAs(layer.record)) {
+        if (!layer.picture) {
+            layer.picture.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                                  SDL_TEXTUREACCESS_TARGET, kLogicalWidth, kLogicalHeight));
+            if (!layer.picture) {
+                ++cacheRedraws_;
+                draw();
+                return;
+            }
+            SDL_SetTextureBlendMode(layer.picture.get(), SDL_BLENDMODE_NONE);
+        }
+        // The picture has the screen's coordinates: the layer draws into it exactly as onto the
+        // screen, under the same clip.
+        SDL_Texture* screen = SDL_GetRenderTarget(renderer_);
+        SDL_SetRenderTarget(renderer_, layer.picture.get());
+        applyClip();
+        draw();
+        SDL_SetRenderTarget(renderer_, screen);
+        applyClip();
+        layer.record = std::move(now);
+        ++cacheRedraws_;
+    }
+    const SDL_FRect f = toSdl(area);
+    SDL_Rect r{static_cast<int>(std::floor(f.x)), static_cast<int>(std::floor(f.y)), 0, 0};
+    r.w = static_cast<int>(std::ceil(f.x + f.w)) - r.x;
+    r.h = static_cast<int>(std::ceil(f.y + f.h)) - r.y;
+    const SDL_Rect all{0, 0, kLogicalWidth, kLogicalHeight};
+    SDL_Rect part{};
+    if (!SDL_IntersectRect(&r, &all, &part)) return;
+    SDL_RenderCopy(renderer_, layer.picture.get(), &part, &part);
+    ++drawCalls_;
+}
+
 void RenderContext::applyClip() {
     if (clips_.empty()) {
         SDL_RenderSetClipRect(renderer_, nullptr);

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -119,6 +120,19 @@ class RenderContext {
     /// when cameras cover all of it.
     void beginFrame(std::optional<Color> screen);
 
+    /// Draws what `draw` draws inside `area` from a picture kept since an earlier call, redrawing
+    /// the picture only when what `draw` asks for changed (its record differs): for layers that stay
+    /// still while the rest of the frame moves (the board's tiles). `draw` must first cover `area`
+    /// opaquely. One picture per `owner`, dropped with it. Used only where copying the picture
+    /// gives the very pixels drawing would (a software renderer whose output is the logical
+    /// screen, unscaled); elsewhere, and while recording, `draw` simply draws.
+    void drawCached(const std::weak_ptr<const void>& owner, const ScreenRect& area,
+                    const std::function<void()>& draw);
+    /// Off: every drawCached draws directly (pictures drawn both ways can be compared).
+    void setCaching(bool on) { caching_ = on; }
+    /// How often drawCached drew its layer for real (into its picture, or directly) so far.
+    long long cacheRedraws() const { return cacheRedraws_; }
+
     /// From here on the helpers write down what they are asked to draw instead of drawing it.
     void beginRecord();
     /// Ends recording and hands over what was written down.
@@ -155,7 +169,14 @@ class RenderContext {
         std::uint64_t revision = 0;
         long long firstFrame = 0;
     };
+    struct Layer {
+        std::weak_ptr<const void> owner;
+        Record record;  // what the picture shows
+        SdlTexturePtr picture;
+    };
     void applyClip();
+    /// Whether a picture copied 1:1 lands on the output exactly as drawing it would.
+    bool copiesExactly() const;
     void note(std::uint32_t word) { record_.words.push_back(word); }
     void note(float value);
     void note(Vec2 v) {
@@ -194,6 +215,9 @@ class RenderContext {
     long long drawCalls_ = 0;
     bool recording_ = false;
     Record record_;
+    bool caching_ = true;
+    long long cacheRedraws_ = 0;
+    std::vector<Layer> layers_;
     size_t recordSize_ = 0;
 };
 

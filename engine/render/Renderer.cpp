@@ -113,6 +113,7 @@ bool Renderer::openWindow(std::string* error) {
     }
     SDL_RenderSetLogicalSize(windowTarget_.renderer.get(), kLogicalWidth, kLogicalHeight);
     windowTarget_.context = std::make_unique<RenderContext>(*windowTarget_.renderer, false, &engine_.log());
+    windowTarget_.context->setCaching(layerCaching_);
     windowFailed_ = false;
     shown_ = {};
     if (!watching_) SDL_AddEventWatch(&Renderer::watchWindowEvents, this);
@@ -215,6 +216,19 @@ double Renderer::secondsUntilWork() const {
     return windowChanged_ || windowStale_.load() ? 0 : kNoWork;
 }
 
+void Renderer::setLayerCaching(bool on) {
+    layerCaching_ = on;
+    for (RenderContext* c : {windowTarget_.context.get(), offscreenTarget_.context.get()})
+        if (c) c->setCaching(on);
+}
+
+long long Renderer::layerRedraws() const {
+    long long n = 0;
+    for (const RenderContext* c : {windowTarget_.context.get(), offscreenTarget_.context.get()})
+        if (c) n += c->cacheRedraws();
+    return n;
+}
+
 bool Renderer::ensureOffscreen() {
     if (offscreenTarget_.context) return true;
     surface_ = newFrameSurface(kLogicalWidth, kLogicalHeight);
@@ -231,6 +245,7 @@ bool Renderer::ensureOffscreen() {
     SDL_RenderSetLogicalSize(offscreenTarget_.renderer.get(), kLogicalWidth, kLogicalHeight);
     offscreenTarget_.context =
         std::make_unique<RenderContext>(*offscreenTarget_.renderer, true, &engine_.log());
+    offscreenTarget_.context->setCaching(layerCaching_);
     return true;
 }
 
@@ -321,7 +336,6 @@ void Renderer::drawCamera(RenderContext& context, Camera& camera, std::vector<Wo
     ScreenRect area = camera.pixelRect();
     if (area.width <= 0 || area.height <= 0) return;
     context.pushClip(area);
-    if (camera.clearsBackground()) context.fillRect(area, camera.backgroundColor().withAlpha(1));
 
     struct Item {
         WorldRenderer* renderer;
@@ -344,7 +358,20 @@ void Renderer::drawCamera(RenderContext& context, Camera& camera, std::vector<Wo
         return a.z > b.z;  // farther from the camera (which looks along +z) first
     });
     WorldView view(camera);
-    for (const Item& it : items) it.renderer->draw(context, view);
+    // The background and the still layers above it (tile maps) come from one kept picture,
+    // redrawn only when what they draw changed.
+    size_t still = 0;
+    if (camera.clearsBackground())
+        while (still < items.size() && items[still].renderer->drawsStill()) ++still;
+    if (still > 0) {
+        context.drawCached(camera.weak_from_this(), area, [&] {
+            context.fillRect(area, camera.backgroundColor().withAlpha(1));
+            for (size_t i = 0; i < still; ++i) items[i].renderer->draw(context, view);
+        });
+    } else if (camera.clearsBackground()) {
+        context.fillRect(area, camera.backgroundColor().withAlpha(1));
+    }
+    for (size_t i = still; i < items.size(); ++i) items[i].renderer->draw(context, view);
     context.popClip();
 }
 

@@ -121,6 +121,11 @@ class Renderer : public Module {
     bool saveScreenshot(const std::filesystem::path& file, std::string* error = nullptr);
     /// Frames drawn into the window or offscreen so far (a window's unchanged frames are not drawn).
     long long framesDrawn() const { return framesDrawn_; }
+    /// Kept pictures of still layers (tile maps) on or off, in every target (see
+    /// RenderContext::drawCached); on by default.
+    void setLayerCaching(bool on);
+    /// How often still layers were drawn for real (not copied from their kept picture) so far.
+    long long layerRedraws() const;
     /// Draw calls of the last drawn frame.
     long long lastDrawCalls() const { return lastDrawCalls_; }
 
@@ -166,6 +171,7 @@ class Renderer : public Module {
     RenderContext::Record shown_;  // what the window shows
     std::atomic<bool> windowStale_{true};
     bool windowChanged_ = true;  // the last window frame was drawn
+    bool layerCaching_ = true;
     bool watching_ = false;
 };
 

@@ -51,6 +51,9 @@ class WorldRenderer : public Component {
 
     /// Draws through a camera's view.
     virtual void draw(RenderContext& context, const WorldView& view) = 0;
+    /// True for renderers whose picture changes only with their data, placement and the camera
+    /// (tile maps): a run of them at the bottom of a camera's drawing is kept as one picture.
+    virtual bool drawsStill() const { return false; }
     /// Called once a frame after lateUpdate with the frame's game time (trails, particles).
     virtual void advance(float /*dt*/) {}
 
