@@ -23,6 +23,11 @@ struct ForceCase {
     Vec2 expected;  // velocity after one step
 };
 
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const ForceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class Force : public ::testing::TestWithParam<ForceCase> {};
 
 TEST_P(Force, ChangesVelocityOnceByForceTimesStepOverMass) {

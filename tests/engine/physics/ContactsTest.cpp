@@ -20,6 +20,11 @@ struct BounceCase {
     Vec2 expected;
 };
 
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const BounceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class Bounce : public ::testing::TestWithParam<BounceCase> {};
 
 TEST_P(Bounce, ReboundsOffTileWall) {
@@ -79,6 +84,11 @@ struct TriggerCase {
     float laneY;
 };
 
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const TriggerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TriggerEntry : public ::testing::TestWithParam<TriggerCase> {};
 
 TEST_P(TriggerEntry, ReportsEachEntryOnceAndLetsThrough) {
@@ -127,6 +137,14 @@ INSTANTIATE_TEST_SUITE_P(Shapes, TriggerEntry,
 // Switching a collider off removes it from the simulation; switching it on restores it.
 enum class Switched { WallBox, WallTiles, BallItself };
 
+std::string switchedName(Switched s) {
+    return s == Switched::WallBox ? "WallBox" : s == Switched::WallTiles ? "WallTiles" : "BallItself";
+}
+
+void PrintTo(Switched s, std::ostream* os) {
+    *os << switchedName(s);
+}
+
 class ColliderSwitch : public ::testing::TestWithParam<Switched> {};
 
 TEST_P(ColliderSwitch, OffLetsThroughOnStops) {
@@ -160,11 +178,7 @@ TEST_P(ColliderSwitch, OffLetsThroughOnStops) {
 
 INSTANTIATE_TEST_SUITE_P(Which, ColliderSwitch,
                          ::testing::Values(Switched::WallBox, Switched::WallTiles, Switched::BallItself),
-                         [](const auto& p) {
-                             return std::string(p.param == Switched::WallBox     ? "WallBox"
-                                                : p.param == Switched::WallTiles ? "WallTiles"
-                                                                                 : "BallItself");
-                         });
+                         [](const auto& p) { return switchedName(p.param); });
 
 // Moves along its own x axis through its transform every frame and turns back at every contact,
 // as the game's moving obstacles do.
@@ -201,6 +215,11 @@ struct ObstacleCase {
     Vec2 axis;   // the obstacle's x axis in the world
     float face;  // where the wall begins along that axis
 };
+
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const ObstacleCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ObstacleAgainstWall : public ::testing::TestWithParam<ObstacleCase> {};
 

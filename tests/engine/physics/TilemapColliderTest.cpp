@@ -37,6 +37,11 @@ std::vector<Vec3i> plus(std::vector<Vec3i> a, const std::vector<Vec3i>& b) {
     return a;
 }
 
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const MergeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class Merge : public ::testing::TestWithParam<MergeCase> {};
 
 TEST_P(Merge, CoversExactlyTheCellsWithFewRectangles) {
