@@ -14,6 +14,7 @@
 #include "app/GameSetup.h"
 #include "app/ScriptDriver.h"
 #include "engine/core/Engine.h"
+#include "tools/editor/LevelEditor.h"
 
 namespace tessaro::app {
 
@@ -84,23 +85,32 @@ int run(int argc, char** argv) {
     ScriptDriver driver(engine);
     setUpGame(engine, driver, window);
 
-    if (opt.level && !engine.exposed().set("SELECTED_LEVEL", *opt.level))
-        return fail("--level: the game has no selectable level " + std::to_string(*opt.level));
+    if (opt.level) {
+        std::string why;
+        if (!engine.exposed().set("SELECTED_LEVEL", *opt.level, &why)) return fail("--level: " + why);
+    }
 
-    if (opt.edit) return runEditor(engine, *opt.edit);
-    if (!opt.headless && !openWindow(engine, error))
-        return fail(error + " (use --headless to run without a display)");
-
-    std::string first = opt.scene;
-    if (first.empty()) {
+    // The editor is one more scene: it runs in the same loop as the game (display check,
+    // --frames, --screenshot, signals).
+    std::string first;
+    if (opt.edit) {
+        first = tessaro::editor::RegisterEditorScene(engine, *opt.edit);
+    } else if (opt.scene) {
+        first = *opt.scene;
+        if (first.empty())
+            return fail("--scene needs a scene name; the scenes are " + engine.scenes().namesText());
+        if (!engine.scenes().find(first))
+            return fail("--scene: unknown scene '" + first + "'; the scenes are " +
+                        engine.scenes().namesText());
+    } else {
         // The home screen has build index 0; until a build has it, the lowest registered index opens.
-        const engine::SceneInfo* home = nullptr;
-        for (auto& s : engine.scenes().all())
-            if (!home || s.buildIndex < home->buildIndex) home = &s;
+        const engine::SceneInfo* home = engine.scenes().first();
         if (!home) return fail("no scene is registered");
         first = home->name;
     }
-    if (!engine.scenes().find(first)) return fail("--scene: unknown scene '" + first + "'");
+    if (!opt.headless && !openWindow(engine, error))
+        return fail(error + " (use --headless to run without a display)");
+
     bool wantsPicture = !opt.screenshot.empty();
     // A window shows every frame; a headless run draws only the pictures it saves (the screenshot
     // at the end, a script's screenshot steps), each drawn from the state of its frame.

@@ -4,23 +4,29 @@
 #include <cctype>
 #include <charconv>
 
+#include "engine/platform/Platform.h"
 #include "engine/platform/SystemLanguage.h"
 
 namespace tessaro::app {
 
+std::string versionLine() {
+    return std::string(engine::Platform::kProductName) + " " + engine::Platform::buildVersion();
+}
+
 std::optional<Options> parseCommandLine(int argc, char** argv, std::string& error, std::string& helpText) {
     Options o;
     CLI::App cli{"Tessaro: aim, shoot, pot the coin.", "tessaro"};
-    std::string size;
-    int level = 0, frames = 0, edit = 0;
+    std::string size, scene, level;
+    int frames = 0, edit = 0;
+    cli.set_version_flag("--version", versionLine(), "Print the name and version, then quit");
     cli.add_flag("--headless", o.headless, "Run without a display or sound device, on a simulated clock");
     cli.add_option("--data-dir", o.dataDir, "Folder for stored settings, caches and the log");
     cli.add_option("--assets-dir", o.assetsDir, "Folder of the built-in assets")
         ->check(CLI::ExistingDirectory);
     cli.add_option("--settings", o.settingsFile, "Settings file (JSON) merged over the defaults")
         ->check(CLI::ExistingFile);
-    cli.add_option("--scene", o.scene, "Scene to open first (default: the home screen)");
-    auto* levelOpt = cli.add_option("--level", level, "Selected level")->check(CLI::Range(1, 100000));
+    auto* sceneOpt = cli.add_option("--scene", scene, "Scene to open first (default: the home screen)");
+    auto* levelOpt = cli.add_option("--level", level, "Level to play, from 1 to the number of levels");
     auto* framesOpt = cli.add_option("--frames", frames, "Run this many frames, then quit")
                           ->check(CLI::Range(0, 100000000));
     cli.add_option("--screenshot", o.screenshot, "Save the last frame as a PNG file");
@@ -37,11 +43,25 @@ std::optional<Options> parseCommandLine(int argc, char** argv, std::string& erro
     } catch (const CLI::CallForHelp&) {
         helpText = cli.help();
         return std::nullopt;
+    } catch (const CLI::CallForVersion& v) {
+        helpText = std::string(v.what()) + "\n";
+        return std::nullopt;
     } catch (const CLI::ParseError& e) {
         error = e.what();
         return std::nullopt;
     }
-    if (*levelOpt) o.level = level;
+    if (*sceneOpt) o.scene = scene;
+    if (*levelOpt) {
+        // Read here rather than by the parser, so that every bad value gets the same clear line;
+        // the game checks the range.
+        long long n = 0;
+        auto [end, ec] = std::from_chars(level.data(), level.data() + level.size(), n);
+        if (level.empty() || ec != std::errc() || end != level.data() + level.size()) {
+            error = "--level needs a level number, not '" + level + "'";
+            return std::nullopt;
+        }
+        o.level = n;
+    }
     if (*framesOpt) o.frames = frames;
     if (*editOpt) o.edit = edit;
     if (!size.empty()) {
@@ -82,6 +102,10 @@ std::optional<Options> parseCommandLine(int argc, char** argv, std::string& erro
     }
     if (!o.script.empty() && o.edit) {
         error = "--script and --edit cannot be used together";
+        return std::nullopt;
+    }
+    if (o.scene && o.edit) {
+        error = "--scene and --edit cannot be used together (the editor has its own scene)";
         return std::nullopt;
     }
     if (!o.screenshot.empty() && o.screenshot.extension() != ".png") {

@@ -12,8 +12,9 @@ struct Options {
     std::filesystem::path dataDir;
     std::filesystem::path assetsDir;
     std::filesystem::path settingsFile;
-    std::string scene;                 // empty: the scene of build index 0
-    std::optional<int> level;          // the selected level before the first scene loads
+    std::optional<std::string> scene;  // none: the scene of build index 0
+    std::optional<long long> level;    // the selected level before the first scene loads (the
+                                       // game checks its range)
     std::optional<int> frames;         // run this many frames, then stop
     std::filesystem::path screenshot;  // save the last frame as PNG
     std::filesystem::path script;      // automation script
@@ -23,8 +24,12 @@ struct Options {
     int width = 0, height = 0;  // window size; 0: chosen from the display
 };
 
+/// The line `--version` prints: the product name and the build's version.
+std::string versionLine();
+
 /// Parses the arguments. On a bad or missing value returns nothing and puts one clear line in
-/// `error`; `--help` returns nothing with `helpText` filled and an empty error.
+/// `error`; `--help` and `--version` return nothing with the text to print in `helpText` and an
+/// empty error.
 std::optional<Options> parseCommandLine(int argc, char** argv, std::string& error, std::string& helpText);
 
 }  // namespace tessaro::app

@@ -16,9 +16,9 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/web/Web.h"
 #include "plugin/PluginAutomation.h"
+#include "progress/LevelSelector.h"
 #include "scenes/GameScenes.h"
 #include "sdk/android/WebViewAutomation.h"
-#include "tools/editor/LevelEditor.h"
 
 namespace tessaro::app {
 
@@ -183,13 +183,8 @@ void setUpGame(engine::Engine& engine, ScriptDriver& driver, const WindowRequest
     tessaro::RegisterGameScenes(engine);
     // Until the home screen is part of the build, a run opens straight on the board: on the level
     // the player reached last (as the home screen's Play does), else on the first.
-    if (!engine.scenes().find("HomeScene")) {
-        int last = engine.prefs().getInt("LastLevel", 1);
-        int count = engine.exposed().get("numberOfLevels").is_number_integer()
-                        ? engine.exposed().get("numberOfLevels").get<int>()
-                        : 1;
-        engine.exposed().set("SELECTED_LEVEL", last >= 1 && last <= count ? last : 1);
-    }
+    if (!engine.scenes().find("HomeScene"))
+        engine.exposed().set("SELECTED_LEVEL", tessaro::LevelSelector::StoredLastLevel(engine.prefs()));
 }
 
 bool openWindow(engine::Engine& engine, std::string& error) {
@@ -225,10 +220,6 @@ bool saveScreenshot(engine::Engine& engine, const std::filesystem::path& file, s
         return false;
     }
     return true;
-}
-
-int runEditor(engine::Engine& engine, int level) {
-    return tessaro::editor::RunLevelEditor(engine, level);
 }
 
 }  // namespace tessaro::app

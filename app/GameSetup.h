@@ -20,7 +20,5 @@ void setUpGame(engine::Engine& engine, ScriptDriver& driver, const WindowRequest
 bool openWindow(engine::Engine& engine, std::string& error);
 /// Saves the current frame as PNG; false with a reason.
 bool saveScreenshot(engine::Engine& engine, const std::filesystem::path& file, std::string& error);
-/// The level editor on level N; returns the exit code.
-int runEditor(engine::Engine& engine, int level);
 
 }  // namespace tessaro::app

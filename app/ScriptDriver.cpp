@@ -41,7 +41,8 @@ void ScriptDriver::addBuiltInSteps() {
         }
         int before = engine_.sceneLoadCount();
         if (!engine_.loadScene(arg.get<std::string>())) {
-            error = "unknown scene '" + arg.get<std::string>() + "'";
+            error = "unknown scene '" + arg.get<std::string>() + "'; the scenes are " +
+                    engine_.scenes().namesText();
             return false;
         }
         if (!runUntil([&] { return engine_.sceneLoadCount() > before; }, kSceneLoadFrameLimit)) {
@@ -60,8 +61,9 @@ void ScriptDriver::addBuiltInSteps() {
             error = "the game registers no selected level";
             return false;
         }
-        if (!engine_.exposed().set("SELECTED_LEVEL", arg)) {
-            error = "level " + arg.dump() + " was refused";
+        std::string why;
+        if (!engine_.exposed().set("SELECTED_LEVEL", arg, &why)) {
+            error = why;
             return false;
         }
         return true;

@@ -1,7 +1,7 @@
 #include "scenes/GameScenes.h"
 
 #include <cstdint>
-#include <limits>
+#include <string>
 
 #include "game/JsonSet_.h"
 #include "progress/LevelSelector.h"
@@ -21,17 +21,21 @@ void RegisterInspectedValues(engine::Engine& engine) {
     auto& in = engine.exposed();
     in.add(
         "SELECTED_LEVEL", [] { return nlohmann::json(LevelSelector::SELECTED_LEVEL); },
-        [](const nlohmann::json& v) {
-            if (!v.is_number_integer()) return false;
-            if (v.is_number_unsigned()) {
-                if (v.get<std::uint64_t>() >
-                    static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
-                    return false;
-            } else {
-                auto n = v.get<std::int64_t>();
-                if (n < std::numeric_limits<std::int32_t>::min() ||
-                    n > std::numeric_limits<std::int32_t>::max())
-                    return false;
+        [](const nlohmann::json& v, std::string& why) {
+            if (!v.is_number_integer()) {
+                why = "a level is a whole number, not " + v.dump();
+                return false;
+            }
+            // Compared in 64 bits, so that a number past the 32-bit range is refused, not wrapped.
+            const auto count = static_cast<std::uint64_t>(LevelSelector::numberOfLevels);
+            const bool inRange =
+                v.is_number_unsigned()
+                    ? v.get<std::uint64_t>() >= 1 && v.get<std::uint64_t>() <= count
+                    : v.get<std::int64_t>() >= 1 && v.get<std::int64_t>() <= LevelSelector::numberOfLevels;
+            if (!inRange) {
+                why = "there is no level " + v.dump() + "; the levels are 1 to " +
+                      std::to_string(LevelSelector::numberOfLevels);
+                return false;
             }
             LevelSelector::SELECTED_LEVEL = v.get<std::int32_t>();
             return true;

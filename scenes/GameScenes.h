@@ -9,7 +9,8 @@ namespace tessaro {
 void RegisterGameScenes(engine::Engine& engine);
 
 /// The class-level values the automation driver and tools read: "SELECTED_LEVEL" (which a
-/// script may also set to any 32-bit integer), "numberOfLevels", "Enabled" and "_CameraSize".
+/// script or the command line may also set, to a level from 1 to numberOfLevels),
+/// "numberOfLevels", "Enabled" and "_CameraSize".
 void RegisterInspectedValues(engine::Engine& engine);
 
 }  // namespace tessaro

@@ -19,11 +19,16 @@ class ExposedValues {
   public:
     using Getter = std::function<nlohmann::json()>;
     using Setter = std::function<bool(const nlohmann::json&)>;
+    /// A setter that says why it refuses a value (one line, for the driver's and the command
+    /// line's errors).
+    using ExplainingSetter = std::function<bool(const nlohmann::json&, std::string& why)>;
 
     void add(std::string name, Getter get, Setter set = {});
+    void add(std::string name, Getter get, ExplainingSetter set);
     bool has(std::string_view name) const { return values_.find(name) != values_.end(); }
-    /// False when the value is unknown, read-only, or refuses the given JSON value.
-    bool set(std::string_view name, const nlohmann::json& value);
+    /// False when the value is unknown, read-only, or refuses the given JSON value; `why` (when
+    /// given) then says which.
+    bool set(std::string_view name, const nlohmann::json& value, std::string* why = nullptr);
     nlohmann::json get(std::string_view name) const;
     nlohmann::json all() const;
 
@@ -36,7 +41,7 @@ class ExposedValues {
   private:
     struct Entry {
         Getter get;
-        Setter set;
+        ExplainingSetter set;
     };
     std::map<std::string, Entry, std::less<>> values_;
     std::vector<ObjectDescriber> describers_;

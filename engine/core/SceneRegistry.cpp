@@ -25,6 +25,23 @@ const SceneInfo* SceneRegistry::find(std::string_view name) const {
     return nullptr;
 }
 
+std::string SceneRegistry::namesText() const {
+    std::vector<const SceneInfo*> sorted;
+    for (auto& s : scenes_) sorted.push_back(&s);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const SceneInfo* a, const SceneInfo* b) { return a->buildIndex < b->buildIndex; });
+    std::string out;
+    for (const SceneInfo* s : sorted) out += (out.empty() ? "" : ", ") + s->name;
+    return out;
+}
+
+const SceneInfo* SceneRegistry::first() const {
+    const SceneInfo* lowest = nullptr;
+    for (auto& s : scenes_)
+        if (!lowest || s.buildIndex < lowest->buildIndex) lowest = &s;
+    return lowest;
+}
+
 const SceneInfo* SceneRegistry::find(int buildIndex) const {
     for (auto& s : scenes_)
         if (s.buildIndex == buildIndex) return &s;

@@ -24,6 +24,11 @@ class SceneRegistry {
     const SceneInfo* find(std::string_view name) const;
     const SceneInfo* find(int buildIndex) const;
     const std::vector<SceneInfo>& all() const { return scenes_; }
+    /// The names in build-index order, joined by ", " ("HomeScene, LevelScene, PlayScene"), for
+    /// errors that tell which scenes there are.
+    std::string namesText() const;
+    /// The scene of the lowest build index, or null when none is registered.
+    const SceneInfo* first() const;
 
   private:
     std::vector<SceneInfo> scenes_;

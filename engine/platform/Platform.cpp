@@ -153,7 +153,7 @@ Platform::Platform(Engine& engine) : engine_(engine) {
     }
 }
 
-std::string Platform::version() const {
+std::string Platform::buildVersion() {
     return TESSARO_VERSION;
 }
 

@@ -31,7 +31,9 @@ class Platform : public Module {
 
     std::string productName() const { return kProductName; }
     /// The version the build declares ("1.0.0").
-    std::string version() const;
+    std::string version() const { return buildVersion(); }
+    /// The same, without a module (the command line's --version).
+    static std::string buildVersion();
     std::string packageIdentifier() const { return kPackageIdentifier; }
     /// The setting development_build: "on" or "off" decide; "auto" (the default) gives the
     /// build's own answer (builtAsDevelopmentBuild). Read on every call, so a test or a settings

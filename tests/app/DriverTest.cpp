@@ -1,10 +1,8 @@
-// The automation driver: steps run in order, failures name the step, and the command line answers
-// bad arguments and unreadable scripts with exit code 2.
+// The automation driver: steps run in order and failures name the step (the command line itself is
+// tried through the executable in CommandLineTest.cpp).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
-#include <fstream>
 
 #include "app/ScriptDriver.h"
 #include "engine/core/AtomicFile.h"
@@ -135,39 +133,4 @@ TEST_F(DriverFixture, AFailedStepStopsTheScriptAndNamesItsIndex) {
     long long frameBefore = t->time().frameCount;
     run(R"([{"frames": 3}, {"jump": 1}, {"frames": 100}])", failure);
     EXPECT_EQ(t->time().frameCount, frameBefore + 3) << "nothing after the failed step runs";
-}
-
-namespace {
-int runTessaro(const std::string& args) {
-    std::string cmd = std::string(TESSARO_BINARY_DIR) + "/app/tessaro " + args + " >/dev/null 2>&1";
-    int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-}  // namespace
-
-TEST(CommandLine, BadArgumentsAndUnreadableScriptsExitWithTwo) {
-    testing_support::TempDir dir;
-    std::string data = "--headless --data-dir " + dir.path().string() + " ";
-    auto write = [&](const char* name, const char* text) {
-        auto p = dir.path() / name;
-        std::ofstream(p) << text;
-        return p.string();
-    };
-    std::string notJson = write("bad.json", "[{\"frames\": 1}");
-    std::string notArray = write("obj.json", "{\"frames\": 1}");
-    for (const std::string& args :
-         {std::string("--no-such-flag"), std::string("--frames abc"), std::string("--size 12"),
-          std::string("--size 100x"), std::string("--level 0"), std::string("--screenshot out.jpg"),
-          "--script " + (dir.path() / "missing.json").string(), "--script " + notJson, "--script " + notArray,
-          std::string("--settings /nonexistent/settings.json"), std::string("--scene NoSuchScene")}) {
-        EXPECT_EQ(runTessaro(data + args), 2) << args;
-    }
-    EXPECT_EQ(runTessaro("--help"), 0);
-
-    // A windowed run with no display says so instead of playing in an invisible window.
-    std::string cmd = "env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy " +
-                      std::string(TESSARO_BINARY_DIR) + "/app/tessaro --frames 5 --data-dir " +
-                      dir.path().string() + " >/dev/null 2>&1";
-    int status = std::system(cmd.c_str());
-    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <random>
 
 #include "engine/core/AtomicFile.h"
@@ -496,19 +497,52 @@ TEST(InspectedValues, SelectedLevelIsSettableTheOthersReadOnly) {
     testing_support::TestEngine e;
     RegisterInspectedValues(*e);
     auto& in = e->exposed();
-    EXPECT_TRUE(in.set("SELECTED_LEVEL", 12));
-    EXPECT_EQ(LevelSelector::SELECTED_LEVEL, 12);
-    EXPECT_EQ(in.get("SELECTED_LEVEL"), 12);
-    EXPECT_TRUE(in.set("SELECTED_LEVEL", -3));  // a level with no entry is the loader's to report
-    EXPECT_EQ(LevelSelector::SELECTED_LEVEL, -3);
-    for (const nlohmann::json& bad :
-         {nlohmann::json("7"), nlohmann::json(2.5), nlohmann::json(4294967296LL), nlohmann::json(nullptr)})
-        EXPECT_FALSE(in.set("SELECTED_LEVEL", bad)) << bad.dump();
-    EXPECT_EQ(LevelSelector::SELECTED_LEVEL, -3);
+    for (int good : {1, 12, 60}) {
+        EXPECT_TRUE(in.set("SELECTED_LEVEL", good)) << good;
+        EXPECT_EQ(LevelSelector::SELECTED_LEVEL, good);
+        EXPECT_EQ(in.get("SELECTED_LEVEL"), good);
+    }
+    struct Refused {
+        nlohmann::json value;
+        const char* why;
+    };
+    for (const Refused& bad : {Refused{0, "there is no level 0; the levels are 1 to 60"},
+                               Refused{-5, "there is no level -5; the levels are 1 to 60"},
+                               Refused{61, "there is no level 61; the levels are 1 to 60"},
+                               Refused{2147483647, "there is no level 2147483647"},
+                               Refused{4294967297LL, "there is no level 4294967297"},
+                               Refused{-4294967295LL, "there is no level -4294967295"},
+                               Refused{"7", "a level is a whole number, not \"7\""},
+                               Refused{2.5, "a level is a whole number"}, Refused{nullptr, "whole number"}}) {
+        std::string why;
+        EXPECT_FALSE(in.set("SELECTED_LEVEL", bad.value, &why)) << bad.value.dump();
+        EXPECT_NE(why.find(bad.why), std::string::npos) << why;
+    }
+    EXPECT_EQ(LevelSelector::SELECTED_LEVEL, 60) << "a refused value leaves the level as it was";
     EXPECT_EQ(in.get("numberOfLevels"), 60);
-    EXPECT_FALSE(in.set("numberOfLevels", 10));
+    std::string why;
+    EXPECT_FALSE(in.set("numberOfLevels", 10, &why));
+    EXPECT_EQ(why, "numberOfLevels is read-only");
     EXPECT_EQ(in.get("Enabled"), true);
     EXPECT_FALSE(in.set("Enabled", false));
     EXPECT_TRUE(in.has("_CameraSize"));
     LevelSelector::SELECTED_LEVEL = 0;
+}
+
+TEST(StoredLastLevel, ALevelOutsideTheGameReadsAsOne) {
+    testing_support::TestEngine e;
+    struct Case {
+        std::optional<int> stored;
+        int read;
+    };
+    for (const Case& c : {Case{std::nullopt, 1}, Case{1, 1}, Case{37, 37}, Case{60, 60}, Case{61, 1},
+                          Case{999, 1}, Case{0, 1}, Case{-5, 1}, Case{2147483647, 1}}) {
+        if (c.stored)
+            e->prefs().setInt(PrefsHandler::LAST_PLAYER_LEVEL, *c.stored);
+        else
+            e->prefs().deleteKey(PrefsHandler::LAST_PLAYER_LEVEL);
+        EXPECT_EQ(LevelSelector::StoredLastLevel(e->prefs()), c.read) << c.stored.value_or(-1);
+    }
+    e->prefs().setString(PrefsHandler::LAST_PLAYER_LEVEL, "7");
+    EXPECT_EQ(LevelSelector::StoredLastLevel(e->prefs()), 1) << "a text is no level";
 }

@@ -207,9 +207,3 @@ TEST_F(Editor, MouseAndKeysDriveTheOperations) {
     EXPECT_EQ(d.cameraSize, 5.0f);
     EXPECT_EQ(keys(), (std::vector<std::string>{"Level1", "Level2"}));
 }
-
-TEST(EditorRun, NeedsAWindow) {
-    testing_support::TestEngine e;
-    EXPECT_EQ(editor::RunLevelEditor(*e, 3), 2);
-    EXPECT_TRUE(e->log().contains("The level editor needs a window"));
-}

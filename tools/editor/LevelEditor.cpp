@@ -341,18 +341,4 @@ std::string RegisterEditorScene(engine::Engine& engine, int level) {
     return name;
 }
 
-int RunLevelEditor(engine::Engine& engine, int level) {
-    if (engine.headless()) {
-        engine.log().error("The level editor needs a window; run it without --headless");
-        return 2;
-    }
-    engine.setRendering(true);
-    engine.loadSceneNow(RegisterEditorScene(engine, level));
-    while (!engine.quitRequested()) {
-        engine.frame();
-        engine.clock().pace(engine::Time::kTargetFrameRate);
-    }
-    return 0;
-}
-
 }  // namespace tessaro::editor

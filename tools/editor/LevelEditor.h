@@ -89,11 +89,8 @@ class LevelEditor : public engine::ComponentOf<LevelEditor> {
     std::string statusText_;
 };
 
-/// Registers the editor scene of a level ("Level" followed by the number) and returns its name.
+/// Registers the editor scene of a level ("Level" followed by the number) and returns its name;
+/// `tessaro --edit N` opens it like any first scene (in a window, or headless for tests).
 std::string RegisterEditorScene(engine::Engine& engine, int level);
-
-/// Runs the editor on level N in the window until it is closed; returns the process exit code (0,
-/// or 2 when there is no window to edit in).
-int RunLevelEditor(engine::Engine& engine, int level);
 
 }  // namespace tessaro::editor
