@@ -16,6 +16,8 @@ pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
 if(TESSARO_BUILD_TESTS)
   find_package(GTest REQUIRED)
+  # The tests compress fixtures of their own (an image whose small file names a huge picture).
+  find_package(ZLIB REQUIRED)
 endif()
 if(TESSARO_BUILD_BENCH)
   find_package(benchmark REQUIRED)

@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace engine {
@@ -52,14 +53,38 @@ std::shared_ptr<Texture> Texture::fromFile(const std::filesystem::path& file, st
     return std::make_shared<Texture>(std::move(s), file.stem().string());
 }
 
+std::optional<std::string> Texture::exceedsLimit(const ImageHeader& header, ImageSizeLimit limit) {
+    if (header.width <= limit.maxWidth && header.height <= limit.maxHeight) return std::nullopt;
+    return "the picture is " + std::to_string(header.width) + "x" + std::to_string(header.height) +
+           " pixels, larger than the limit of " + std::to_string(limit.maxWidth) + "x" +
+           std::to_string(limit.maxHeight);
+}
+
 std::shared_ptr<Texture> Texture::fromBytes(std::span<const std::uint8_t> bytes, std::string* error,
-                                            std::string name) {
+                                            std::string name, ImageSizeLimit limit) {
     if (bytes.empty()) {
         if (error) *error = "no image bytes";
         return nullptr;
     }
+    // The size comes from the header, before anything is decoded; the decoder is then told the
+    // format the header showed, so that it cannot pick another one from the bytes.
+    std::string why;
+    auto header = ImageHeader::read(bytes, &why);
+    if (!header) {
+        if (error) *error = why;
+        return nullptr;
+    }
+    if (auto tooLarge = exceedsLimit(*header, limit)) {
+        if (error) *error = *tooLarge;
+        return nullptr;
+    }
+    if (bytes.size() > static_cast<size_t>(INT32_MAX)) {
+        if (error) *error = "the image is too large to read";
+        return nullptr;
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SurfacePtr s(rw ? IMG_Load_RW(rw, 1) : nullptr);
+    const char* type = header->format == ImageHeader::Format::Png ? "PNG" : "JPG";
+    SurfacePtr s(rw ? IMG_LoadTyped_RW(rw, 1, type) : nullptr);
     if (!s) {
         if (error) *error = std::string("cannot decode image: ") + IMG_GetError();
         return nullptr;

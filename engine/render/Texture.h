@@ -11,10 +11,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "engine/render/Color.h"
+#include "engine/render/ImageHeader.h"
 
 namespace engine {
 
@@ -22,6 +24,13 @@ struct SurfaceDeleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+/// The largest picture made from encoded bytes. A larger one is refused from its header, before
+/// any pixel is allocated (a small file can name a picture of gigabytes).
+struct ImageSizeLimit {
+    std::uint32_t maxWidth = 4096;
+    std::uint32_t maxHeight = 4096;
+};
 
 class Texture {
   public:
@@ -33,9 +42,13 @@ class Texture {
 
     /// A PNG or JPEG file; null (and the reason in `error`) when it cannot be read.
     static std::shared_ptr<Texture> fromFile(const std::filesystem::path& file, std::string* error = nullptr);
-    /// An encoded image (PNG, JPEG) in memory, as a web request delivers it; null on bad bytes.
+    /// An encoded image (PNG, JPEG) in memory, as a web request delivers it; null (and the reason
+    /// in `error`) on bad bytes, on another format and on a picture larger than `limit`.
     static std::shared_ptr<Texture> fromBytes(std::span<const std::uint8_t> bytes,
-                                              std::string* error = nullptr, std::string name = {});
+                                              std::string* error = nullptr, std::string name = {},
+                                              ImageSizeLimit limit = {});
+    /// Null when the picture the header names fits the limit, else the reason.
+    static std::optional<std::string> exceedsLimit(const ImageHeader& header, ImageSizeLimit limit);
     /// A copy of an SDL surface (text rendered by SDL2_ttf, for instance).
     static std::shared_ptr<Texture> fromSurface(const SDL_Surface& surface, std::string name = {});
     /// A texture of one colour.

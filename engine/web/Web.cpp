@@ -165,6 +165,18 @@ WebLimits Web::limits() const {
     const long long redirects = c.getInt("web_max_redirects", d.maxRedirects);
     l.maxRedirects = static_cast<long>(std::clamp<long long>(redirects, 0, 20));
     l.verifyTls = c.getBool("web_verify_tls", d.verifyTls);
+    const auto side = [&](const char* key, std::uint32_t def) {
+        const long long v = c.getInt(key, def);
+        if (v < 1 || v > 65535) {
+            engine_.log().warning(std::string("Setting ") + key +
+                                  " must be a whole number of pixels from 1 to " + "65535; using " +
+                                  std::to_string(def));
+            return def;
+        }
+        return static_cast<std::uint32_t>(v);
+    };
+    l.maxImage.maxWidth = side("web_max_image_width", d.maxImage.maxWidth);
+    l.maxImage.maxHeight = side("web_max_image_height", d.maxImage.maxHeight);
     return l;
 }
 
@@ -370,7 +382,7 @@ void Web::complete(Transfer& t, int curlCode) {
         engine_.log().warning("Web request to " + forLog(r.url()) + " failed: " + r.error());
         return;
     }
-    conclude(r);
+    conclude(r, t.limits);
 }
 
 void Web::readFileAddress(WebRequest& r, const WebLimits& limits) {
@@ -402,14 +414,24 @@ void Web::readFileAddress(WebRequest& r, const WebLimits& limits) {
     r.received_ = data.size();
     r.expected_ = static_cast<std::int64_t>(data.size());
     r.body_ = std::move(data);
-    conclude(r);
+    conclude(r, limits);
 }
 
-void Web::conclude(WebRequest& r) {
+void Web::conclude(WebRequest& r, const WebLimits& limits) {
     if (r.kind() == WebRequest::Kind::Texture) {
         std::string why;
         const auto* data = reinterpret_cast<const std::uint8_t*>(r.body_.data());
-        r.texture_ = Texture::fromBytes(std::span(data, r.body_.size()), &why, r.url());
+        const std::span bytes(data, r.body_.size());
+        // A picture over the size limit is refused from its header: a small file can name one of
+        // gigabytes, which would stall the frame while it is decoded.
+        if (auto header = ImageHeader::read(bytes))
+            if (auto tooLarge = Texture::exceedsLimit(*header, limits.maxImage)) {
+                r.finish("Image refused: " + *tooLarge +
+                         " (settings web_max_image_width, web_max_image_height)");
+                engine_.log().warning("Web request to " + forLog(r.url()) + " failed: " + r.error());
+                return;
+            }
+        r.texture_ = Texture::fromBytes(bytes, &why, r.url(), limits.maxImage);
         if (!r.texture_) {
             r.finish("Cannot decode the image: " + why);
             engine_.log().warning("Web request to " + forLog(r.url()) + " failed: " + r.error());

@@ -10,7 +10,9 @@
 // Limits come from the settings (engine.config()) when a request starts:
 //   web_connect_timeout (s, 10), web_timeout (s, 60), web_low_speed_limit (bytes/s, 100),
 //   web_low_speed_time (s, 20), web_max_body_bytes (64 MiB), web_max_redirects (5),
-//   web_verify_tls (true); network = auto | on | off forces the reachability.
+//   web_verify_tls (true), web_max_image_width and web_max_image_height (pixels, 4096: larger
+//   pictures are refused from their header, before decoding); network = auto | on | off forces
+//   the reachability.
 // Main thread only.
 
 #include <filesystem>
@@ -77,7 +79,7 @@ class Web : public Module {
                             "Content-Type: application/x-www-form-urlencoded"});
     void readFileAddress(WebRequest& request, const WebLimits& limits);
     void complete(Transfer& t, int curlCode);
-    void conclude(WebRequest& request);
+    void conclude(WebRequest& request, const WebLimits& limits);
 
     Engine& engine_;
     std::unique_ptr<CurlMulti> multi_;

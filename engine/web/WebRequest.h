@@ -22,6 +22,7 @@ struct WebLimits {
     std::uint64_t maxBodyBytes = 64ull << 20;  // with or without Content-Length
     long maxRedirects = 5;                     // followed only to http and https
     bool verifyTls = true;
+    ImageSizeLimit maxImage;  // texture requests: the largest picture decoded
 };
 
 class WebRequest {

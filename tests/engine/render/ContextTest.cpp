@@ -1,12 +1,15 @@
 // The drawing helpers other modules use in their screen passes (nine-slice sprites, clips), several
 // cameras, and textures made from bytes.
 
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
+#include <span>
 
 #include "RenderFixtures.h"
+#include "support/ImageFixtures.h"
 
 using namespace render_test;
 using engine::RenderContext;
@@ -136,6 +139,72 @@ TEST(TextureTest, FromBytesDecodesLikeTheFileAndRefusesGarbage) {
     EXPECT_NE(error.find("/no/such/picture.png"), std::string::npos);
     EXPECT_EQ(engine::Texture::fromRgba(2, 2, std::vector<std::uint8_t>(15)), nullptr);
     EXPECT_EQ(engine::Texture::solid(0, 4, Color::red()), nullptr);
+}
+
+// A picture is refused from its header when it is larger than the limit, before any pixel is
+// allocated: the 30000x30000 PNG is a file of under a megabyte whose pixels would take gigabytes.
+TEST(TextureTest, FromBytesRefusesPicturesOverTheLimitFromTheirHeader) {
+    engine::SurfacePtr small(SDL_CreateRGBSurfaceWithFormat(0, 64, 48, 32, SDL_PIXELFORMAT_RGBA32));
+    ASSERT_NE(small, nullptr);
+    SDL_FillRect(small.get(), nullptr, SDL_MapRGBA(small->format, 10, 20, 200, 255));
+    auto encode = [&](bool png) {
+        std::vector<std::uint8_t> buf(1 << 20);
+        SDL_RWops* rw = SDL_RWFromMem(buf.data(), static_cast<int>(buf.size()));
+        const int rc = png ? IMG_SavePNG_RW(small.get(), rw, 0) : IMG_SaveJPG_RW(small.get(), rw, 0, 90);
+        const auto size = SDL_RWtell(rw);
+        SDL_RWclose(rw);
+        EXPECT_EQ(rc, 0) << IMG_GetError();
+        buf.resize(static_cast<size_t>(size));
+        return std::string(buf.begin(), buf.end());
+    };
+    auto bmp = [&] {
+        std::vector<std::uint8_t> buf(1 << 20);
+        SDL_RWops* rw = SDL_RWFromMem(buf.data(), static_cast<int>(buf.size()));
+        SDL_SaveBMP_RW(small.get(), rw, 0);
+        const auto size = SDL_RWtell(rw);
+        SDL_RWclose(rw);
+        return std::string(buf.begin(), buf.begin() + size);
+    };
+    const std::string bomb = testing_support::blackPng(30000, 30000);
+    EXPECT_LT(bomb.size(), 1'000'000u);
+
+    const engine::ImageSizeLimit fits{64, 48};
+    struct Case {
+        const char* name;
+        std::string bytes;
+        engine::ImageSizeLimit limit;
+        int width;          // 0: refused
+        const char* error;  // part of the reason when refused
+    };
+    const Case cases[] = {
+        {"PngAtTheLimit", encode(true), fits, 64, ""},
+        {"JpegAtTheLimit", encode(false), fits, 64, ""},
+        {"BlackPngAtTheLimit", testing_support::blackPng(64, 48), fits, 64, ""},
+        {"PngOneColumnOver", testing_support::blackPng(65, 48), fits, 0,
+         "the picture is 65x48 pixels, larger than the limit of 64x48"},
+        {"PngOneRowOver", testing_support::blackPng(64, 49), fits, 0, "64x49 pixels"},
+        {"JpegHeaderOver", testing_support::jpegHeader(65, 10), fits, 0, "65x10 pixels"},
+        {"BombAgainstTheDefault",
+         bomb,
+         {},
+         0,
+         "the picture is 30000x30000 pixels, larger than the limit of 4096x4096"},
+        {"JpegWithoutSize", testing_support::jpegHeader(0, 10), fits, 0, "gives no size"},
+        {"PngCutShort", bomb.substr(0, 16), {}, 0, "no IHDR"},
+        {"OtherFormat", bmp(), fits, 0, "not a PNG or JPEG image"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto* data = reinterpret_cast<const std::uint8_t*>(c.bytes.data());
+        auto t = engine::Texture::fromBytes(std::span(data, c.bytes.size()), &error, c.name, c.limit);
+        if (c.width) {
+            ASSERT_NE(t, nullptr) << c.name << ": " << error;
+            EXPECT_EQ(t->width(), c.width) << c.name;
+        } else {
+            EXPECT_EQ(t, nullptr) << c.name;
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+        }
+    }
 }
 
 }  // namespace

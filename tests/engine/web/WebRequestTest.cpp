@@ -12,6 +12,7 @@
 
 #include "LocalServers.h"
 #include "engine/core/AtomicFile.h"
+#include "support/ImageFixtures.h"
 #include "support/TestEngine.h"
 
 extern char** environ;
@@ -301,6 +302,46 @@ TEST_F(WebRequests, TexturesAreDecoded) {
     ASSERT_TRUE(runUntilDone(*t, *bad));
     EXPECT_NE(bad->error().find("Cannot decode the image"), std::string::npos) << bad->error();
     EXPECT_EQ(bad->texture(), nullptr);
+}
+
+// A picture from the network larger than the limit is refused from its header, with a log line;
+// the limit is a setting.
+TEST_F(WebRequests, PicturesOverTheSizeLimitAreRefusedBeforeDecoding) {
+    const std::string bomb = testing_support::blackPng(30000, 30000);  // 875 KB, 900 megapixels
+    const std::string wide = testing_support::blackPng(17, 16), square = testing_support::blackPng(16, 16);
+    HttpServer server([&](httplib::Server& s) {
+        s.Get("/bomb.png",
+              [&](const httplib::Request&, httplib::Response& res) { res.set_content(bomb, "image/png"); });
+        s.Get("/wide.png",
+              [&](const httplib::Request&, httplib::Response& res) { res.set_content(wide, "image/png"); });
+        s.Get("/square.png",
+              [&](const httplib::Request&, httplib::Response& res) { res.set_content(square, "image/png"); });
+    });
+    auto fetch = [&](const std::string& path) {
+        auto r = web.getTexture(server.url(path));
+        EXPECT_TRUE(runUntilDone(*t, *r)) << path;
+        return r;
+    };
+    auto r = fetch("/bomb.png");
+    EXPECT_EQ(r->texture(), nullptr);
+    EXPECT_EQ(
+        r->error(),
+        "Image refused: the picture is 30000x30000 pixels, larger than the limit of 4096x4096 (settings "
+        "web_max_image_width, web_max_image_height)");
+    EXPECT_TRUE(t->log().contains("failed: Image refused: the picture is 30000x30000 pixels"));
+
+    t->config().set("web_max_image_width", 16);
+    t->config().set("web_max_image_height", 16);
+    EXPECT_NE(fetch("/wide.png")->error().find("17x16 pixels, larger than the limit of 16x16"),
+              std::string::npos);
+    auto ok = fetch("/square.png");
+    ASSERT_EQ(ok->error(), "");
+    ASSERT_NE(ok->texture(), nullptr);
+    EXPECT_EQ(ok->texture()->width(), 16);
+
+    t->config().set("web_max_image_width", 0);
+    EXPECT_EQ(web.limits().maxImage.maxWidth, 4096u);
+    EXPECT_TRUE(t->log().contains("web_max_image_width must be a whole number of pixels"));
 }
 
 TEST_F(WebRequests, DownloadSavesTheWholeBodyAtomically) {
