@@ -1,7 +1,10 @@
 #include "StudioServer.h"
 
 #include <chrono>
+#include <fstream>
 #include <iostream>
+#include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -10,6 +13,7 @@
 namespace studio {
 
 namespace fs = std::filesystem;
+using nlohmann::ordered_json;
 
 namespace {
 
@@ -37,57 +41,261 @@ std::string batchExtension(const std::string& body) {
     return any ? ".jsonl" : std::string();
 }
 
+const char* mimeType(const fs::path& file) {
+    static const std::map<std::string, const char*> types = {
+        {".html", "text/html"},      {".htm", "text/html"},         {".css", "text/css"},
+        {".js", "text/javascript"},  {".txt", "text/plain"},        {".csv", "text/csv"},
+        {".xml", "application/xml"}, {".json", "application/json"}, {".png", "image/png"},
+        {".jpg", "image/jpeg"},      {".jpeg", "image/jpeg"},       {".gif", "image/gif"},
+        {".svg", "image/svg+xml"},   {".webp", "image/webp"},       {".ico", "image/x-icon"},
+        {".mp4", "video/mp4"},       {".webm", "video/webm"},       {".mp3", "audio/mpeg"},
+        {".ogg", "audio/ogg"},       {".wav", "audio/wav"},         {".ttf", "font/ttf"},
+        {".zip", "application/zip"}, {".pdf", "application/pdf"},   {".wasm", "application/wasm"},
+    };
+    const auto it = types.find(file.extension().string());
+    return it == types.end() ? "application/octet-stream" : it->second;
+}
+
+bool hasControlBytes(std::string_view text) {
+    for (const unsigned char c : text)
+        if (c < 0x20 || c == 0x7f) return true;
+    return false;
+}
+
+/// True when `path` is `root` or lies below it (both already free of symlinks and dots).
+bool isInside(const fs::path& path, const fs::path& root) {
+    auto p = path.begin();
+    for (auto r = root.begin(); r != root.end(); ++r, ++p)
+        if (p == path.end() || *p != *r) return false;
+    return true;
+}
+
+/// The form's bytes with every byte outside printable ASCII written as %XX: for a URL-encoded
+/// body, exactly what was received, and always valid text.
+std::string percentEncoded(const std::string& bytes) {
+    std::string out;
+    char hex[4];
+    for (const unsigned char c : bytes) {
+        if (c >= 0x20 && c < 0x7f) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+void answer(httplib::Response& res, int status, const std::string& text) {
+    res.status = status;
+    res.set_content(text, "text/plain");
+}
+
 }  // namespace
 
-StudioServer::StudioServer(StudioServerOptions options) : options_(std::move(options)) {
+std::string StudioServer::escapeForLog(std::string_view text) {
+    std::string out;
+    char hex[5];
+    for (const unsigned char c : text) {
+        if (c >= 0x20 && c < 0x7f && c != '\\') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+StudioServer::StudioServer(StudioServerOptions options)
+    : options_(std::move(options)), server_(options_.guard) {
     server_.set_payload_max_length(options_.maxBodyBytes);
-    server_.set_keep_alive_timeout(2);
+    server_.setEventLog([this](const std::string& line) { log(line); });
 
-    server_.Post(kFeedbackPath, [this](const httplib::Request& req, httplib::Response& res) {
-        if (!req.has_param("message")) {
-            res.status = 400;
-            res.set_content("the form needs a message field\n", "text/plain");
-            return;
-        }
-        nlohmann::ordered_json doc;
-        doc["received"] = utcNow();
-        doc["message"] = req.get_param_value("message");
-        doc["mail"] = req.get_param_value("mail");
-        for (const auto& [k, v] : req.params)
-            if (k != "message" && k != "mail") doc[k] = v;
-        std::string name;
-        if (!store("feedback", ".json", doc.dump(2) + "\n", &name)) {
-            res.status = 500;
-            res.set_content("cannot store the feedback\n", "text/plain");
-            return;
-        }
-        res.set_content("OK\n", "text/plain");
+    // Refusals that need no body are given before one is read: to a client that asked for
+    // "100 Continue" (which it then does not get), and to every other one.
+    server_.set_expect_100_continue_handler([this](const httplib::Request& req, httplib::Response& res) {
+        const Refusal r = refuseEarly(req);
+        if (r.status == 0) return 100;
+        answer(res, r.status, r.text);
+        return r.status;
     });
-
-    server_.Post(kAnalyticsPath, [this](const httplib::Request& req, httplib::Response& res) {
-        const std::string ext = batchExtension(req.body);
-        if (ext.empty()) {
-            res.status = 400;
-            res.set_content("a batch is a JSON document or JSON lines\n", "text/plain");
-            return;
-        }
-        std::string name;
-        if (!store("analytics", ext, req.body, &name)) {
-            res.status = 500;
-            res.set_content("cannot store the batch\n", "text/plain");
-            return;
-        }
-        res.set_content("{\"stored\":\"" + name + "\"}\n", "application/json");
+    server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        const Refusal r = refuseEarly(req);
+        if (r.status == 0) return httplib::Server::HandlerResponse::Unhandled;
+        answer(res, r.status, r.text);
+        return httplib::Server::HandlerResponse::Handled;
     });
+    // A fault inside a handler is logged; the client gets a plain 500, never the exception's text.
+    server_.set_exception_handler(
+        [this](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
+            std::string what = "unknown exception";
+            try {
+                if (ep) std::rethrow_exception(ep);
+            } catch (const std::exception& e) {
+                what = e.what();
+            } catch (...) {
+            }
+            log("error in " + escapeForLog(req.method + " " + req.path) + ": " + escapeForLog(what));
+            answer(res, 500, "the server could not handle the request\n");
+        });
 
+    server_.Post(kFeedbackPath, [this](const httplib::Request& req, httplib::Response& res,
+                                       const httplib::ContentReader& reader) {
+        std::string body;
+        if (readBody(req, res, reader, body)) storeFeedback(body, res);
+    });
+    server_.Post(kAnalyticsPath, [this](const httplib::Request& req, httplib::Response& res,
+                                        const httplib::ContentReader& reader) {
+        std::string body;
+        if (readBody(req, res, reader, body)) storeBatch(body, res);
+    });
     server_.Get("/health", [](const httplib::Request&, httplib::Response& res) {
         res.set_content("ok\n", "text/plain");
     });
+    server_.Get(".*",
+                [this](const httplib::Request& req, httplib::Response& res) { serveContent(req, res); });
 
     if (options_.logRequests)
-        server_.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-            log(req.method + " " + req.path + " " + std::to_string(res.status));
+        server_.setRequestLog([this](const httplib::Request& req, const httplib::Response& res) {
+            log(escapeForLog(req.method) + " " + escapeForLog(req.path) + " " + std::to_string(res.status));
         });
+}
+
+StudioServer::Refusal StudioServer::refuseEarly(const httplib::Request& req) const {
+    // The decoded path: a NUL would cut the file name short while the extension still named
+    // another type ("/index.html%00.png"), and a line break would forge log lines.
+    if (hasControlBytes(req.path)) return {400, "a path may not hold control characters\n"};
+    if (req.method == "GET" || req.method == "HEAD") return {};
+    if (req.method != "POST") return {405, "only GET, HEAD and POST are served\n"};
+    if (req.path != kFeedbackPath && req.path != kAnalyticsPath) return {404, "nothing takes posts here\n"};
+    if (req.has_header("Content-Length")) {
+        const std::string length = req.get_header_value("Content-Length");
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long long n = std::strtoull(length.c_str(), &end, 10);
+        if (length.empty() || *end != '\0' || errno == ERANGE || length[0] == '-')
+            return {400, "the Content-Length is not a number\n"};
+        if (n > options_.maxBodyBytes)
+            return {413, "the body is larger than the limit of " + std::to_string(options_.maxBodyBytes) +
+                             " bytes\n"};
+    }
+    return {};
+}
+
+bool StudioServer::readBody(const httplib::Request& req, httplib::Response& res,
+                            const httplib::ContentReader& reader, std::string& body) const {
+    if (req.is_multipart_form_data()) {
+        answer(res, 415, "send the form URL-encoded (application/x-www-form-urlencoded)\n");
+        return false;
+    }
+    // Counted as it streams in, chunked or not: past the limit the reading stops and nothing is
+    // kept.
+    bool over = false;
+    const bool read = reader([&](const char* data, size_t n) {
+        if (body.size() + n > options_.maxBodyBytes) {
+            over = true;
+            return false;
+        }
+        body.append(data, n);
+        return true;
+    });
+    if (over || res.status == 413) {
+        body.clear();
+        answer(res, 413,
+               "the body is larger than the limit of " + std::to_string(options_.maxBodyBytes) + " bytes\n");
+        return false;
+    }
+    if (!read) {
+        answer(res, 400, "the body could not be read\n");
+        return false;
+    }
+    return true;
+}
+
+void StudioServer::serveContent(const httplib::Request& req, httplib::Response& res) const {
+    // The path is resolved with every symlink and dot, then served only when it is still inside
+    // the content folder it was looked up in; the folders are tried in order.
+    std::string rel = req.path;
+    if (rel.empty() || rel[0] != '/') {
+        answer(res, 400, "a path starts with /\n");
+        return;
+    }
+    if (rel.back() == '/') rel += "index.html";
+    const fs::path relative(rel.substr(1));
+    for (const fs::path& root : contentRoots_) {
+        std::error_code ec;
+        const fs::path file = fs::canonical(root / relative, ec);
+        if (ec || !isInside(file, root) || !fs::is_regular_file(file, ec)) continue;
+        auto in = std::make_shared<std::ifstream>(file, std::ios::binary);
+        const auto size = fs::file_size(file, ec);
+        if (!*in || ec) continue;
+        res.set_content_provider(static_cast<size_t>(size), mimeType(file),
+                                 [in](size_t offset, size_t length, httplib::DataSink& sink) {
+                                     char buf[65536];
+                                     in->clear();
+                                     in->seekg(static_cast<std::streamoff>(offset));
+                                     in->read(buf,
+                                              static_cast<std::streamsize>(std::min(length, sizeof buf)));
+                                     const auto got = in->gcount();
+                                     if (got <= 0) return false;
+                                     return sink.write(buf, static_cast<size_t>(got));
+                                 });
+        return;
+    }
+    answer(res, 404, "not found\n");
+}
+
+void StudioServer::storeFeedback(const std::string& body, httplib::Response& res) {
+    httplib::Params params;
+    httplib::detail::parse_query_text(body, params);
+    const auto message = params.find("message");
+    if (message == params.end()) {
+        answer(res, 400, "the form needs a message field\n");
+        return;
+    }
+    // The server's own fields come first and cannot be set by the form: the client's other fields
+    // go under "fields" (a name sent more than once keeps every value, in order).
+    ordered_json doc;
+    doc["received"] = utcNow();
+    doc["message"] = message->second;
+    const auto mail = params.find("mail");
+    doc["mail"] = mail == params.end() ? std::string() : mail->second;
+    ordered_json fields = ordered_json::object();
+    for (auto it = params.begin(); it != params.end(); ++it) {
+        if (it == message || it == mail) continue;
+        ordered_json& f = fields[it->first];
+        if (f.is_null())
+            f = it->second;
+        else if (f.is_string())
+            f = ordered_json::array({f, it->second});
+        else
+            f.push_back(it->second);
+    }
+    if (!fields.empty()) doc["fields"] = std::move(fields);
+
+    // Text that is not UTF-8 cannot go into JSON as it is: it is kept readable with replacement
+    // characters, and the body as received goes beside it, so that nothing is lost.
+    std::string text;
+    try {
+        text = doc.dump(2);
+    } catch (const nlohmann::json::exception&) {
+        doc["body"] = percentEncoded(body);
+        text = doc.dump(2, ' ', false, ordered_json::error_handler_t::replace);
+    }
+    std::string name;
+    if (store("feedback", ".json", text + "\n", &name, res)) res.set_content("OK\n", "text/plain");
+}
+
+void StudioServer::storeBatch(const std::string& body, httplib::Response& res) {
+    const std::string ext = batchExtension(body);
+    if (ext.empty()) {
+        answer(res, 400, "a batch is a JSON document or JSON lines\n");
+        return;
+    }
+    std::string name;
+    if (store("analytics", ext, body, &name, res))
+        res.set_content("{\"stored\":\"" + name + "\"}\n", "application/json");
 }
 
 int StudioServer::bind(std::string* error) {
@@ -98,39 +306,74 @@ int StudioServer::bind(std::string* error) {
     std::error_code ec;
     if (!fs::is_directory(options_.content, ec))
         return fail("content folder not found: " + options_.content.string());
+    contentRoots_ = {fs::canonical(options_.content, ec)};
+    if (ec) return fail("cannot resolve the content folder " + options_.content.string());
+    for (const auto& more : options_.moreContent) {
+        fs::path root = fs::canonical(more, ec);
+        if (ec || !fs::is_directory(root, ec))
+            std::cerr << "studio-server: content folder " << more.string()
+                      << " not found; serving without it\n";
+        else
+            contentRoots_.push_back(std::move(root));
+    }
     fs::create_directories(options_.inbox / "feedback", ec);
     fs::create_directories(options_.inbox / "analytics", ec);
     if (!fs::is_directory(options_.inbox / "analytics", ec))
         return fail("cannot create the inbox folder " + options_.inbox.string());
-    if (!server_.set_mount_point("/", options_.content.string()))
-        return fail("cannot serve the content folder " + options_.content.string());
-    if (options_.port == 0) {
-        const int port = server_.bind_to_any_port("127.0.0.1");
-        if (port <= 0) return fail("cannot bind 127.0.0.1");
-        return port;
-    }
-    if (!server_.bind_to_port("127.0.0.1", options_.port))
-        return fail("cannot bind 127.0.0.1:" + std::to_string(options_.port) + " (in use?)");
-    return options_.port;
+    inboxBytes_ = measureInbox();
+    const int port = server_.bindLoopback(options_.port);
+    if (port < 0)
+        return fail(options_.port == 0
+                        ? std::string("cannot bind 127.0.0.1")
+                        : "cannot bind 127.0.0.1:" + std::to_string(options_.port) + " (in use?)");
+    return port;
 }
 
 bool StudioServer::run() {
     return server_.listen_after_bind();
 }
 
+std::uint64_t StudioServer::measureInbox() const {
+    std::uint64_t total = 0;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(options_.inbox, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code sizeError;
+        if (it->is_regular_file(sizeError)) {
+            const auto size = it->file_size(sizeError);
+            if (!sizeError) total += size;
+        }
+    }
+    return total;
+}
+
 bool StudioServer::store(const std::string& kind, const std::string& extension, const std::string& bytes,
-                         std::string* name) {
+                         std::string* name, httplib::Response& res) {
+    std::lock_guard lock(storeMutex_);
+    // Files may have been taken out of the inbox since it was measured: measure again before
+    // refusing.
+    if (inboxBytes_ + bytes.size() > options_.inboxQuotaBytes) inboxBytes_ = measureInbox();
+    if (inboxBytes_ + bytes.size() > options_.inboxQuotaBytes) {
+        log("inbox full: " + std::to_string(inboxBytes_) + " of " + std::to_string(options_.inboxQuotaBytes) +
+            " bytes used; refused a " + kind + " item of " + std::to_string(bytes.size()) + " bytes");
+        answer(res, 507,
+               "the inbox is full (" + std::to_string(inboxBytes_) + " of " +
+                   std::to_string(options_.inboxQuotaBytes) + " bytes used); nothing was stored\n");
+        return false;
+    }
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::system_clock::now().time_since_epoch())
                         .count();
     char seq[16];
-    std::snprintf(seq, sizeof seq, "%06u", sequence_.fetch_add(1) + 1);
+    std::snprintf(seq, sizeof seq, "%06u", ++sequence_);
     *name = kind + "/" + std::to_string(ms) + "-" + seq + extension;
     std::string why;
     if (!engine::writeFileAtomically(options_.inbox / *name, bytes, &why)) {
-        log("cannot store " + *name + ": " + why);
+        log("cannot store " + *name + ": " + escapeForLog(why));
+        answer(res, 500, "cannot store the " + kind + " item\n");
         return false;
     }
+    inboxBytes_ += bytes.size();
     return true;
 }
 

@@ -1,28 +1,57 @@
-// studio-server --content DIR [--inbox DIR] [--port N]
-// Serves DIR on http://127.0.0.1:N and stores feedback posts and analytics batches under the inbox.
+// studio-server --content DIR [--content DIR ...] [--inbox DIR] [--port N] [limits]
+// Serves DIR on http://127.0.0.1:N (further --content folders are searched after the first) and
+// stores feedback posts and analytics batches under the inbox.
 // Stops on SIGINT or SIGTERM.
 
 #include <pthread.h>
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <iostream>
 #include <thread>
+#include <vector>
 
 #include "StudioServer.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"The studio dev server: content, feedback and analytics on 127.0.0.1"};
     studio::StudioServerOptions options;
-    std::string content = "assets/dev-server";
+    std::vector<std::string> content{"assets/dev-server"};
     std::string inbox = "studio-inbox";
     bool quiet = false;
-    app.add_option("--content", content, "folder served as the site's root")->capture_default_str();
+    app.add_option("--content", content,
+                   "folder served as the site's root; given again, further folders searched in order")
+        ->capture_default_str();
     app.add_option("--inbox", inbox, "folder where feedback posts and analytics batches are stored")
         ->capture_default_str();
     app.add_option("--port", options.port, "port on 127.0.0.1 (0: any free port)")
         ->check(CLI::Range(0, 65535))
         ->capture_default_str();
     app.add_flag("--quiet", quiet, "no line per request");
+    app.add_option("--max-body", options.maxBodyBytes, "largest request body in bytes (chunked or not)")
+        ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 34))
+        ->capture_default_str();
+    app.add_option("--inbox-quota", options.inboxQuotaBytes,
+                   "bytes the inbox may hold; past it posts get 507")
+        ->check(CLI::Range(std::uint64_t{1}, std::uint64_t{1} << 50))
+        ->capture_default_str();
+    double headerSeconds = 10, requestSeconds = 60, idleSeconds = 5;
+    app.add_option("--header-timeout", headerSeconds, "seconds a request's head may take to arrive")
+        ->check(CLI::Range(0.05, 3600.0))
+        ->capture_default_str();
+    app.add_option("--request-timeout", requestSeconds, "seconds a whole request may take to arrive")
+        ->check(CLI::Range(0.05, 86400.0))
+        ->capture_default_str();
+    app.add_option("--idle-timeout", idleSeconds, "seconds any one read or write may wait")
+        ->check(CLI::Range(0.05, 3600.0))
+        ->capture_default_str();
+    app.add_option("--workers", options.guard.workers, "connections served at once")
+        ->check(CLI::Range(1u, 1024u))
+        ->capture_default_str();
+    app.add_option("--queue", options.guard.queued, "connections that may wait for a worker; more get 503")
+        ->check(CLI::Range(0u, 65536u))
+        ->capture_default_str();
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -31,9 +60,16 @@ int main(int argc, char** argv) {
         std::cerr << "studio-server: " << e.what() << "\n";
         return 2;
     }
-    options.content = content;
+    options.content = content.front();
+    options.moreContent.assign(content.begin() + 1, content.end());
     options.inbox = inbox;
     options.logRequests = !quiet;
+    auto ms = [](double seconds) {
+        return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+    };
+    options.guard.headerTimeout = ms(headerSeconds);
+    options.guard.requestTimeout = ms(requestSeconds);
+    options.guard.idleTimeout = ms(idleSeconds);
 
     // SIGINT and SIGTERM are taken by a thread of their own, which stops the server cleanly.
     sigset_t stopSignals;
