@@ -617,8 +617,8 @@ void Engine::runFrames(int n) {
 }
 
 void Engine::runSeconds(double seconds) {
-    double end = time_.time + seconds - 1e-9;
-    while (time_.time < end && !quitRequested_) frame();
+    double end = time_.realtimeSinceStartup + seconds - 1e-9;
+    while (time_.realtimeSinceStartup < end && !quitRequested_) frame();
 }
 
 }  // namespace engine

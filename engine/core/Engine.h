@@ -161,7 +161,8 @@ class Engine {
     /// Runs one frame of the given delta.
     void frame(double dt);
     void runFrames(int n);
-    /// Runs frames until this much game time has passed.
+    /// Runs frames until this many seconds of the clock have passed (unscaled time, so that it
+    /// also ends while game time stands still, as during a full-screen ad).
     void runSeconds(double seconds);
     /// Whether the render phase runs (headless runs render only when a picture is wanted).
     void setRendering(bool on) { rendering_ = on; }

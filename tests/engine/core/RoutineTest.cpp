@@ -187,3 +187,13 @@ TEST(Routines, RealtimeWaitsRunOnWhileGameTimeStandsStill) {
     t->runFrames(30);
     EXPECT_TRUE(game.finished);
 }
+
+TEST(Routines, RunSecondsCountsTheClockAlsoWhileGameTimeStandsStill) {
+    testing_support::TestEngine t;
+    t->runSeconds(0.5);
+    EXPECT_EQ(t->time().frameCount, 30);
+    t->mutableTime().timeScale = 0;
+    t->runSeconds(1.0);  // ends: the clock runs on while the game stands still
+    EXPECT_EQ(t->time().frameCount, 90);
+    EXPECT_NEAR(t->time().time, 0.5, 1e-9);
+}
