@@ -1,0 +1,113 @@
+#include "sdk/ads/AdCreative.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/render/SpriteAssets.h"
+#include "sdk/overlay/OverlayKit.h"
+
+namespace sdk::ads {
+
+namespace ok = sdk::overlay;
+using engine::Color;
+
+const AdCreative& pickCreative(std::mt19937& random) {
+    static const std::vector<AdCreative> apps = {
+        {"Bubble Garden", "Pop, match and bloom through 500 levels", "4.7", Color::bytes(255, 94, 126),
+         Color::bytes(255, 171, 64)},
+        {"Tile Voyage", "Relaxing tile matching around the world", "4.6", Color::bytes(38, 166, 154),
+         Color::bytes(0, 105, 192)},
+        {"Word Harbor", "Find words and build your seaside town", "4.8", Color::bytes(124, 77, 255),
+         Color::bytes(68, 138, 255)},
+        {"Jelly Jump", "Bounce higher than ever before", "4.5", Color::bytes(255, 202, 40),
+         Color::bytes(255, 112, 67)},
+    };
+    std::uniform_int_distribution<std::size_t> pick(0, apps.size() - 1);
+    return apps[pick(random)];
+}
+
+std::shared_ptr<engine::Sprite> gradientSprite(Color top, Color bottom) {
+    constexpr int kRows = 256;
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(kRows) * 4 * 4);
+    for (int y = 0; y < kRows; ++y) {
+        const Color c = Color::lerp(top, bottom, static_cast<float>(y) / (kRows - 1));
+        const SDL_Color s = c.toSdl();
+        for (int x = 0; x < 4; ++x) {
+            auto* p = &px[static_cast<std::size_t>((y * 4 + x) * 4)];
+            p[0] = s.r;
+            p[1] = s.g;
+            p[2] = s.b;
+            p[3] = s.a;
+        }
+    }
+    return engine::Sprite::create(engine::Texture::fromRgba(4, kRows, px, "AdGradient"), "AdGradient");
+}
+
+namespace {
+
+/// The icon picture: the gradient inside a rounded square, with soft bubbles, anti-aliased.
+std::shared_ptr<engine::Sprite> iconSprite(const AdCreative& creative) {
+    constexpr int n = 256;
+    constexpr float radius = 58;
+    struct Bubble {
+        float x, y, r, alpha;  // centre and radius as fractions of the icon, from the top-left
+    };
+    const Bubble bubbles[] = {
+        {0.78f, 0.24f, 0.17f, 0.35f}, {0.22f, 0.80f, 0.11f, 0.28f}, {0.76f, 0.80f, 0.06f, 0.45f}};
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(n * n * 4));
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            int inside = 0;
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx) {
+                    const float fx = static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / 4;
+                    const float fy = static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / 4;
+                    const float cx = std::clamp(fx, radius, n - radius),
+                                cy = std::clamp(fy, radius, n - radius);
+                    if ((fx - cx) * (fx - cx) + (fy - cy) * (fy - cy) <= radius * radius) ++inside;
+                }
+            Color c = Color::lerp(creative.top, creative.bottom, static_cast<float>(y) / (n - 1));
+            for (const Bubble& b : bubbles) {
+                const float dx = static_cast<float>(x) / n - b.x, dy = static_cast<float>(y) / n - b.y;
+                const float d = std::sqrt(dx * dx + dy * dy);
+                const float a = std::clamp((b.r - d) * n, 0.0f, 1.0f) * b.alpha;  // a one-pixel soft rim
+                c = Color::lerp(c, Color::white(), a);
+            }
+            const SDL_Color s = c.toSdl();
+            auto* p = &px[static_cast<std::size_t>((y * n + x) * 4)];
+            p[0] = s.r;
+            p[1] = s.g;
+            p[2] = s.b;
+            p[3] = static_cast<std::uint8_t>(inside * 255 / 16);
+        }
+    return engine::Sprite::create(engine::Texture::fromRgba(n, n, px, "AdIcon " + creative.app),
+                                  "AdIcon " + creative.app);
+}
+
+}  // namespace
+
+void drawAppIcon(engine::GameObject& parent, engine::ScreenRect r, const AdCreative& creative) {
+    const int radius = static_cast<int>(r.width * 0.23f);
+    auto& shadow =
+        ok::panel(parent, "IconShadow", {r.x + r.width * 0.02f, r.y - r.width * 0.035f, r.width, r.height},
+                  Color(0, 0, 0, 0.16f), radius);
+    shadow.setRaycastTarget(false);
+    auto& icon = ok::place(parent, "Icon", r).gameObject().addComponent<engine::Image>();
+    icon.setSprite(iconSprite(creative));
+    icon.setRaycastTarget(false);
+    auto& initial =
+        ok::text(icon.gameObject(), "Initial", {0, 0, r.width, r.height}, creative.app.substr(0, 1),
+                 static_cast<int>(r.height * 0.52f), Color::white(), true, engine::TextAnchor::MiddleCenter);
+    initial.setWrap(false);
+}
+
+std::string ratingLine(const AdCreative& creative) {
+    const double rating = std::atof(creative.rating.c_str());
+    const int stars = static_cast<int>(std::lround(rating));
+    std::string line;
+    for (int i = 0; i < 5; ++i) line += i < stars ? "\u2605" : "\u2606";
+    return line + "  " + creative.rating;
+}
+
+}  // namespace sdk::ads
