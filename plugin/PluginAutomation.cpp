@@ -1,5 +1,8 @@
 #include "plugin/PluginAutomation.h"
 
+#include "plugin/AdManager.h"
+#include "plugin/PluginManager.h"
+#include "sdk/ads/AdsAutomation.h"
 #include "sdk/analytics/AnalyticsAutomation.h"
 #include "sdk/android/AndroidAutomation.h"
 
@@ -8,6 +11,19 @@ namespace TobrelPlugin {
 void AddPluginAutomation(engine::Engine& engine, engine::Automation& driver) {
     sdk::analytics::AddAnalyticsAutomation(engine, driver);
     sdk::android::AddAndroidAutomation(engine, driver);
+    // {"ad": "interstitial" | "rewarded"} asks the plugin's ads service, as the game does.
+    sdk::ads::AddAdsAutomation(engine, driver, [](sdk::ads::AdKind kind, std::string& error) {
+        PluginManager* root = PluginManager::Instance();
+        Ads::AdManager* ads = root ? root->adManager() : nullptr;
+        if (!ads) {
+            error = "no plugin root with an ads service is loaded";
+            return false;
+        }
+        const bool shown = kind == sdk::ads::AdKind::Rewarded ? ads->ShowRewardAd([](bool) {}, false)
+                                                              : ads->ShowInterstitialAd([](bool) {});
+        if (!shown) error = std::string("no ") + sdk::ads::adKindName(kind) + " ad is ready";
+        return shown;
+    });
 }
 
 }  // namespace TobrelPlugin

@@ -2,6 +2,7 @@
 
 #include "engine/platform/Platform.h"
 #include "engine/ui/Canvas.h"
+#include "plugin/AdManager.h"
 #include "plugin/AnalyticsManager.h"
 #include "plugin/LocalizationManager.h"
 #include "plugin/PluginResources.h"
@@ -31,7 +32,7 @@ void PluginManager::createServices() {
     *_localization = std::make_shared<Localization::CSV::LocalizationManager>(*this);
     *_ui = std::make_shared<UI::UIManager>(*this);
     *_analytics = std::make_shared<Analytics::AnalyticsManager>(*this);
-    // (ads)
+    *_adManager = std::make_shared<Ads::AdManager>(*this);
     *_webView = std::make_shared<WebView::WebViewManager>(*this);
     *_moreAppsThumb = std::make_shared<MoreApps::MoreAppsThumb>(*this);
 }
@@ -56,7 +57,9 @@ void PluginManager::update() {
 }
 
 void PluginManager::ResetAdManager() {
-    // Ads join the root with the ads service; until then there is nothing to replace.
+    // The new service exists (and shows its banner) before the old one goes.
+    auto fresh = std::make_shared<Ads::AdManager>(*this);
+    *_adManager = std::move(fresh);
 }
 
 void PluginManager::Log(std::string_view logMessage) const {

@@ -70,3 +70,50 @@ TEST_F(DriverFixture, TheDialogStepTapsAButtonOfTheDialogOnScreen) {
     for (auto& l : state["log"]) logged |= l["text"] == "Button tapped: Next";
     EXPECT_TRUE(logged) << state["log"].dump();
 }
+
+TEST_F(DriverFixture, TheAdStepActsOnTheAdOnScreen) {
+    std::string failure;
+    struct Case {
+        const char* script;
+        const char* failure;  // null: the script runs
+    } cases[] = {
+        {R"([{"ad": "close"}])", "step 0 (ad): no full-screen ad is on screen"},
+        {R"([{"ad": "sideways"}])",
+         "step 0 (ad): \"ad\" needs \"complete\", \"skip\", \"close\", \"interstitial\" or \"rewarded\""},
+        {R"([{"ad": "interstitial"}])", "step 0 (ad): no interstitial ad is ready"},
+        {R"([{"frames": 61}, {"ad": "interstitial"}, {"ad": "skip"}])",
+         "step 2 (ad): an interstitial ad cannot be skipped; close it"},
+        {R"([{"ad": "close"}, {"frames": 61}, {"ad": "rewarded"}, {"ad": "skip"}])", nullptr},
+    };
+    for (const auto& c : cases) {
+        const int code = run(c.script, failure);
+        if (c.failure) {
+            EXPECT_EQ(code, 1) << c.script;
+            EXPECT_EQ(failure, c.failure);
+        } else {
+            EXPECT_EQ(code, 0) << failure;
+        }
+    }
+    // A countdown: close is refused while it runs, complete waits it out.
+    t->config().set("ads_reward_seconds_headless", 2.0);
+    ASSERT_EQ(run(R"([{"frames": 61}, {"ad": "rewarded"}])", failure), 0) << failure;
+    EXPECT_EQ(run(R"([{"ad": "close"}])", failure), 1);
+    EXPECT_EQ(failure,
+              "step 0 (ad): the rewarded ad's countdown is still running; \"complete\" waits for it, "
+              "\"skip\" leaves it");
+    const double before = t->time().realtimeSinceStartup;
+    ASSERT_EQ(run(R"([{"ad": "complete"}])", failure), 0) << failure;
+    EXPECT_GE(t->time().realtimeSinceStartup - before, 2.0 - 1e-6) << "waited for the countdown";
+
+    json ads = driver.state()["ads"];
+    ASSERT_EQ(ads.size(), 4u) << ads.dump();
+    EXPECT_EQ(ads[0]["kind"], "banner");
+    EXPECT_EQ(ads[0]["outcome"], "shown");
+    EXPECT_EQ(ads[1], json({{"kind", "interstitial"},
+                            {"network", ads[1]["network"]},
+                            {"placement", "DefaultPlacement"},
+                            {"outcome", "completed"}}));
+    EXPECT_EQ(ads[2]["outcome"], "skipped");
+    EXPECT_EQ(ads[3]["outcome"], "completed");
+    EXPECT_EQ(ads[3]["kind"], "rewarded");
+}

@@ -1,0 +1,277 @@
+// Ads through the real package stand-in: the banner from the start, readiness after the load delay
+// and by the fill rate, rewarded outcomes reaching the latest handler in a later frame, the
+// handler replaced even when no ad follows, the parental gate path, the stored reward flag, the
+// game standing still (time and sound) while a full-screen ad shows, and a replaced service that
+// no longer hears the package.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "PluginFixture.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "plugin/AdManager.h"
+#include "sdk/ads/Advertising.h"
+#include "sdk/ads/BannerView.h"
+#include "sdk/ads/FullScreenAdView.h"
+
+using namespace TobrelPlugin;
+using sdk::ads::AdKind;
+using sdk::ads::AdRuntime;
+using sdk::ads::FullScreenAdView;
+
+namespace {
+
+struct AdsFixture : ::testing::Test {
+    testing_support::TestEngine t;
+    PluginManager* root = nullptr;
+
+    Ads::AdManager& boot() {
+        root = &plugin_test::bootRoot(*t);
+        return *root->adManager();
+    }
+    AdRuntime& runtime() { return t->require<AdRuntime>(); }
+    /// Frames of real time until the loads are done (1 s by default).
+    void waitForLoads() { t->runFrames(61); }
+    /// Taps a control of the ad on screen through the input module; returns after the frame in
+    /// which the release was handled.
+    void tap(engine::GameObject* target) {
+        ASSERT_NE(target, nullptr);
+        std::string error;
+        auto& input = t->require<engine::Input>();
+        ASSERT_TRUE(input.tapObject(*target, error)) << error;
+        for (int i = 0; i < 10 && !input.isPointerQueueEmpty(); ++i) t->frame();
+    }
+    FullScreenAdView& ad() {
+        FullScreenAdView* a = runtime().currentAd();
+        EXPECT_NE(a, nullptr);
+        return *a;
+    }
+};
+
+}  // namespace
+
+TEST_F(AdsFixture, RewardedOutcomesReachTheHandlerInALaterFrame) {
+    auto& ads = boot();
+    waitForLoads();
+    struct Case {
+        bool complete;
+        bool expected;
+        const char* line;
+    } cases[] = {{true, true, "Rewarded ad has completed. The user should be rewarded now."},
+                 {false, false, "Rewarded ad was skipped. The user should NOT be rewarded."}};
+    long long eventFrame = -1;
+    auto a = runtime().rewardedCompleted.subscribe(
+        [&](const sdk::ads::AdEventInfo&) { eventFrame = t->time().frameCount; });
+    auto b = runtime().rewardedSkipped.subscribe(
+        [&](const sdk::ads::AdEventInfo&) { eventFrame = t->time().frameCount; });
+    for (const auto& c : cases) {
+        std::vector<bool> got;
+        long long handlerFrame = -1;
+        ASSERT_TRUE(ads.ShowRewardAd(
+            [&](bool r) {
+                got.push_back(r);
+                handlerFrame = t->time().frameCount;
+            },
+            false));
+        t->frame();
+        tap(c.complete ? ad().closeButton() : ad().skipButton());
+        t->runFrames(3);
+        EXPECT_TRUE(t->log().contains(c.line));
+        EXPECT_EQ(got, std::vector<bool>{c.expected});
+        EXPECT_GE(eventFrame, 0);
+        EXPECT_EQ(handlerFrame, eventFrame + 1) << "not inside the package's event: in the next frame";
+        waitForLoads();
+    }
+    ASSERT_EQ(runtime().records().size(), 3u);
+    EXPECT_EQ(runtime().records()[1].outcome, "completed");
+    EXPECT_EQ(runtime().records()[2].outcome, "skipped");
+}
+
+TEST_F(AdsFixture, AFalseReturnStillReplacesTheHandler) {
+    auto& ads = boot();
+    waitForLoads();
+    int first = 0, second = 0;
+    ASSERT_TRUE(ads.ShowRewardAd([&](bool) { ++first; }, false));
+    // While that ad is up no other is ready: the request fails but its handler takes over.
+    EXPECT_FALSE(ads.ShowRewardAd([&](bool ok) { second += ok ? 1 : 100; }, false));
+    t->frame();
+    tap(ad().closeButton());
+    t->frame();
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+    // The same for interstitials, and an empty handler is simply skipped.
+    int interstitials = 0;
+    waitForLoads();
+    ASSERT_TRUE(ads.ShowInterstitialAd([&](bool) { ++interstitials; }));
+    EXPECT_FALSE(ads.ShowInterstitialAd(nullptr));
+    t->frame();
+    tap(ad().closeButton());
+    t->runFrames(2);
+    EXPECT_EQ(interstitials, 0) << "the empty handler that replaced it";
+    EXPECT_TRUE(t->log().contains("Interstitial ad has completed."));
+}
+
+TEST_F(AdsFixture, ReadinessWaitsForTheLoadAndFollowsTheFillRate) {
+    t->config().set("ads_load_seconds", 2.0);
+    auto& ads = boot();
+    t->runFrames(110);
+    int calls = 0;
+    EXPECT_FALSE(ads.ShowInterstitialAd([&](bool) { ++calls; })) << "still loading";
+    EXPECT_FALSE(runtime().bannerShown());
+    t->runFrames(11);
+    EXPECT_TRUE(runtime().isInterstitialReady());
+    EXPECT_TRUE(runtime().isRewardedReady());
+    EXPECT_TRUE(runtime().bannerShown()) << "the banner shows once loaded";
+}
+
+TEST_F(AdsFixture, AFillRateOfZeroNeverHasAnAdReady) {
+    t->config().set("ads_fill_rate", 0.0);
+    auto& ads = boot();
+    int calls = 0;
+    t->runFrames(600);
+    EXPECT_FALSE(ads.ShowInterstitialAd([&](bool) { ++calls; }));
+    EXPECT_FALSE(ads.ShowRewardAd([&](bool) { ++calls; }, true));
+    EXPECT_FALSE(runtime().bannerShown());
+    t->runFrames(60);
+    EXPECT_EQ(calls, 0) << "no ad, no handler call";
+    EXPECT_TRUE(runtime().records().empty());
+}
+
+TEST_F(AdsFixture, NetworksComeFromTheSettingAndTravelWithTheEvents) {
+    t->config().set("ads_networks", "ironsource, NoSuchNetwork");
+    auto& ads = boot();
+    waitForLoads();
+    EXPECT_TRUE(t->log().contains("Ads: setting ads_networks names no known network: \"NoSuchNetwork\""));
+    ASSERT_TRUE(ads.ShowInterstitialAd(nullptr));
+    EXPECT_EQ(ad().network(), sdk::ads::AdNetwork::IronSource);
+    for (auto network : sdk::ads::allAdNetworks())
+        EXPECT_EQ(Ads::AdManager::GetPopupDelayTime(network), 0.0f) << sdk::ads::adNetworkName(network);
+}
+
+TEST_F(AdsFixture, TheParentalGateDrawsTwoNumbersAndShowsTheAdAsWithout) {
+    auto& ads = boot();
+    waitForLoads();
+    // What the engine's generator has drawn so far is unknown; compare the next draws instead.
+    std::mt19937 copy = t->random().generator();
+    ASSERT_TRUE(ads.ShowRewardAd([](bool) {}, true));
+    EXPECT_NE(runtime().currentAd(), nullptr) << "shown before ShowRewardAd returned";
+    std::uniform_int_distribution<int> d(1, 8);
+    d(copy);
+    d(copy);
+    EXPECT_EQ(t->random().generator(), copy) << "two numbers from 1 to 8 were drawn";
+}
+
+TEST_F(AdsFixture, TheRewardFlagIsStoredAsOneAndSaved) {
+    auto& ads = boot();
+    struct Case {
+        std::optional<int> stored;
+        bool expected;
+    } cases[] = {{std::nullopt, false}, {1, true}, {0, false}, {2, false}, {-1, false}};
+    for (const auto& c : cases) {
+        t->prefs().deleteKey(Ads::AdManager::kRewardKey);
+        if (c.stored) t->prefs().setInt(Ads::AdManager::kRewardKey, *c.stored);
+        EXPECT_EQ(ads.IsRewarded(), c.expected);
+    }
+    ads.IsRewarded(true);
+    engine::Prefs reread(t->log(), t->dataDir() / "prefs.json");
+    reread.load();
+    EXPECT_EQ(reread.getInt(Ads::AdManager::kRewardKey), 1) << "written and saved";
+    ads.IsRewarded(false);
+    EXPECT_FALSE(ads.IsRewarded());
+}
+
+TEST_F(AdsFixture, TimeAndSoundStandStillDuringAFullScreenAdAndComeBackAsTheyWere) {
+    auto& ads = boot();
+    waitForLoads();
+    auto& speaker = t->createObject("Music").addComponent<engine::AudioSource>();
+    speaker.setLoop(true);
+    speaker.setClip(engine::AudioClip::fromSamples(*t, "music", std::vector<float>(8000 * 4, 0.1f), 1, 8000));
+    speaker.play();
+    t->mutableTime().timeScale = 0.5f;
+    t->runFrames(30);
+    const double gameTime = t->time().time;
+    const float played = speaker.time();
+    ASSERT_TRUE(ads.ShowInterstitialAd(nullptr));
+    EXPECT_EQ(t->time().timeScale, 0.0f);
+    EXPECT_TRUE(t->require<engine::Audio>().paused());
+    t->runFrames(300);
+    EXPECT_NEAR(t->time().time, gameTime, 1e-9) << "no game time passes";
+    EXPECT_NEAR(speaker.time(), played, 1e-4f) << "the music holds its place";
+    // The ad takes every touch: nothing of the game lies under any point of the screen.
+    auto& input = t->require<engine::Input>();
+    for (engine::Vec2 p : {engine::Vec2{10, 10}, engine::Vec2{540, 960}, engine::Vec2{1070, 1910}})
+        EXPECT_NE(input.hitTest(p)->getComponentInParent<FullScreenAdView>(), nullptr);
+    tap(ad().closeButton());
+    EXPECT_EQ(t->time().timeScale, 0.5f);
+    EXPECT_FALSE(t->require<engine::Audio>().paused());
+    const float resumed = speaker.time();
+    EXPECT_LT(resumed - played, 0.05f) << "at most the frames of the tap";
+    t->runFrames(60);
+    EXPECT_NEAR(speaker.time(), resumed + 1.0f, 1e-3f) << "and plays on from there";
+
+    // Sound the game had paused itself stays paused after the ad.
+    t->require<engine::Audio>().setPaused(true);
+    waitForLoads();
+    ASSERT_TRUE(ads.ShowInterstitialAd(nullptr));
+    t->frame();
+    tap(ad().closeButton());
+    EXPECT_TRUE(t->require<engine::Audio>().paused());
+}
+
+TEST_F(AdsFixture, TheBannerIsABarAtTheBottomThatTakesItsTouches) {
+    auto& ads = boot();
+    waitForLoads();
+    ASSERT_TRUE(runtime().bannerShown()) << "shown from the construction on";
+    auto& input = t->require<engine::Input>();
+    engine::GameObject* hit = input.hitTest({540, 75});
+    ASSERT_NE(hit, nullptr);
+    EXPECT_NE(hit->getComponentInParent<sdk::ads::BannerView>(), nullptr);
+    EXPECT_EQ(input.hitTest({540, 151}), nullptr) << "150 pixels high";
+    auto* bar = hit->getComponentInParent<sdk::ads::BannerView>();
+    auto rect = bar->gameObject().findChild("Bar")->getComponent<engine::RectTransform>()->worldRect();
+    EXPECT_NEAR(rect.width, 1080, 1e-3);
+    EXPECT_NEAR(rect.height, 150, 1e-3);
+    EXPECT_EQ(bar->gameObject().getComponent<engine::Canvas>()->sortingLayerName(), "PopUp");
+    ads.HideBannerAd();
+    EXPECT_FALSE(runtime().bannerShown());
+    EXPECT_EQ(input.hitTest({540, 75}), nullptr);
+    ads.ShowBannerAd();
+    EXPECT_TRUE(runtime().bannerShown());
+    ads.DestroyBannerAd();
+    t->frame();
+    EXPECT_FALSE(runtime().bannerShown());
+    EXPECT_EQ(t->findObjectOfType<sdk::ads::BannerView>(true), nullptr);
+    EXPECT_EQ(runtime().records()[0].outcome, "destroyed");
+}
+
+TEST_F(AdsFixture, AReplacedServiceNoLongerHearsThePackage) {
+    auto& old = boot();
+    waitForLoads();
+    int oldCalls = 0, newCalls = 0;
+    ASSERT_TRUE(old.ShowRewardAd([&](bool) { ++oldCalls; }, false));
+    root->ResetAdManager();
+    Ads::AdManager& fresh = *root->adManager();
+    EXPECT_NE(&fresh, &old);
+    EXPECT_EQ(root->gameObject().getComponents<sdk::ads::Advertising>().size(), 2u)
+        << "each construction attaches another advertising component";
+    fresh.handler = [&](bool completed) { newCalls += completed ? 1 : 100; };
+    t->frame();
+    tap(ad().closeButton());
+    t->runFrames(2);
+    EXPECT_EQ(oldCalls, 0);
+    EXPECT_EQ(newCalls, 1);
+    // A completion already on its way when the service is replaced goes nowhere.
+    waitForLoads();
+    ASSERT_TRUE(fresh.ShowRewardAd([&](bool) { ++newCalls; }, false));
+    t->frame();
+    tap(ad().closeButton());
+    root->ResetAdManager();
+    t->runFrames(2);
+    EXPECT_EQ(newCalls, 1);
+}
