@@ -1,7 +1,8 @@
 // Runs every automation script in tests/e2e/scripts through the real executable, headless, each in
 // a fresh data folder, and compares the reported state with the script's expectations.
 //
-// A case is NAME.json (the steps) with NAME.expect.json beside it:
+// A case is NAME.json (the steps) with NAME.expect.json beside it (and, when the run needs settings
+// of its own, NAME.settings.json, passed as --settings):
 //   {"exit": 0, "state": {...}}
 // where "state" is matched as a subset of the printed state: objects member by member, arrays
 // element by element, except {"$contains": [...]} which asks that every listed item appears
@@ -93,10 +94,11 @@ struct ScriptRun {
     std::string out;
 };
 
-ScriptRun runScript(const fs::path& script, const fs::path& dataDir) {
+ScriptRun runScript(const fs::path& script, const fs::path& dataDir, const fs::path& settings) {
     std::string cmd = std::string(TESSARO_BINARY_DIR) + "/app/tessaro --headless --data-dir '" +
-                      dataDir.string() + "' --script '" + script.string() + "' 2>'" +
-                      (dataDir / "stderr.txt").string() + "'";
+                      dataDir.string() + "' --script '" + script.string() + "'" +
+                      (settings.empty() ? std::string() : " --settings '" + settings.string() + "'") +
+                      " 2>'" + (dataDir / "stderr.txt").string() + "'";
     ScriptRun r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -127,7 +129,8 @@ TEST(EndToEnd, Scripts) {
     std::vector<fs::path> scripts;
     for (auto& e : fs::directory_iterator(scriptsDir())) {
         auto name = e.path().filename().string();
-        if (e.path().extension() == ".json" && name.find(".expect.") == std::string::npos)
+        if (e.path().extension() == ".json" && name.find(".expect.") == std::string::npos &&
+            name.find(".settings.") == std::string::npos)
             scripts.push_back(e.path());
     }
     std::sort(scripts.begin(), scripts.end());
@@ -139,7 +142,10 @@ TEST(EndToEnd, Scripts) {
         ASSERT_TRUE(engine::readFile(expectFile, text)) << "missing " << expectFile;
         json expect = json::parse(text);
         testing_support::TempDir data;
-        ScriptRun r = runScript(script, data.path());
+        // NAME.settings.json beside the script, when there is one, is the run's --settings file.
+        fs::path settings = script;
+        settings.replace_extension(".settings.json");
+        ScriptRun r = runScript(script, data.path(), fs::exists(settings) ? settings : fs::path());
         std::string err;
         engine::readFile(data.path() / "stderr.txt", err);
         EXPECT_EQ(r.exit, expect.value("exit", 0)) << err.substr(err.size() > 4000 ? err.size() - 4000 : 0);
