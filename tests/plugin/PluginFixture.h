@@ -22,6 +22,12 @@ inline TobrelPlugin::PluginManager& bootRoot(engine::Engine& e, const std::strin
     c.set("analytics_ingest_url", ingestUrl);
     c.set("analytics_upload_seconds", 0.0);
     c.set("analytics_retry_seconds", 0.5);
+    // No studio server: a dev server left running on this machine must not join the test. A
+    // server address the test set itself stays.
+    engine::Config shipped;
+    shipped.mergeFile(e.assetsDir() / "settings.json", true);
+    for (const char* key : {"storage_server_url", "web_server_url"})
+        if (c.getString(key) == shipped.getString(key)) c.set(key, "http://127.0.0.1:9");
     if (!e.scenes().find("RootScene"))
         e.scenes().add("RootScene", 0, [](engine::Engine& en) { tessaro::AddPluginRoot(en); });
     e.loadSceneNow("RootScene");
