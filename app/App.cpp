@@ -142,7 +142,7 @@ int run(int argc, char** argv) {
         if (!opt.headless && !opt.frames) {
             engine.waitForNextFrame();  // sleeps while nothing is due and nothing comes in
         } else if (!opt.headless) {
-            engine.clock().pace(engine::Time::kTargetFrameRate);  // a counted run keeps its length
+            engine.clock().pace(engine.time().targetFrameRate);  // a counted run keeps its length
         } else if (pacedHeadless) {
             nextFrame = std::max(nextFrame + frameLength, std::chrono::steady_clock::now() - frameLength);
             std::this_thread::sleep_until(nextFrame);

@@ -18,6 +18,8 @@ struct Time {
     float timeScale = 1;
     long long frameCount = 0;  // frames completed
     bool inFixedStep = false;
+    /// Frames per second a windowed run paces itself to (the game asks for 60).
+    int targetFrameRate = kTargetFrameRate;
 };
 
 /// The source of frame deltas. Simulated: exactly 1/60 s per frame, deterministic, no waiting.
