@@ -6,12 +6,14 @@
 #include "game/JsonSet_.h"
 #include "progress/LevelSelector.h"
 #include "progress/SceneSwitch.h"
+#include "scenes/EffectTemplates.h"
 #include "scenes/PlayScene.h"
 #include "scenes/PluginSampleScene.h"
 
 namespace tessaro {
 
 void RegisterGameScenes(engine::Engine& engine) {
+    RegisterEffectTemplates(engine);
     engine.scenes().add("PlayScene", 2, BuildPlayScene);
     RegisterPluginSampleScene(engine);
     RegisterInspectedValues(engine);
