@@ -62,8 +62,16 @@ void addInputSteps(engine::Engine& engine, ScriptDriver& driver) {
             error = "\"drag\" needs a whole number of frames from 1";
             return false;
         }
+        json hold = arg.value("hold", json(false));
+        if (!hold.is_boolean()) {
+            error = "\"drag\" takes \"hold\": true or false";
+            return false;
+        }
         auto& input = engine.require<engine::Input>();
-        input.injectDrag(from, to, frames.get<int>());
+        if (hold.get<bool>())
+            input.injectDragAndHold(from, to, frames.get<int>());
+        else
+            input.injectDrag(from, to, frames.get<int>());
         if (!driver.runUntil([&] { return input.isPointerQueueEmpty(); }, kInputFrameLimit)) {
             error = "the drag did not finish";
             return false;
@@ -146,6 +154,20 @@ void addInputSteps(engine::Engine& engine, ScriptDriver& driver) {
             engine.frame();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        return true;
+    });
+    driver.addStep("release", [&engine, &driver](const json&, std::string& error) {
+        auto& input = engine.require<engine::Input>();
+        if (!input.getMouseButton(0)) {
+            error = "no pointer is held (a drag with \"hold\": true holds one)";
+            return false;
+        }
+        input.injectRelease();
+        if (!driver.runUntil([&] { return input.isPointerQueueEmpty(); }, kInputFrameLimit)) {
+            error = "the release did not finish";
+            return false;
+        }
+        engine.frame();
         return true;
     });
     driver.addStep("screenshot", [&engine](const json& arg, std::string& error) {

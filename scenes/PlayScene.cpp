@@ -11,22 +11,24 @@
 #include "engine/render/TilemapRenderer.h"
 #include "engine/render/TrailRenderer.h"
 #include "game/JsonSet_.h"
+#include "scenes/AudioPlayer.h"
+#include "scenes/EffectTemplates.h"
 #include "scenes/PlaySceneData.h"
+#include "scenes/PlayScreens.h"
 #include "scenes/PluginRoot.h"
 
 namespace tessaro {
 
 namespace {
 
-// Every board picture is drawn at 128 pixels to a world unit (one tile cell).
-constexpr float kPixelsPerUnit = 128;
-
-// Sorting orders of the board's layers.
-constexpr int kWallsOrder = 0, kPocketOrder = 1, kObstacleOrder = 2, kCoinOrder = 3, kTrailOrder = 4,
-              kStrikerOrder = 5;
+constexpr float kPixelsPerUnit = kBoardPixelsPerUnit;
+constexpr int kWallsOrder = BoardOrder::kWalls, kPocketOrder = BoardOrder::kPocket,
+              kObstacleOrder = BoardOrder::kObstacle, kCoinOrder = BoardOrder::kCoin,
+              kTrailOrder = BoardOrder::kTrail, kStrikerOrder = BoardOrder::kStriker;
 
 // Pieces rebound off each other and off the walls (surfaces mix to the larger bounciness).
-constexpr engine::PhysicsMaterial2D kPieceSurface{0.1f, 0.8f};
+constexpr engine::PhysicsMaterial2D kPieceSurface{PlaySceneData::kPieceFriction,
+                                                  PlaySceneData::kPieceBounciness};
 
 engine::SpriteRenderer& addSprite(engine::Engine& e, engine::GameObject& o, const std::string& path,
                                   int order) {
@@ -37,13 +39,13 @@ engine::SpriteRenderer& addSprite(engine::Engine& e, engine::GameObject& o, cons
 }
 
 engine::GameObject& makePiece(engine::Engine& e, const char* name, const char* tag,
-                              const std::string& picture, int order, float radius, float drag) {
+                              const std::string& picture, int order, float radius, float mass, float drag) {
     auto& o = e.createObject(name);
     o.setTag(tag);
     addSprite(e, o, picture, order);
     auto& body = o.addComponent<engine::Rigidbody2D>();
     body.setGravityScale(0);
-    body.setMass(1);
+    body.setMass(mass);
     body.setDrag(drag);
     body.setFreezeRotation(true);
     body.setContinuousCollision(true);
@@ -56,7 +58,7 @@ engine::GameObject& makePiece(engine::Engine& e, const char* name, const char* t
 engine::GameObject& makeObstacleTemplate(engine::Engine& e, const char* name, const char* tag) {
     auto& o = e.createObject(name);
     o.setTag(tag);
-    addSprite(e, o, "Sprites/Pieces/Obstacle", kObstacleOrder);
+    addSprite(e, o, std::string("Sprites/Pieces/") + tag, kObstacleOrder);
     auto& body = o.addComponent<engine::Rigidbody2D>();
     body.setBodyType(engine::RigidbodyType2D::Kinematic);
     body.setGravityScale(0);
@@ -110,11 +112,13 @@ PlayBoard BuildPlayBoard(engine::Engine& e) {
     pocket.transform().setPosition({0, 4, 0});
     b.pocket = pocket.ref();
 
-    b.coin = makePiece(e, "Coin", "Coin", "Sprites/Pieces/Coin", kCoinOrder, PlaySceneData::kCoinRadius, 1.5f)
+    b.coin = makePiece(e, "Coin", "Coin", "Sprites/Pieces/Coin", kCoinOrder, PlaySceneData::kCoinRadius,
+                       PlaySceneData::kCoinMass, PlaySceneData::kCoinDrag)
                  .ref();
 
-    auto& striker = makePiece(e, "Striker", "Striker", "Sprites/Pieces/Striker", kStrikerOrder,
-                              PlaySceneData::kStrikerRadius, 1.5f);
+    auto& striker =
+        makePiece(e, "Striker", "Striker", "Sprites/Pieces/Striker", kStrikerOrder,
+                  PlaySceneData::kStrikerRadius, PlaySceneData::kStrikerMass, PlaySceneData::kStrikerDrag);
     // The box lies within the disc: it changes no contact while on, and the shot switches it off.
     striker.addComponent<engine::BoxCollider2D>().setSize({0.4f, 0.4f});
     auto& trail = striker.addComponent<engine::TrailRenderer>();
@@ -125,21 +129,28 @@ PlayBoard BuildPlayBoard(engine::Engine& e) {
     striker.transform().setPosition({0, -4, 0});
     b.striker = striker.ref();
 
-    auto& camera = e.createObject("Main Camera");
+    // The main camera sits under a holder that the camera shake moves, so that a pan or a zoom of
+    // the camera itself and a shake never fight over one position.
+    auto& holder = e.createObject("Camera Holder");
+    auto& camera = e.createObject("Main Camera", &holder);
     camera.setTag("MainCamera");
-    camera.transform().setPosition({0, 0, -10});
+    camera.transform().setLocalPosition({0, 0, -10});
     auto& cam = camera.addComponent<engine::Camera>();
     cam.setOrthographicSize(8);
     cam.setBackgroundColor(engine::Color::bytes(28, 34, 48));
     b.camera = camera.ref();
+    b.cameraHolder = holder.ref();
     return b;
 }
 
 void BuildPlayScene(engine::Engine& e) {
     // Until the home screen (the first scene) carries the plugin root, the play scene does; a root
-    // brought along from an earlier scene makes this one remove itself.
+    // brought along from an earlier scene makes this one remove itself. The same for the audio
+    // player.
     AddPluginRoot(e);
-    BuildPlayBoard(e);
+    AddAudioHandler(e);
+    PlayBoard board = BuildPlayBoard(e);
+    BuildPlayGame(e, board);
 }
 
 }  // namespace tessaro

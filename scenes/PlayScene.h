@@ -15,6 +15,7 @@ struct PlayBoard {
     engine::Ref<JsonSet_> loader;
     engine::Ref<engine::GameObject> grid;  // the loader's object; parents the tile maps
     engine::Ref<engine::GameObject> striker, pocket, coin, camera;
+    engine::Ref<engine::GameObject> cameraHolder;                 // the camera's parent, which a shake moves
     engine::Ref<engine::GameObject> rightObstacle, leftObstacle;  // inactive templates
 };
 

@@ -20,6 +20,18 @@ struct PlaySceneData {
     static constexpr float kObstacleLength = 1.5f;
     static constexpr float kObstacleThickness = 0.4f;
     static constexpr float kObstacleSpeed = 1.5f;
+
+    /// The pieces' bodies, tuned so that a full-power shot (2700 for one 0.02 s step) crosses the
+    /// board about three times and comes to rest within the three-second turn, and a gentle one
+    /// stays controllable.
+    /// On the shipped levels a full push (98 units/s) travels 21 to 28 units before it rests, by
+    /// 2.6 s; a push of a sixth of it about 6 units.
+    static constexpr float kStrikerMass = 0.55f;
+    static constexpr float kStrikerDrag = 2.3f;
+    static constexpr float kCoinMass = 0.55f;
+    static constexpr float kCoinDrag = 2.3f;
+    static constexpr float kPieceFriction = 0.05f;
+    static constexpr float kPieceBounciness = 0.9f;
 };
 
 }  // namespace tessaro

@@ -114,6 +114,13 @@ void Input::apply(const Raw& e, Batch& deferred) {
             break;
         case Raw::Kind::MouseUp:
             if (e.button < 0 || e.button > 2) break;
+            if (e.atPointer) {
+                Raw here = e;
+                here.atPointer = false;
+                here.position = pointer_.position;
+                apply(here, deferred);
+                break;
+            }
             if (mouseDown_[e.button] || (e.button == 0 && !e.fromTouch && pointer_.pressed)) {
                 deferred.push_back(e);  // seen held for one frame first
                 break;
@@ -330,6 +337,17 @@ void Input::injectTap(Vec2 p) {
 }
 
 void Input::injectDrag(Vec2 from, Vec2 to, int frames) {
+    injectDragAndHold(from, to, frames);
+    queue_.push_back({at<Raw>(Raw::Kind::MouseUp, to)});
+}
+
+void Input::injectRelease() {
+    Raw up = at<Raw>(Raw::Kind::MouseUp, {});
+    up.atPointer = true;  // where the pointer is when the release is applied
+    queue_.push_back({up});
+}
+
+void Input::injectDragAndHold(Vec2 from, Vec2 to, int frames) {
     frames = std::max(1, frames);
     Vec2 way = to - from;
     float length = way.length();
@@ -345,7 +363,6 @@ void Input::injectDrag(Vec2 from, Vec2 to, int frames) {
         Vec2 p = k == frames ? to : lerp(from, to, static_cast<float>(k) / static_cast<float>(frames));
         queue_.push_back({at<Raw>(Raw::Kind::MouseMove, p)});
     }
-    queue_.push_back({at<Raw>(Raw::Kind::MouseUp, to)});
 }
 
 void Input::injectScroll(Vec2 p, float notches) {

@@ -104,6 +104,10 @@ class Input : public Module {
     /// over `frames` more frames (at least 1) and a release at `to`. A drag shorter than the drag
     /// threshold is a press at `from` that wobbles to `to` (a click, not a drag).
     void injectDrag(Vec2 from, Vec2 to, int frames);
+    /// The same without the release: the pointer stays down at `to` (see injectRelease).
+    void injectDragAndHold(Vec2 from, Vec2 to, int frames);
+    /// Queues the release of a held left button where the pointer is.
+    void injectRelease();
     /// Queues a press and, a frame later, a release at a screen point.
     void injectTap(Vec2 at);
     /// Queues wheel notches with the mouse at a screen point.
@@ -147,6 +151,7 @@ class Input : public Module {
         std::string text;
         SDL_Keycode key = 0;
         bool fromTouch = false;  // a mouse event that SDL made from a touch
+        bool atPointer = false;  // a release at wherever the pointer is when it is applied
     };
     using Batch = std::vector<Raw>;
 

@@ -3,7 +3,8 @@
 //
 // A case is NAME.json (the steps) with NAME.expect.json beside it (and, when the run needs settings
 // of its own, NAME.settings.json, passed as --settings):
-//   {"exit": 0, "state": {...}}
+//   {"exit": 0, "levels": "rooms.json", "state": {...}}
+// ("levels", optional, names the level file of tests/e2e/levels that the run plays)
 // where "state" is matched as a subset of the printed state: objects member by member, arrays
 // element by element, except {"$contains": [...]} which asks that every listed item appears
 // somewhere in the array (each item itself a subset).
@@ -94,11 +95,13 @@ struct ScriptRun {
     std::string out;
 };
 
-ScriptRun runScript(const fs::path& script, const fs::path& dataDir, const fs::path& settings) {
+ScriptRun runScript(const fs::path& script, const fs::path& dataDir, const fs::path& settings,
+                    const fs::path& assetsDir) {
     std::string cmd = std::string(TESSARO_BINARY_DIR) + "/app/tessaro --headless --data-dir '" +
                       dataDir.string() + "' --script '" + script.string() + "'" +
                       (settings.empty() ? std::string() : " --settings '" + settings.string() + "'") +
                       " 2>'" + (dataDir / "stderr.txt").string() + "'";
+    if (!assetsDir.empty()) cmd += " --assets-dir '" + assetsDir.string() + "'";
     ScriptRun r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -145,9 +148,19 @@ TEST(EndToEnd, Scripts) {
         // NAME.settings.json beside the script, when there is one, is the run's --settings file.
         fs::path settings = script;
         settings.replace_extension(".settings.json");
-        ScriptRun r = runScript(script, data.path(), fs::exists(settings) ? settings : fs::path());
+        // A script may play levels of its own: "levels" in its expectations names a level file of
+        // tests/e2e/levels, which the run takes as its built-in level file.
+        fs::path assets;
+        if (expect.contains("levels")) {
+            assets = testing_support::assetsWithOwnLevelFile(data.path() / "fixture");
+            fs::copy_file(scriptsDir().parent_path() / "levels" / expect["levels"].get<std::string>(),
+                          assets / "Resources" / "Json" / "save.json");
+        }
+        fs::create_directories(data.path() / "data");
+        ScriptRun r =
+            runScript(script, data.path() / "data", fs::exists(settings) ? settings : fs::path(), assets);
         std::string err;
-        engine::readFile(data.path() / "stderr.txt", err);
+        engine::readFile(data.path() / "data" / "stderr.txt", err);
         EXPECT_EQ(r.exit, expect.value("exit", 0)) << err.substr(err.size() > 4000 ? err.size() - 4000 : 0);
         json state = json::parse(r.out, nullptr, false);
         ASSERT_FALSE(state.is_discarded()) << "no state printed: " << r.out;

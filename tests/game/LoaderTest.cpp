@@ -17,6 +17,7 @@
 #include "engine/render/TrailRenderer.h"
 #include "game/JsonSet_.h"
 #include "game/LevelFile.h"
+#include "game/Obstacle.h"
 #include "progress/LevelSelector.h"
 #include "progress/PrefsHandler.h"
 #include "scenes/GameScenes.h"
@@ -450,7 +451,11 @@ TEST_F(Saving, SaveThenLoadRebuildsTheSameBoard) {
     ASSERT_TRUE(before);
     ASSERT_TRUE(l.SaveLevel());
 
-    auto& loaded = play(6);
+    // The obstacles of the play scene start moving at once; here they stand where they were loaded.
+    auto& loaded = play(6, [](JsonSet_& board) {
+        for (auto* tpl : {board.rightObstacle.get(), board.leftObstacle.get()})
+            tpl->getComponent<Obstacle>()->setEnabled(false);
+    });
     ASSERT_FALSE(e->log().contains("cannot be loaded"));
     for (auto* m : tileMaps())
         loaded.allTileMaps.push_back(m->getComponent<engine::Tilemap>()->refAs<engine::Tilemap>());

@@ -31,10 +31,15 @@ engine::EngineOptions testOptions(const std::filesystem::path& dataDir) {
 
 std::filesystem::path assetsWithOwnLevelFile(const std::filesystem::path& root) {
     namespace fs = std::filesystem;
+    fs::path source = fs::path(TESSARO_SOURCE_DIR) / "assets";
     fs::path assets = root / "assets";
     fs::create_directories(assets / "Resources" / "Json");
-    fs::create_directory_symlink(fs::path(TESSARO_SOURCE_DIR) / "assets" / "Resources" / "Sprites",
-                                 assets / "Resources" / "Sprites");
+    // Everything else is the source tree's: settings, pictures, sounds.
+    for (auto& entry : fs::directory_iterator(source))
+        if (entry.path().filename() != "Resources") fs::create_symlink(entry.path(), assets / entry.path().filename());
+    for (auto& entry : fs::directory_iterator(source / "Resources"))
+        if (entry.path().filename() != "Json")
+            fs::create_symlink(entry.path(), assets / "Resources" / entry.path().filename());
     return assets;
 }
 

@@ -1,0 +1,234 @@
+// The real play scene on small rooms of the tests' own (tests/e2e/levels/rooms.json): the pocket's
+// rules and the level's outcome with real physics, the records and coins they leave, the screens
+// and their timing, and a failed level's restart.
+//
+// Room levels 1..11 and 60: the striker at (0, -4), the coin above it at (0, 0), the pocket at (0, 3).
+// Level 12: the pocket straight above the striker at (0, 0), the coin off to the side.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/core/AtomicFile.h"
+#include "engine/input/Input.h"
+#include "engine/physics/CircleCollider2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/ui/Label.h"
+#include "game/CheckCollision.h"
+#include "game/DragFromAnywhere.h"
+#include "game/StarsView.h"
+#include "progress/LevelInfo.h"
+#include "progress/LevelSelector.h"
+#include "progress/SceneSwitch.h"
+#include "scenes/GameScenes.h"
+#include "sdk/analytics/AnalyticsService.h"
+#include "support/TestEngine.h"
+
+using namespace tessaro;
+namespace fs = std::filesystem;
+using engine::Vec2;
+
+namespace {
+
+class PlayRooms : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fs::path assets = testing_support::assetsWithOwnLevelFile(dir.path());
+        fs::copy_file(fs::path(TESSARO_SOURCE_DIR) / "tests/e2e/levels/rooms.json",
+                      assets / "Resources" / "Json" / "save.json");
+        auto o = testing_support::testOptions(dir.path() / "data");
+        o.assetsDir = assets;
+        e = std::make_unique<engine::Engine>(o);
+        e->config().set("development_build", "off");  // the analytics events are sent
+        RegisterGameScenes(*e);
+        e->scenes().add("LevelScene", 1, [](engine::Engine& en) { en.createObject("Level Grid"); });
+    }
+    void TearDown() override { e.reset(); }
+
+    void open(int level) {
+        LevelSelector::SELECTED_LEVEL = level;
+        e->loadSceneNow("PlayScene");
+        e->frame();
+    }
+    engine::GameObject& tagged(const char* tag) { return *e->findWithTag(tag); }
+    engine::Rigidbody2D& body(const char* tag) { return *tagged(tag).getComponent<engine::Rigidbody2D>(); }
+    CheckCollision& pocket() { return *CheckCollision::Instance; }
+    bool showing(const engine::Ref<engine::GameObject>& o) { return o && o->activeSelf(); }
+    std::vector<std::string> events(const std::string& name) {
+        std::vector<std::string> out;
+        for (auto& ev : e->require<sdk::analytics::AnalyticsService>().sent())
+            if (ev.name == name) out.push_back(ev.parameters.value("Action", std::string()));
+        return out;
+    }
+    /// Sends the coin (or another piece) at the pocket and runs until it has dropped in.
+    int potByHand(const char* tag) {
+        Vec2 at = tagged(tag).transform().position().xy();
+        Vec2 to = tagged("Player").transform().position().xy();
+        body(tag).setVelocity((to - at).normalized() * 8);
+        int frames = 0;
+        while (!pocket().levelFailed && !CheckCollision::IsGameOver && frames < 300) {
+            e->frame();
+            ++frames;
+        }
+        return frames;
+    }
+    /// A real shot: the drag from the middle of the screen, straight down by `units`.
+    void shoot(float units) {
+        auto& input = e->require<engine::Input>();
+        input.injectDrag({540, 900}, {540, 900 - units * 128}, 6);
+        while (!input.isPointerQueueEmpty()) e->frame();
+    }
+
+    testing_support::TempDir dir;
+    std::unique_ptr<engine::Engine> e;
+};
+
+}  // namespace
+
+TEST_F(PlayRooms, OneShotPotsTheCoinForThreeStarsAndTheNextLevelScreenFollows) {
+    open(1);
+    EXPECT_TRUE(showing(pocket().UIScreen));
+    EXPECT_TRUE(showing(pocket().CircleAnim));
+    EXPECT_FALSE(showing(pocket().TapToNextScreen) || showing(pocket().RewardAdScreen) ||
+                 showing(pocket().Confitti));
+    int counter = CheckCollision::GameCounter;
+    shoot(1);
+    EXPECT_EQ(DragFromAnywhere::MovesCount, 1);
+    int frames = 0;
+    while (!CheckCollision::IsGameOver && frames < 300) {
+        e->frame();
+        ++frames;
+    }
+    ASSERT_TRUE(CheckCollision::IsGameOver) << "the coin dropped in";
+    // At once: the level is won, paid and recorded; the coin is being drawn in.
+    EXPECT_EQ(CheckCollision::GameCounter, counter + 1);
+    EXPECT_TRUE(DragFromAnywhere::StrikerInMovement);
+    EXPECT_FALSE(SceneSwitch::Enabled());
+    EXPECT_EQ(e->prefs().getInt("Coins"), 3);
+    EXPECT_EQ(e->prefs().getInt("LastLevel"), 2);
+    EXPECT_EQ(e->prefs().getString("Level1"), R"({"levelNo":1,"stars":3,"TotalCoins":0})");
+    EXPECT_EQ(events("Level Completed"), std::vector<std::string>{"1"});
+    EXPECT_TRUE(e->log().contains("Coins Credited = 3"));
+    EXPECT_EQ(tagged("Coins").getComponent<engine::Label>()->text(), "3");
+    EXPECT_FALSE(tagged("Player").getComponent<engine::CircleCollider2D>()->enabled());
+    EXPECT_EQ(body("Coin").velocity(), (Vec2{0, 0}));
+
+    // 0.25 s later the coin is in: the success effect, the navigation back.
+    e->runSeconds(0.26);
+    EXPECT_TRUE(SceneSwitch::Enabled());
+    EXPECT_NEAR(Vec2::distance(tagged("Coin").transform().position().xy(), {0, 3}), 0, 1e-4f);
+    EXPECT_TRUE(showing(pocket().Lightining));
+    EXPECT_FALSE(showing(pocket().WrongPot));
+    EXPECT_FALSE(showing(pocket().CircleAnim));
+    EXPECT_TRUE(e->log().contains("Game over called"));
+    EXPECT_TRUE(showing(pocket().UIScreen)) << "the screen waits a second";
+
+    // 1.25 s after the pot, the completion screen: no offer for three stars.
+    e->runSeconds(0.92);
+    EXPECT_FALSE(showing(pocket().TapToNextScreen));
+    e->runSeconds(0.1);
+    EXPECT_TRUE(showing(pocket().TapToNextScreen));
+    EXPECT_FALSE(showing(pocket().RewardAdScreen));
+    EXPECT_FALSE(showing(pocket().UIScreen));
+    EXPECT_FALSE(CheckCollision::IsGameOver);
+    EXPECT_TRUE(showing(pocket().Confitti));
+    EXPECT_EQ(pocket().TapToNextScreen->getComponentInChildren<StarsView>()->shown(), 3);
+    // The confetti falls from the top of the view over the pocket, scaled to the board.
+    engine::Vec3 c = pocket().Confitti->transform().position();
+    EXPECT_NEAR(c.x, 0, 1e-4f);
+    EXPECT_NEAR(c.y, 7.5f, 1e-4f);
+    EXPECT_NEAR(pocket().Confitti->transform().localScale().x, 7.5f / 6, 1e-4f);
+}
+
+TEST_F(PlayRooms, StarsAndCoinsPayOnlyTheImprovement) {
+    struct Case {
+        int recorded;  // stars on record before, 0: no record
+        int moves;
+        int credited;
+        int recordAfter;
+        bool offer;
+    } cases[] = {
+        {0, 1, 3, 3, false}, {0, 2, 2, 2, true},  {0, 4, 1, 1, true}, {0, 0, 2, 2, true},
+        {2, 1, 1, 3, false}, {3, 1, 0, 3, false}, {2, 5, 0, 2, true}, {1, 2, 1, 2, true},
+    };
+    int level = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("recorded " + std::to_string(c.recorded) + ", moves " + std::to_string(c.moves));
+        ++level;  // rooms 2 .. 9, each its own record
+        if (c.recorded) LevelInfo::SaveLevelInfo(*e, Level{.levelNo = level, .stars = c.recorded});
+        e->prefs().setInt("Coins", 10);
+        open(level);
+        DragFromAnywhere::MovesCount = c.moves;
+        potByHand("Coin");
+        ASSERT_TRUE(CheckCollision::IsGameOver);
+        EXPECT_EQ(e->prefs().getInt("Coins"), 10 + c.credited);
+        auto record = LevelInfo::GetLevelInfo(*e, level);
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->stars, c.recordAfter);
+        EXPECT_EQ(e->log().contains("Coins Credited"), c.credited > 0 || !c.recorded);
+        e->runSeconds(1.3);
+        EXPECT_EQ(showing(pocket().RewardAdScreen), c.offer);
+        EXPECT_EQ(showing(pocket().TapToNextScreen), !c.offer);
+        e->log().clear();
+    }
+    EXPECT_EQ(events("Level Completed").size(), std::size(cases)) << "sent whatever was gained";
+}
+
+TEST_F(PlayRooms, TheNextLevelIsStoredOnAnyPotAndWrapsAfterTheLast) {
+    struct Case {
+        int level;
+        const char* piece;
+        int lastLevel;
+    } cases[] = {{7, "Coin", 8}, {60, "Coin", 1}, {12, "Striker", 13}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        open(c.level);
+        EXPECT_EQ(e->prefs().getInt("LastLevel"), c.level) << "the loader stores the level it loads";
+        potByHand(c.piece);
+        EXPECT_EQ(e->prefs().getInt("LastLevel"), c.lastLevel);
+        e->runSeconds(1.5);
+    }
+}
+
+TEST_F(PlayRooms, APottedStrikerIsDrawnInAndTheSameLevelStartsAgain) {
+    open(12);
+    int loads = e->sceneLoadCount();
+    shoot(1);
+    int frames = 0;
+    while (!pocket().levelFailed && frames < 300) {
+        e->frame();
+        ++frames;
+    }
+    ASSERT_TRUE(pocket().levelFailed);
+    EXPECT_FALSE(CheckCollision::IsGameOver);
+    EXPECT_EQ(e->prefs().getInt("Coins"), 0);
+    EXPECT_FALSE(LevelInfo::GetLevelInfo(*e, 12));
+    EXPECT_FALSE(SceneSwitch::Enabled());
+    e->runSeconds(0.26);
+    EXPECT_TRUE(showing(pocket().WrongPot));
+    EXPECT_FALSE(showing(pocket().Lightining));
+    EXPECT_NEAR(Vec2::distance(tagged("Striker").transform().position().xy(), {0, 0}), 0, 1e-4f);
+    e->runSeconds(0.95);
+    EXPECT_EQ(e->sceneLoadCount(), loads);
+    e->runSeconds(0.1);
+    EXPECT_EQ(e->sceneLoadCount(), loads + 1) << "the play scene loads again";
+    e->frame();
+    EXPECT_EQ(LevelSelector::SELECTED_LEVEL, 12);
+    EXPECT_EQ(e->prefs().getInt("LastLevel"), 12);
+    EXPECT_EQ(DragFromAnywhere::MovesCount, 0);
+    EXPECT_TRUE(showing(pocket().UIScreen));
+}
+
+TEST_F(PlayRooms, OnceAPieceIsInNothingElseEnters) {
+    open(1);
+    DragFromAnywhere::MovesCount = 1;
+    potByHand("Coin");
+    // The striker follows it in: the pocket takes no more entries.
+    tagged("Striker").transform().setPosition({0, 2.5f, 0});
+    body("Striker").setVelocity({0, 3});
+    e->runSeconds(0.5);
+    EXPECT_FALSE(pocket().levelFailed);
+    e->runSeconds(1);
+    EXPECT_TRUE(showing(pocket().TapToNextScreen));
+}
