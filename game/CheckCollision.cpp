@@ -7,6 +7,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "game/DragFromAnywhere.h"
 #include "game/JsonSet_.h"
+#include "plugin/AdManager.h"
 #include "plugin/AnalyticsManager.h"
 #include "plugin/PluginManager.h"
 #include "progress/AudioHandler.h"
@@ -33,6 +34,24 @@ void logEvent(const std::string& name, std::vector<std::string> parameters) {
         if (auto* analytics = root->analytics()) analytics->LogEvent(name, parameters);
 }
 
+TobrelPlugin::Ads::AdManager* ads() {
+    auto* root = TobrelPlugin::PluginManager::Instance();
+    return root ? root->adManager() : nullptr;
+}
+
+/// Asks for a rewarded ad whose outcome goes to one of two operations of the pocket that asked,
+/// while it exists. With no ad ready the request does nothing; the outcome never comes.
+void askForReward(CheckCollision& pocket, void (CheckCollision::*watched)(), void (CheckCollision::*skipped)()) {
+    auto* service = ads();
+    if (!service) return;
+    engine::Ref<CheckCollision> self = pocket.refAs<CheckCollision>();
+    service->ShowRewardAd(
+        [self, watched, skipped](bool completed) {
+            if (CheckCollision* p = self.get()) (p->*(completed ? watched : skipped))();
+        },
+        false);
+}
+
 }  // namespace
 
 void CheckCollision::start() {
@@ -54,7 +73,7 @@ void CheckCollision::start() {
     }
     show(TapToNextScreen, false);
     show(RewardAdScreen, false);
-    // The banner shows during play; the ads service brings it up.
+    if (auto* service = ads()) service->ShowBannerAd();
 }
 
 void CheckCollision::onTriggerEnter2D(engine::Collider2D& other) {
@@ -143,6 +162,7 @@ void CheckCollision::GameOver() {
 
 void CheckCollision::ShowRewardAd() {
     AudioHandler::Play("Select");
+    askForReward(*this, &CheckCollision::OnRewardAdSuccess, &CheckCollision::OnRewardAdFailed);
 }
 
 void CheckCollision::OnRewardAdSuccess() {
@@ -166,6 +186,7 @@ void CheckCollision::OnRewardAdFailed() {
 void CheckCollision::SkipLevel() {
     if (!SceneSwitch::Enabled()) return;
     AudioHandler::Play("Select");
+    askForReward(*this, &CheckCollision::SkipLevel_OK, &CheckCollision::SkipLevel_NO);
 }
 
 void CheckCollision::SkipLevel_OK() {

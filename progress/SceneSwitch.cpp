@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "game/CheckCollision.h"
+#include "plugin/AdManager.h"
 #include "plugin/AnalyticsManager.h"
 #include "plugin/PluginManager.h"
 #include "progress/AudioHandler.h"
@@ -56,6 +57,26 @@ void SceneSwitch::ReplayLevel() {
     engine().loadScene("PlayScene");
 }
 
-void SceneSwitch::interstitialCadence() {}
+void SceneSwitch::interstitialCadence() {
+    auto* root = TobrelPlugin::PluginManager::Instance();
+    auto* ads = root ? root->adManager() : nullptr;
+    auto& prefs = engine().prefs();
+    if (prefs.getInt("FirstOpen") == 1) {
+        // The first run: no interstitial before ten levels were completed; the first one shown
+        // ends the first-run rule for good.
+        if (CheckCollision::GameCounter > kFirstRunLevels && ads && ads->ShowInterstitialAd({})) {
+            prefs.setInt("FirstOpen", 2);
+            prefs.save();
+            canShowAd = 0;
+        }
+        return;
+    }
+    if (canShowAd < kPressesPerAd) {
+        ++canShowAd;
+        return;
+    }
+    // Asked on every press from the fifth on, until one was ready and shown.
+    if (ads && ads->ShowInterstitialAd({})) canShowAd = 0;
+}
 
 }  // namespace tessaro
