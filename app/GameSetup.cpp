@@ -203,10 +203,9 @@ void setUpGame(engine::Engine& engine, ScriptDriver& driver, const WindowRequest
         return ui ? json(ui->activeScreens()) : json::array();
     });
     tessaro::RegisterGameScenes(engine);
-    // Until the home screen is part of the build, a run opens straight on the board: on the level
-    // the player reached last (as the home screen's Play does), else on the first.
-    if (!engine.scenes().find("HomeScene"))
-        engine.exposed().set("SELECTED_LEVEL", tessaro::LevelSelector::StoredLastLevel(engine.prefs()));
+    // A run that goes to the board without the home screen's Play (--scene PlayScene, a script)
+    // plays the level that Play would start: the one the player reached last, else the first.
+    engine.exposed().set("SELECTED_LEVEL", tessaro::LevelSelector::StoredLastLevel(engine.prefs()));
 }
 
 bool openWindow(engine::Engine& engine, std::string& error) {

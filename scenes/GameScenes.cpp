@@ -7,6 +7,7 @@
 #include "progress/LevelSelector.h"
 #include "progress/SceneSwitch.h"
 #include "scenes/EffectTemplates.h"
+#include "scenes/MenuScenes.h"
 #include "scenes/PlayScene.h"
 #include "scenes/PluginSampleScene.h"
 
@@ -14,6 +15,8 @@ namespace tessaro {
 
 void RegisterGameScenes(engine::Engine& engine) {
     RegisterEffectTemplates(engine);
+    engine.scenes().add("HomeScene", 0, BuildHomeScene);
+    engine.scenes().add("LevelScene", 1, BuildLevelScene);
     engine.scenes().add("PlayScene", 2, BuildPlayScene);
     RegisterPluginSampleScene(engine);
     RegisterInspectedValues(engine);
@@ -45,6 +48,7 @@ void RegisterInspectedValues(engine::Engine& engine) {
     in.add("numberOfLevels", [] { return nlohmann::json(LevelSelector::numberOfLevels); });
     in.add("Enabled", [] { return nlohmann::json(SceneSwitch::Enabled()); });
     in.add("_CameraSize", [] { return nlohmann::json(JsonSet_::_CameraSize); });
+    in.add("canShowAd", [] { return nlohmann::json(SceneSwitch::AdCounter()); });
 }
 
 }  // namespace tessaro
