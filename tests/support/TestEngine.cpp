@@ -34,12 +34,20 @@ std::filesystem::path assetsWithOwnLevelFile(const std::filesystem::path& root) 
     fs::path source = fs::path(TESSARO_SOURCE_DIR) / "assets";
     fs::path assets = root / "assets";
     fs::create_directories(assets / "Resources" / "Json");
-    // Everything else is the source tree's: settings, pictures, sounds.
-    for (auto& entry : fs::directory_iterator(source))
-        if (entry.path().filename() != "Resources") fs::create_symlink(entry.path(), assets / entry.path().filename());
+    // Folders are the source tree's (pictures, sounds, dev-server content), linked; files at the
+    // top (settings) are copies, so a test that writes one never touches the source tree. The
+    // localisation table stays out: a test that wants one writes its own.
+    for (auto& entry : fs::directory_iterator(source)) {
+        const fs::path name = entry.path().filename();
+        if (name == "Resources") continue;
+        if (entry.is_directory())
+            fs::create_directory_symlink(entry.path(), assets / name);
+        else
+            fs::copy_file(entry.path(), assets / name);
+    }
     for (auto& entry : fs::directory_iterator(source / "Resources"))
-        if (entry.path().filename() != "Json")
-            fs::create_symlink(entry.path(), assets / "Resources" / entry.path().filename());
+        if (entry.is_directory() && entry.path().filename() != "Json")
+            fs::create_directory_symlink(entry.path(), assets / "Resources" / entry.path().filename());
     return assets;
 }
 

@@ -26,8 +26,9 @@ class TempDir {
 engine::EngineOptions testOptions(const std::filesystem::path& dataDir);
 
 /// A built-in assets folder under `root` whose level file the test writes itself (at
-/// Resources/Json/save.json); everything else (settings, pictures, sounds) is the source tree's.
-/// Returns the assets folder.
+/// Resources/Json/save.json); the source tree's folders (pictures, sounds) are linked and its
+/// settings copied; no localisation table (write one there when a test needs it). Returns the
+/// assets folder.
 std::filesystem::path assetsWithOwnLevelFile(const std::filesystem::path& root);
 
 /// A headless engine with its own data folder.
