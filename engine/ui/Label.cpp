@@ -30,7 +30,8 @@ int ttfAlign(TextAnchor a) {
 
 Label::Key Label::currentKey() {
     int wrapWidth = wrap_ ? std::max(1, static_cast<int>(std::floor(rectTransform().rect().width))) : 0;
-    return {text_, fontFile().string(), fontSize_, wrapWidth, ttfStyle(style_), ttfAlign(alignment_)};
+    return {text_,        fontFile().string(), fontSize_, wrapWidth, ttfStyle(style_), ttfAlign(alignment_),
+            outlineWidth_};
 }
 
 std::filesystem::path Label::fontFile() const {
@@ -43,26 +44,40 @@ TTF_Font* Label::openFont(int style) {
     return font;
 }
 
+std::shared_ptr<Texture> Label::render(const Key& key, int outline) {
+    TTF_Font* font = openFont(key.style);
+    if (!font) return nullptr;
+    TTF_SetFontWrappedAlign(font, key.align);
+    // The fonts are shared by size: the outline is set for this picture only.
+    TTF_SetFontOutline(font, outline);
+    // Rendered white; the colour tints it when drawn, so a colour change costs nothing.
+    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text_.c_str(), SDL_Color{255, 255, 255, 255},
+                                                    static_cast<Uint32>(key.wrapWidth));
+    TTF_SetFontOutline(font, 0);
+    ++*renders_;
+    if (!s) {
+        engine().log().error("Cannot draw the text of '" + gameObject().name() + "': " + TTF_GetError());
+        return nullptr;
+    }
+    return std::make_shared<Texture>(SurfacePtr(s), "Label " + gameObject().name());
+}
+
 std::shared_ptr<Texture> Label::renderedTexture() {
     Key key = currentKey();
     if (*cached_ && *cacheKey_ == key) return *cache_;
     *cacheKey_ = key;
     *cached_ = true;
     cache_->reset();
+    outlineCache_->reset();
     if (text_.empty()) return nullptr;
-    TTF_Font* font = openFont(key.style);
-    if (!font) return nullptr;
-    TTF_SetFontWrappedAlign(font, key.align);
-    // Rendered white; the colour tints it when drawn, so a colour change costs nothing.
-    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text_.c_str(), SDL_Color{255, 255, 255, 255},
-                                                    static_cast<Uint32>(key.wrapWidth));
-    ++*renders_;
-    if (!s) {
-        engine().log().error("Cannot draw the text of '" + gameObject().name() + "': " + TTF_GetError());
-        return nullptr;
-    }
-    *cache_ = std::make_shared<Texture>(SurfacePtr(s), "Label " + gameObject().name());
+    *cache_ = render(key, 0);
+    if (*cache_ && key.outline > 0) *outlineCache_ = render(key, key.outline);
     return *cache_;
+}
+
+std::shared_ptr<Texture> Label::outlineTexture() {
+    renderedTexture();
+    return *outlineCache_;
 }
 
 Vec2 Label::preferredSize() {
@@ -96,15 +111,27 @@ void Label::draw(UiDrawContext& ctx) {
     float y = top - th;
     const Mat4 m = transform().localToWorld();
     auto at = [&](float px, float py) { return m.transformPoint({px, py, 0}).xy(); };
-    Vec2 bl = at(x, y), tr = at(x + tw, y + th);
-    if (std::fabs(tr.x - bl.x - tw) < 0.01f && std::fabs(tr.y - bl.y - th) < 0.01f) {
-        // Unrotated and unscaled: whole pixels keep the glyphs sharp.
-        bl = {std::round(bl.x), std::round(bl.y)};
-        tr = bl + Vec2{tw, th};
-        ctx.render.drawQuad(tex.get(), {bl, Vec2{bl.x, tr.y}, tr, Vec2{tr.x, bl.y}}, c);
-        return;
+    auto quad = [&](const Texture* t, float qx, float qy, float qw, float qh, Color tint) {
+        Vec2 bl = at(qx, qy), tr = at(qx + qw, qy + qh);
+        if (std::fabs(tr.x - bl.x - qw) < 0.01f && std::fabs(tr.y - bl.y - qh) < 0.01f) {
+            // Unrotated and unscaled: whole pixels keep the glyphs sharp.
+            bl = {std::round(bl.x), std::round(bl.y)};
+            tr = bl + Vec2{qw, qh};
+            ctx.render.drawQuad(t, {bl, Vec2{bl.x, tr.y}, tr, Vec2{tr.x, bl.y}}, tint);
+            return;
+        }
+        ctx.render.drawQuad(t, {bl, at(qx, qy + qh), tr, at(qx + qw, qy)}, tint);
+    };
+    if (const std::shared_ptr<Texture>& outline = *outlineCache_; outline && outlineColor_.a > 0) {
+        // The outlined lines are wider by the width on each side and placed by the same alignment
+        // in their picture: shift the picture so that each outlined glyph rings its glyph.
+        float ow = static_cast<float>(outline->width()), oh = static_cast<float>(outline->height());
+        float w = static_cast<float>(outlineWidth_), a = horizontalAlignment(alignment_);
+        Color tint = outlineColor_;
+        tint.a *= c.a;
+        quad(outline.get(), x + a * (tw - ow + 2 * w) - w, y - (oh - th) / 2, ow, oh, tint);
     }
-    ctx.render.drawQuad(tex.get(), {bl, at(x, y + th), tr, at(x + tw, y)}, c);
+    quad(tex.get(), x, y, tw, th, c);
 }
 
 }  // namespace engine

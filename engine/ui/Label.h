@@ -1,8 +1,10 @@
 #pragma once
 // Label: text drawn with SDL2_ttf inside its rectangle: font (DejaVu Sans unless set), pixel size,
-// colour, alignment in the rectangle, wrapping at the rectangle's width (or only at line breaks).
-// The rendered picture is kept until the text, font, size, style, alignment or wrap width change;
-// a colour change only tints it. Text taller than the rectangle runs past its edge. Main thread only.
+// colour, alignment in the rectangle, wrapping at the rectangle's width (or only at line breaks),
+// and an optional outline of its own colour drawn around the glyphs (titles and prices on bright
+// pictures). The rendered picture is kept until the text, font, size, style, alignment, wrap width
+// or outline width change; a colour change only tints it. Text taller than the rectangle runs past its edge.
+// Main thread only.
 
 #include <SDL_ttf.h>
 
@@ -37,9 +39,19 @@ class Label : public ComponentOf<Label, Graphic> {
     /// Wrap at the rectangle's width (true) or only at line breaks.
     bool wrap() const { return wrap_; }
     void setWrap(bool on) { wrap_ = on; }
+    /// An outline `width` pixels wide around the glyphs, in `color` (0 switches it off). The
+    /// label's own alpha fades the outline with the text.
+    void setOutline(Color color, int width) {
+        outlineColor_ = color;
+        outlineWidth_ = width < 0 ? 0 : width;
+    }
+    Color outlineColor() const { return outlineColor_; }
+    int outlineWidth() const { return outlineWidth_; }
 
     /// The picture of the text as it would be drawn now (null for empty text or a missing font).
     std::shared_ptr<Texture> renderedTexture();
+    /// The picture of the outline (null without one).
+    std::shared_ptr<Texture> outlineTexture();
     /// How many times the text was rendered (lets tests see the cache work).
     int renderCount() const { return *renders_; }
 
@@ -50,12 +62,14 @@ class Label : public ComponentOf<Label, Graphic> {
   private:
     struct Key {
         std::string text, file;
-        int size = 0, wrapWidth = 0, style = 0, align = 0;
+        int size = 0, wrapWidth = 0, style = 0, align = 0, outline = 0;
         bool operator==(const Key&) const = default;
     };
     Key currentKey();
     std::filesystem::path fontFile() const;
     TTF_Font* openFont(int style);
+    /// Renders the text in white with the font's outline set to `outline` pixels.
+    std::shared_ptr<Texture> render(const Key& key, int outline);
 
     std::string text_;
     std::shared_ptr<Font> font_;
@@ -63,7 +77,10 @@ class Label : public ComponentOf<Label, Graphic> {
     Style style_ = Style::Normal;
     TextAnchor alignment_ = TextAnchor::UpperLeft;
     bool wrap_ = true;
+    Color outlineColor_ = Color::black();
+    int outlineWidth_ = 0;
     Transient<std::shared_ptr<Texture>> cache_;
+    Transient<std::shared_ptr<Texture>> outlineCache_;
     Transient<Key> cacheKey_;
     Transient<bool> cached_;
     Transient<int> renders_;

@@ -147,3 +147,62 @@ TEST(CanvasDraw, LabelDrawsAlignedWrappedAndCachesItsPicture) {
     label.setText("");
     EXPECT_EQ(label.renderedTexture(), nullptr);
 }
+
+TEST(CanvasDraw, LabelOutlineRingsTheGlyphsInItsOwnColour) {
+    for (TextAnchor align : {TextAnchor::MiddleLeft, TextAnchor::MiddleCenter, TextAnchor::MiddleRight})
+        for (bool wrap : {true, false}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(align)) + (wrap ? " wrapped" : " one line"));
+            DrawKit k;
+            auto& c = k.canvas("Canvas");
+            auto& rt = k.element(c.gameObject(), "Title", {100, 1000, 800, 200});
+            auto& label = rt.gameObject().addComponent<Label>();
+            label.setText("Levels");
+            label.setFontSize(90);
+            label.setFontStyle(Label::Style::Bold);
+            label.setAlignment(align);
+            label.setWrap(wrap);
+            label.setColor(Color::white());
+
+            // Counts white and red pixels and the columns where each begins and ends.
+            struct Ink {
+                int white = 0, red = 0, whiteMin = 10000, whiteMax = -1, redMin = 10000, redMax = -1;
+            };
+            auto look = [&] {
+                k.renderer.renderOffscreen();
+                Ink ink;
+                for (int x = 60; x < 940; ++x)
+                    for (int y = 1000; y < 1200; y += 2) {
+                        Color p = k.pixel({static_cast<float>(x), static_cast<float>(y)});
+                        if (p.r > 0.9f && p.g > 0.9f) {
+                            ++ink.white;
+                            ink.whiteMin = std::min(ink.whiteMin, x);
+                            ink.whiteMax = std::max(ink.whiteMax, x);
+                        } else if (p.r > 0.9f && p.g < 0.1f && p.b < 0.1f) {
+                            ++ink.red;
+                            ink.redMin = std::min(ink.redMin, x);
+                            ink.redMax = std::max(ink.redMax, x);
+                        }
+                    }
+                return ink;
+            };
+            Ink plain = look();
+            EXPECT_EQ(plain.red, 0);
+            EXPECT_EQ(label.outlineTexture(), nullptr);
+
+            label.setOutline(Color::red(), 6);
+            Ink ringed = look();
+            ASSERT_NE(label.outlineTexture(), nullptr);
+            EXPECT_GT(ringed.red, plain.white / 4);
+            EXPECT_NEAR(ringed.white, plain.white, plain.white / 10);
+            // The glyphs stay where they were, and the ring reaches about the width past them on
+            // both sides.
+            EXPECT_EQ(ringed.whiteMin, plain.whiteMin);
+            EXPECT_NEAR(ringed.redMin, plain.whiteMin - 6, 2);
+            EXPECT_NEAR(ringed.redMax, plain.whiteMax + 6, 2);
+
+            // The label's alpha fades the outline too.
+            label.setColor(Color{1, 1, 1, 0});
+            Ink hidden = look();
+            EXPECT_EQ(hidden.white + hidden.red, 0);
+        }
+}
