@@ -7,6 +7,8 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/WorldRenderer.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiSystem.h"
 
@@ -46,8 +48,25 @@ GameObject* PointerRouter::hitTest(Vec2 screen) const {
     if (auto* physics = engine_.find<Physics2D>())
         if (Camera* camera = Camera::main(engine_)) {
             Vec2 world = camera->screenToWorld({screen.x, screen.y, 0}).xy();
-            for (Collider2D* c : physics->overlapPointAll(world))
-                if (c->isActiveAndEnabled() && handlesPointer(c->gameObject())) return &c->gameObject();
+            // Of stacked sprites the one drawn on top takes the press (by sorting layer, then order).
+            auto* renderer = engine_.find<Renderer>();
+            auto drawnRank = [renderer](const GameObject& g) {
+                auto* r = g.getComponent<WorldRenderer>();
+                if (!r || !r->isActiveAndEnabled()) return std::pair{-1, 0};
+                return std::pair{renderer ? renderer->sortingLayerRank(r->sortingLayerName()) : 0,
+                                 r->sortingOrder()};
+            };
+            GameObject* best = nullptr;
+            std::pair<int, int> bestRank;
+            for (Collider2D* c : physics->overlapPointAll(world)) {
+                if (!c->isActiveAndEnabled() || !handlesPointer(c->gameObject())) continue;
+                auto rank = drawnRank(c->gameObject());
+                if (!best || rank > bestRank) {
+                    best = &c->gameObject();
+                    bestRank = rank;
+                }
+            }
+            if (best) return best;
         }
     InputSurface* best = nullptr;
     for (auto* s : engine_.findObjectsOfType<InputSurface>()) {

@@ -3,8 +3,9 @@
 // events for the objects under them. Owned by the Input module. Main thread only.
 //
 // Target under a point: the topmost UI raycast target across canvases in drawing order (it takes
-// the press even without handlers, as a pop-up's background must); else the first object with a 2D
-// collider under the point whose object or parents handle pointer events; else the full-screen
+// the press even without handlers, as a pop-up's background must); else, of the objects with a 2D
+// collider under the point whose object or parents handle pointer events, the one whose sprite is
+// drawn on top (sorting layer, then sorting order; the first found among equals); else the full-screen
 // input surface with the highest priority. The events then go to the first object from the target
 // up through its parents that handles them.
 //

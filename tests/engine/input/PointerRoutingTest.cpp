@@ -8,6 +8,8 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
+#include "engine/render/SpriteAssets.h"
+#include "engine/render/SpriteRenderer.h"
 
 using namespace engine;
 
@@ -235,4 +237,46 @@ TEST(PointerRouting, SpriteWithColliderAndHandlerIsATarget) {
     kit.tap({540 + 2 * 192, 960});
     EXPECT_EQ(musicClicks.clicks, 1);
     EXPECT_EQ(surfaceClicks.clicks, 2);
+}
+
+TEST(PointerRouting, OfStackedSpriteButtonsTheOneDrawnOnTopTakesThePress) {
+    struct Stack {
+        const char* name;
+        int orderBack, orderFront;  // sorting orders of the one made first and the one made second
+        bool frontRendered;         // the second one has a sprite renderer at all
+        int wantFirst, wantSecond;
+    };
+    const Stack cases[] = {
+        {"made later and drawn on top", 1, 3, true, 0, 1},
+        {"made earlier but drawn on top", 3, 1, true, 1, 0},
+        {"equal orders: the first found", 2, 2, true, -1, -1},
+        {"no picture ranks below any picture", 0, 0, false, 1, 0},
+    };
+    for (const Stack& c : cases) {
+        SCOPED_TRACE(c.name);
+        uitest::UiKit kit;
+        auto& cam = kit.e.createObject("Main Camera");
+        cam.setTag("MainCamera");
+        cam.transform().setPosition({0, 0, -10});
+        cam.addComponent<Camera>().setOrthographicSize(5);
+        auto button = [&](const char* name, int order, bool rendered) -> ClickOnly& {
+            auto& o = kit.e.createObject(name);
+            if (rendered) {
+                auto& r = o.addComponent<SpriteRenderer>();
+                r.setSprite(kit.e.require<SpriteAssets>().whiteSprite());
+                r.setSortingOrder(order);
+            }
+            o.addComponent<BoxCollider2D>().setSize({1, 1});
+            return o.addComponent<ClickOnly>();
+        };
+        auto& first = button("Sound", c.orderBack, true);
+        auto& second = button("Settings", c.orderFront, c.frontRendered);
+        kit.tap({540, 960});
+        if (c.wantFirst < 0) {
+            EXPECT_EQ(first.clicks + second.clicks, 1);
+        } else {
+            EXPECT_EQ(first.clicks, c.wantFirst);
+            EXPECT_EQ(second.clicks, c.wantSecond);
+        }
+    }
 }
