@@ -10,6 +10,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 
@@ -136,6 +137,7 @@ void Input::apply(const Raw& e, Batch& deferred) {
             break;
         case Raw::Kind::Wheel:
             wheel_.y += e.wheel;
+            wheel_.x += e.wheelX;
             break;
         case Raw::Kind::FingerDown:
             if (Touch* t = touch(e.finger); t && t->phase != TouchPhase::Ended) {
@@ -217,6 +219,7 @@ void Input::readSdlEvents(Batch& deferred) {
             case SDL_MOUSEWHEEL:
                 r.kind = Raw::Kind::Wheel;
                 r.wheel = ev.wheel.preciseY * (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f);
+                r.wheelX = ev.wheel.preciseX * (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f);
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
@@ -366,8 +369,13 @@ void Input::injectDragAndHold(Vec2 from, Vec2 to, int frames) {
 }
 
 void Input::injectScroll(Vec2 p, float notches) {
+    injectScroll(p, Vec2{0, notches});
+}
+
+void Input::injectScroll(Vec2 p, Vec2 notches) {
     Raw w = at<Raw>(Raw::Kind::Wheel, p);
-    w.wheel = notches;
+    w.wheel = notches.y;
+    w.wheelX = notches.x;
     queue_.push_back({at<Raw>(Raw::Kind::MouseMove, p), w});
 }
 
@@ -426,7 +434,22 @@ bool Input::findTapPoint(GameObject& object, Vec2& point, std::string& error) co
             return false;
         }
         engine_.require<UiSystem>().layout();
-        point = rectCenter(rt->worldRect());
+        // A finger reaches only the part that the masks above the element (a scroll view's
+        // viewport) leave visible: the middle of that part, or nothing when none is left.
+        ScreenRect visible = rt->worldRect();
+        for (GameObject* g = object.parent(); g; g = g->parent()) {
+            auto* mask = g->getComponent<RectMask2D>();
+            if (!mask || !mask->enabled()) continue;
+            auto* maskRect = g->getComponent<RectTransform>();
+            if (!maskRect) continue;
+            visible = intersectRects(visible, maskRect->worldRect());
+            if (visible.width <= 0 || visible.height <= 0) {
+                error = quoted(object) + " is outside the visible area of " + quoted(*g) +
+                        " (scroll it into view first)";
+                return false;
+            }
+        }
+        point = rectCenter(visible);
         return true;
     }
     if (auto* collider = object.getComponent<Collider2D>()) {

@@ -112,6 +112,8 @@ class Input : public Module {
     void injectTap(Vec2 at);
     /// Queues wheel notches with the mouse at a screen point.
     void injectScroll(Vec2 at, float notches);
+    /// The same with a sideways part (x positive to the right, y positive away from the user).
+    void injectScroll(Vec2 at, Vec2 notches);
     /// Queues typed text and key presses for the focused object.
     void injectText(std::string utf8);
     void injectKey(SDL_Keycode key);
@@ -148,6 +150,7 @@ class Input : public Module {
         int button = 0;
         long long finger = 0;
         float wheel = 0;
+        float wheelX = 0;
         std::string text;
         SDL_Keycode key = 0;
         bool fromTouch = false;  // a mouse event that SDL made from a touch

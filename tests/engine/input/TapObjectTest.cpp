@@ -7,6 +7,7 @@
 #include "engine/input/InputSurface.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/RectMask2D.h"
 
 using namespace engine;
 
@@ -23,7 +24,7 @@ struct Home {
     uitest::UiKit kit;
     Canvas* main = nullptr;
     Canvas* popup = nullptr;
-    int play = 0, agree = 0, shop = 0;
+    int play = 0, agree = 0, shop = 0, inView = 0, halfInView = 0, below = 0;
 
     Home() {
         main = &kit.canvas("Canvas");
@@ -37,6 +38,13 @@ struct Home {
         auto& cover = kit.image(main->gameObject(), "Cover", {0, 1200, 1080, 300});
         kit.button(main->gameObject(), "Hidden Under Cover", {340, 1250, 400, 200}, unused);
         cover.gameObject().setAsLastSibling();
+        // A list clipped by its viewport (x 560..1080, y 100..400): one row in view, one half in view, one
+        // below the fold.
+        auto& viewport = kit.image(main->gameObject(), "Viewport", {560, 100, 520, 300});
+        viewport.gameObject().addComponent<RectMask2D>();
+        kit.button(viewport.gameObject(), "Row In View", {20, 150, 300, 100}, inView);
+        kit.button(viewport.gameObject(), "Row Half In View", {200, 270, 300, 100}, halfInView);
+        kit.button(viewport.gameObject(), "Row Below", {20, -200, 300, 100}, below);
 
         auto& cam = kit.e.createObject("Main Camera");
         cam.setTag("MainCamera");
@@ -68,6 +76,8 @@ const FailCase kFailures[] = {
      "covered by 'Privacy/IAgree'"},
     {"covered by a sibling", [](Home&) {}, "Hidden Under Cover", "covered by 'Canvas/Cover'"},
     {"off screen", [](Home&) {}, "Offscreen", "off screen"},
+    {"clipped away by its viewport", [](Home&) {}, "Row Below",
+     "outside the visible area of 'Canvas/Viewport' (scroll it into view first)"},
     {"collider switched off",
      [](Home& h) { h.kit.e.find("MusicButton")->getComponent<BoxCollider2D>()->setEnabled(false); },
      "MusicButton", "collider switched off"},
@@ -118,6 +128,19 @@ TEST(TapObject, TapsReachTheirObject) {
     h.kit.e.destroy(*agree);
     EXPECT_FALSE(h.kit.input.tapObject(*agree, error));
     EXPECT_NE(error.find("gone"), std::string::npos);
+}
+
+TEST(TapObject, ARowPartlyInItsViewportIsTappedInItsVisiblePart) {
+    Home h;
+    std::string error;
+    ASSERT_TRUE(h.kit.input.tapObject("Row In View", error)) << error;
+    h.kit.settle();
+    // Its middle (y 420) lies past the viewport's top edge (400): the finger goes to what shows.
+    ASSERT_TRUE(h.kit.input.tapObject("Row Half In View", error)) << error;
+    h.kit.settle();
+    EXPECT_EQ(h.inView, 1);
+    EXPECT_EQ(h.halfInView, 1);
+    EXPECT_EQ(h.below, 0);
 }
 
 TEST(TapObject, FullScreenSurfaceIsTappedAtTheCentre) {
