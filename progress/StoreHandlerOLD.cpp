@@ -1,0 +1,236 @@
+#include "progress/StoreHandlerOLD.h"
+
+#include <charconv>
+
+#include "engine/core/Engine.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "plugin/AdManager.h"
+#include "plugin/PluginManager.h"
+#include "progress/CoinsHandler.h"
+#include "progress/PrefsHandler.h"
+#include "progress/PurchaseList.h"
+
+namespace tessaro {
+
+namespace {
+
+engine::Color white(int alpha) {
+    return engine::Color::bytes(255, 255, 255, alpha);
+}
+
+}  // namespace
+
+void StoreHandlerOLD::visitRefs(engine::RefVisitor& v) {
+    v(strikerHolder);
+    v(trailHolder);
+    v(strikerSelectedImage);
+    v(trailSelectedImage);
+    v(strikerCostTxt);
+    v(trailCostTxt);
+    v(strikerActionTxt);
+    v(trailActionTxt);
+    v(ActionPanel);
+    v(PurchaseConfirmationPanel);
+    v(PurchaseFailedPanel);
+    v(CostInfo);
+}
+
+void StoreHandlerOLD::start() {
+    CoinsHandler::UpdateScreen(engine());
+    if (auto* root = TobrelPlugin::PluginManager::Instance())
+        if (auto* ads = root->adManager()) ads->ShowBannerAd();
+    RefreshSelectedItem();
+    RefreshStrikerHolder();
+    RefreshTrailHolder();
+}
+
+StoreHandlerOLD::Carousel StoreHandlerOLD::carousel(const std::string& category) {
+    if (category == "Strikers")
+        return {strikers,
+                currentIndexStriker,
+                strikerHolder.get(),
+                strikerSelectedImage.get(),
+                strikerCostTxt.get(),
+                strikerActionTxt.get(),
+                SELECTED_STRIKER,
+                true};
+    return {trails,
+            currentIndexTrail,
+            trailHolder.get(),
+            trailSelectedImage.get(),
+            trailCostTxt.get(),
+            trailActionTxt.get(),
+            SELECTED_TRAIL,
+            false};
+}
+
+std::string StoreHandlerOLD::currentName(const Carousel& c) {
+    if (c.index < 0 || static_cast<size_t>(c.index) >= c.items.size() ||
+        !c.items[static_cast<size_t>(c.index)])
+        return {};
+    return c.items[static_cast<size_t>(c.index)]->name;
+}
+
+std::string StoreHandlerOLD::PricePiece(const std::string& name) {
+    size_t first = name.find('_');
+    if (first == std::string::npos) return {};
+    size_t next = name.find('_', first + 1);
+    return name.substr(first + 1, next == std::string::npos ? std::string::npos : next - first - 1);
+}
+
+bool StoreHandlerOLD::owned(const Carousel& c, const std::string& name) const {
+    return c.striker ? IsStrikerPurchased(name) : IsTrailPurchased(name);
+}
+
+bool StoreHandlerOLD::IsStrikerPurchased(const std::string& strikerName) const {
+    auto& prefs = engine().prefs();
+    return strikerName == kFreeStriker ||
+           PurchaseList::Contains(prefs.getString(PrefsHandler::PURCHASED_STRIKERS, kFreeStriker),
+                                  strikerName);
+}
+
+bool StoreHandlerOLD::IsTrailPurchased(const std::string& trailName) const {
+    auto& prefs = engine().prefs();
+    return trailName == kFreeTrail ||
+           PurchaseList::Contains(prefs.getString(PrefsHandler::PURCHASED_TRAILS, kFreeTrail), trailName);
+}
+
+void StoreHandlerOLD::ShowNext(const std::string& category) {
+    Carousel c = carousel(category);
+    if (c.items.empty()) return;
+    c.index = c.index + 1 >= static_cast<std::int32_t>(c.items.size()) ? 0 : c.index + 1;
+    refresh(c);
+}
+
+void StoreHandlerOLD::ShowPrev(const std::string& category) {
+    Carousel c = carousel(category);
+    if (c.items.empty()) return;
+    c.index = c.index - 1 < 0 ? static_cast<std::int32_t>(c.items.size()) - 1 : c.index - 1;
+    refresh(c);
+}
+
+void StoreHandlerOLD::RefreshSelectedItem() {
+    auto& prefs = engine().prefs();
+    SELECTED_STRIKER = prefs.getString(PrefsHandler::SELECTED_STRIKER, kFreeStriker);
+    SELECTED_TRAIL = prefs.getString(PrefsHandler::SELECTED_TRAIL, kFreeTrail);
+    for (size_t i = 0; i < strikers.size(); ++i)
+        if (strikers[i] && strikers[i]->name == SELECTED_STRIKER)
+            currentIndexStriker = static_cast<std::int32_t>(i);
+    for (size_t i = 0; i < trails.size(); ++i)
+        if (trails[i] && trails[i]->name == SELECTED_TRAIL) currentIndexTrail = static_cast<std::int32_t>(i);
+}
+
+void StoreHandlerOLD::RefreshStrikerHolder() {
+    refresh(carousel("Strikers"));
+}
+
+void StoreHandlerOLD::RefreshTrailHolder() {
+    refresh(carousel("Trails"));
+}
+
+void StoreHandlerOLD::refresh(const Carousel& c) {
+    const std::string name = currentName(c);
+    if (name.empty()) return;
+    const bool isOwned = owned(c, name);
+    if (c.holder) c.holder->setSprite(c.items[static_cast<size_t>(c.index)]);
+    if (c.cost) {
+        c.cost->setText(PricePiece(name));
+        c.cost->setColor(white(isOwned ? kOwnedAlpha : kForSaleAlpha));
+    }
+    const bool selected = name == c.selected;
+    if (c.selectedImage) c.selectedImage->gameObject().setActive(selected);
+    if (c.action) c.action->setText(selected ? "Selected" : isOwned ? "Select" : "Buy");
+}
+
+void StoreHandlerOLD::Purchase(const std::string& category) {
+    Carousel c = carousel(category);
+    const std::string name = currentName(c);
+    if (name.empty()) return;
+    if (owned(c, name)) {
+        SetSelected(category, name);
+        return;
+    }
+    const std::string piece = PricePiece(name);
+    std::int32_t price = 0;
+    auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), price);
+    if (piece.empty() || ec != std::errc() || end != piece.data() + piece.size()) return;
+    if (CoinsHandler::CanBuy(engine(), price))
+        ShowPurchaseConfirmationPanel(category, price);
+    else
+        ShowPurchaseFailed();
+}
+
+void StoreHandlerOLD::ShowPurchaseConfirmationPanel(const std::string& category, std::int32_t cost) {
+    purchaseCategory = category;
+    purchaseCost = cost;
+    pending_ = true;
+    setActionLayer("PopUp");
+    if (auto* panel = PurchaseConfirmationPanel.get()) panel->setActive(true);
+    if (auto* info = CostInfo.get()) info->setText(std::to_string(cost));
+}
+
+void StoreHandlerOLD::ShowPurchaseFailed() {
+    setActionLayer("PopUp");
+    if (auto* panel = PurchaseFailedPanel.get()) panel->setActive(true);
+}
+
+void StoreHandlerOLD::Buy() {
+    // The pending purchase is consumed once; a Buy without one (a second press) does nothing.
+    if (!pending_) return;
+    pending_ = false;
+    CoinsHandler::DebitCoins(engine(), purchaseCost);
+    Carousel c = carousel(purchaseCategory);
+    const std::string name = currentName(c);
+    if (!name.empty()) {
+        UpdatePurchase(purchaseCategory, name);
+        if (c.cost) c.cost->setColor(white(kOwnedAlpha));
+        if (c.action && name != c.selected) c.action->setText("Select");
+        engine().log().info("Purchased Successfully!\nPurchase Request: " + name.substr(0, name.find('_')) +
+                            "\nCost: " + PricePiece(name));
+    }
+    HidePurchaseConfirmationPanel();
+}
+
+void StoreHandlerOLD::UpdatePurchase(const std::string& category, const std::string& itemPurchased) {
+    PurchaseList::Append(
+        engine(), category == "Strikers" ? PrefsHandler::PURCHASED_STRIKERS : PrefsHandler::PURCHASED_TRAILS,
+        itemPurchased);
+}
+
+void StoreHandlerOLD::SetSelected(const std::string& category, const std::string& selectedItem) {
+    auto& prefs = engine().prefs();
+    prefs.setString(category == "Strikers" ? PrefsHandler::SELECTED_STRIKER : PrefsHandler::SELECTED_TRAIL,
+                    selectedItem);
+    prefs.save();
+    RefreshSelectedItem();
+    if (category == "Strikers")
+        RefreshStrikerHolder();
+    else
+        RefreshTrailHolder();
+}
+
+void StoreHandlerOLD::HidePurchaseConfirmationPanel() {
+    setActionLayer("Default");
+    if (auto* panel = PurchaseConfirmationPanel.get()) panel->setActive(false);
+    pending_ = false;
+    purchaseCategory.clear();
+    purchaseCost = 0;
+}
+
+void StoreHandlerOLD::HidePurchaseFailed() {
+    setActionLayer("Default");
+    if (auto* panel = PurchaseFailedPanel.get()) panel->setActive(false);
+}
+
+void StoreHandlerOLD::AddCoins() {
+    CoinsHandler::CreditCoins(engine(), kAddedCoins);
+}
+
+void StoreHandlerOLD::setActionLayer(const char* layer) {
+    if (auto* panel = ActionPanel.get())
+        if (auto* canvas = panel->getComponent<engine::Canvas>()) canvas->setSortingLayerName(layer);
+}
+
+}  // namespace tessaro
