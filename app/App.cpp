@@ -103,9 +103,9 @@ int run(int argc, char** argv) {
             return fail("--scene: unknown scene '" + first + "'; the scenes are " +
                         engine.scenes().namesText());
     } else {
-        // The home screen has build index 0; until a build has it, the lowest registered index opens.
-        const engine::SceneInfo* home = engine.scenes().first();
-        if (!home) return fail("no scene is registered");
+        // A run opens on the scene of build index 0, the home screen.
+        const engine::SceneInfo* home = engine.scenes().find(0);
+        if (!home) return fail("no scene has build index 0");
         first = home->name;
     }
     if (!opt.headless && !openWindow(engine, error))

@@ -4,12 +4,17 @@
 #include <string>
 
 #include "game/JsonSet_.h"
+#include "progress/AudioHandler.h"
+#include "progress/HomeScreenHandler.h"
 #include "progress/LevelSelector.h"
 #include "progress/SceneSwitch.h"
+#include "scenes/CarouselStoreScene.h"
 #include "scenes/EffectTemplates.h"
-#include "scenes/MenuScenes.h"
+#include "scenes/HomeScene.h"
+#include "scenes/LevelScene.h"
 #include "scenes/PlayScene.h"
 #include "scenes/PluginSampleScene.h"
+#include "scenes/ShopScene.h"
 
 namespace tessaro {
 
@@ -18,6 +23,8 @@ void RegisterGameScenes(engine::Engine& engine) {
     engine.scenes().add("HomeScene", 0, BuildHomeScene);
     engine.scenes().add("LevelScene", 1, BuildLevelScene);
     engine.scenes().add("PlayScene", 2, BuildPlayScene);
+    engine.scenes().add("ShopScene", 3, BuildShopScene);
+    engine.scenes().add("CarouselStoreScene", 4, BuildCarouselStoreScene);
     RegisterPluginSampleScene(engine);
     RegisterInspectedValues(engine);
 }
@@ -48,6 +55,9 @@ void RegisterInspectedValues(engine::Engine& engine) {
     in.add("numberOfLevels", [] { return nlohmann::json(LevelSelector::numberOfLevels); });
     in.add("Enabled", [] { return nlohmann::json(SceneSwitch::Enabled()); });
     in.add("_CameraSize", [] { return nlohmann::json(JsonSet_::_CameraSize); });
+    in.add("loc", [] { return nlohmann::json(LevelSelector::loc); });
+    in.add("LevelLastPage", [] { return nlohmann::json(AudioHandler::LevelLastPage()); });
+    in.add("FirstTime", [] { return nlohmann::json(HomeScreenHandler::FirstTime); });
     in.add("canShowAd", [] { return nlohmann::json(SceneSwitch::AdCounter()); });
 }
 
