@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include "engine/platform/DesktopWindow.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/web/Web.h"
 #include "plugin/PluginAutomation.h"
@@ -28,6 +30,8 @@ namespace {
 
 constexpr int kInputFrameLimit = 100000;
 constexpr double kWaitSeconds = 10, kMaxWaitSeconds = 600;
+// Frames a scroll view may take to come to rest after a scroll.
+constexpr int kSettleFrameLimit = 600;
 
 bool readPoint(const json& v, engine::Vec2& out) {
     if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) return false;
@@ -168,6 +172,56 @@ void addInputSteps(engine::Engine& engine, ScriptDriver& driver) {
             return false;
         }
         engine.frame();
+        return true;
+    });
+    driver.addStep("scroll", [&engine, &driver](const json& arg, std::string& error) {
+        engine::Vec2 at, by;
+        if (!arg.is_object() || !readPoint(arg.value("at", json()), at) ||
+            !readPoint(arg.value("by", json()), by)) {
+            error = "\"scroll\" needs {\"at\": [x, y], \"by\": [dx, dy]}";
+            return false;
+        }
+        engine.require<engine::UiSystem>().layout();
+        auto& input = engine.require<engine::Input>();
+        engine::GameObject* hit = input.hitTest(at);
+        engine::ScrollRect* view = nullptr;
+        for (engine::GameObject* g = hit; g && !view; g = g->parent()) {
+            auto* s = g->getComponent<engine::ScrollRect>();
+            if (s && s->isActiveAndEnabled()) view = s;
+        }
+        char where[64];
+        std::snprintf(where, sizeof where, "(%.0f, %.0f)", static_cast<double>(at.x),
+                      static_cast<double>(at.y));
+        if (!view) {
+            error = std::string("no scroll view at ") + where;
+            return false;
+        }
+        const float step = view->scrollSensitivity();
+        if (!(step > 0)) {
+            error = "the scroll view '" + view->gameObject().path() + "' does not scroll";
+            return false;
+        }
+        // The wheel moves the content by its sensitivity per notch; turned towards the user it
+        // moves the content up. `by` is the content's movement in screen pixels (y up).
+        input.injectScroll(at, engine::Vec2{by.x / step, -by.y / step});
+        if (!driver.runUntil([&] { return input.isPointerQueueEmpty(); }, kInputFrameLimit)) {
+            error = "the scroll did not finish";
+            return false;
+        }
+        // Until the content rests (an elastic view springs back from past its end).
+        auto ref = view->refAs<engine::ScrollRect>();
+        engine::Vec2 last = view->contentPosition();
+        int still = 0;
+        driver.runUntil(
+            [&] {
+                engine::ScrollRect* v = ref.get();
+                if (!v) return true;
+                engine::Vec2 now = v->contentPosition();
+                still = now == last ? still + 1 : 0;
+                last = now;
+                return still >= 2;
+            },
+            kSettleFrameLimit);
         return true;
     });
     driver.addStep("screenshot", [&engine](const json& arg, std::string& error) {
