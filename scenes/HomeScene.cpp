@@ -278,9 +278,9 @@ void BuildHomeScene(engine::Engine& e) {
     auto gameRef = game.refAs<GameManager>();
 
     ui::Picture(e, screen, "Logo", "Sprites/UI/Logo", {{0.5f, 1}, {0, -480}, {720, 288}});
-    ui::Picture(e, screen, "Glow", "Sprites/Effects/Glow", {{0.5f, 0.5f}, {0, 20}, {560, 560}})
+    ui::Picture(e, screen, "Glow", "Sprites/Effects/Glow", {{0.5f, 0.5f}, {0, 90}, {560, 560}})
         .setColor(engine::Color{1, 1, 1, 0.45f});
-    ui::PictureButton(e, screen, "Play Button", "Sprites/UI/Button_Play", {{0.5f, 0.5f}, {0, 20}, {360, 360}},
+    ui::PictureButton(e, screen, "Play Button", "Sprites/UI/Button_Play", {{0.5f, 0.5f}, {0, 90}, {360, 360}},
                       menu::Call(gameRef, &GameManager::PlayPressed));
     struct Entry {
         const char* name;
@@ -294,12 +294,13 @@ void BuildHomeScene(engine::Engine& e) {
         {"Shop Button", "Sprites/UI/Button_Shop", "Shop", 0, &GameManager::OpenStore},
         {"Rate Button", "Sprites/UI/Button_Rate", "Rate", 280, &GameManager::RateUs}};
     for (const Entry& entry : row) {
-        ui::PictureButton(e, screen, entry.name, entry.sprite, {{0.5f, 0.5f}, {entry.x, -320}, {180, 180}},
+        ui::PictureButton(e, screen, entry.name, entry.sprite, {{0.5f, 0.5f}, {entry.x, -245}, {180, 180}},
                           menu::Call(gameRef, entry.op));
         menu::Title(e, screen, std::string(entry.text) + " Label", entry.text, 44,
-                    {{0.5f, 0.5f}, {entry.x, -455}, {260, 70}});
+                    {{0.5f, 0.5f}, {entry.x, -378}, {260, 70}});
     }
-    AddPromoVideo(e, canvas, {140, 50, 800, 380});
+    // The promo card sits above the more-apps thumbnail's corner (up to 190 px square, bottom left).
+    AddPromoVideo(e, canvas, {140, 210, 800, 330});
     canvas.addComponent<TobrelPlugin::MoreApps::MoreApps>();
 
     buildPopUps(e, handler);
