@@ -20,6 +20,7 @@
 #include "plugin/PluginAutomation.h"
 #include "progress/LevelSelector.h"
 #include "scenes/GameScenes.h"
+#include "scenes/MenuAutomation.h"
 #include "sdk/android/WebViewAutomation.h"
 
 namespace tessaro::app {
@@ -257,6 +258,7 @@ void setUpGame(engine::Engine& engine, ScriptDriver& driver, const WindowRequest
         return ui ? json(ui->activeScreens()) : json::array();
     });
     tessaro::RegisterGameScenes(engine);
+    tessaro::AddMenuAutomation(engine, driver);
     // A run that goes to the board without the home screen's Play (--scene PlayScene, a script)
     // plays the level that Play would start: the one the player reached last, else the first.
     engine.exposed().set("SELECTED_LEVEL", tessaro::LevelSelector::StoredLastLevel(engine.prefs()));
