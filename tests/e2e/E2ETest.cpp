@@ -4,7 +4,10 @@
 // A case is NAME.json (the steps) with NAME.expect.json beside it (and, when the run needs settings
 // of its own, NAME.settings.json, passed as --settings):
 //   {"exit": 0, "levels": "rooms.json", "state": {...}}
-// ("levels", optional, names the level file of tests/e2e/levels that the run plays)
+// ("levels", optional, names the level file of tests/e2e/levels that the run plays; "stderr",
+// optional, lists texts the run's error output must contain; "relaunch", optional, lists later
+// runs on the same data folder, each {"steps": [...], "exit", "stderr", "state"} as above;
+// "studioServer": true runs them against a studio dev server of the test's own on a free port)
 // where "state" is matched as a subset of the printed state: objects member by member, arrays
 // element by element, except {"$contains": [...]} which asks that every listed item appears
 // somewhere in the array (each item itself a subset).
@@ -13,9 +16,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/AtomicFile.h"
+#include "support/StudioServerRun.h"
 #include "support/TestEngine.h"
 
 namespace fs = std::filesystem;
@@ -157,15 +162,43 @@ TEST(EndToEnd, Scripts) {
                           assets / "Resources" / "Json" / "save.json");
         }
         fs::create_directories(data.path() / "data");
-        ScriptRun r =
-            runScript(script, data.path() / "data", fs::exists(settings) ? settings : fs::path(), assets);
-        std::string err;
-        engine::readFile(data.path() / "data" / "stderr.txt", err);
-        EXPECT_EQ(r.exit, expect.value("exit", 0)) << err.substr(err.size() > 4000 ? err.size() - 4000 : 0);
-        json state = json::parse(r.out, nullptr, false);
-        ASSERT_FALSE(state.is_discarded()) << "no state printed: " << r.out;
-        std::string where = "state";
-        EXPECT_TRUE(matches(expect.value("state", json::object()), state, where)) << where;
+        fs::path runSettings = fs::exists(settings) ? settings : fs::path();
+        // "studioServer": the runs talk to a studio dev server of their own, on a port of the test's.
+        std::unique_ptr<testing_support::StudioServerRun> server;
+        if (expect.value("studioServer", false)) {
+            server = std::make_unique<testing_support::StudioServerRun>(
+                fs::path(TESSARO_SOURCE_DIR) / "assets/dev-server", data.path() / "studio");
+            ASSERT_GT(server->port(), 0) << "the studio server did not start";
+            json merged = json::object();
+            if (!runSettings.empty() && engine::readFile(runSettings, text)) merged = json::parse(text);
+            merged["storage_server_url"] = server->origin();
+            merged["web_server_url"] = server->origin();
+            merged["storage_host_prefix"] = server->origin() + "/";
+            runSettings = data.path() / "settings.json";
+            ASSERT_TRUE(engine::writeFileAtomically(runSettings, merged.dump()));
+        }
+        auto check = [&](const fs::path& steps, const json& want) {
+            ScriptRun r = runScript(steps, data.path() / "data", runSettings, assets);
+            std::string err;
+            engine::readFile(data.path() / "data" / "stderr.txt", err);
+            EXPECT_EQ(r.exit, want.value("exit", 0)) << err.substr(err.size() > 4000 ? err.size() - 4000 : 0);
+            for (auto& needed : want.value("stderr", json::array()))
+                EXPECT_NE(err.find(needed.get<std::string>()), std::string::npos)
+                    << "stderr lacks " << needed;
+            json state = json::parse(r.out, nullptr, false);
+            ASSERT_FALSE(state.is_discarded()) << "no state printed: " << r.out;
+            std::string where = "state";
+            EXPECT_TRUE(matches(want.value("state", json::object()), state, where)) << where;
+        };
+        check(script, expect);
+        // "relaunch": later runs on the same data folder, each {"steps": [...], "exit", "stderr", "state"}.
+        int launch = 0;
+        for (auto& again : expect.value("relaunch", json::array())) {
+            SCOPED_TRACE("relaunch " + std::to_string(++launch));
+            fs::path steps = data.path() / ("relaunch" + std::to_string(launch) + ".json");
+            ASSERT_TRUE(engine::writeFileAtomically(steps, again.value("steps", json::array()).dump()));
+            check(steps, again);
+        }
         ++ran;
     }
     EXPECT_GT(ran, 0);

@@ -1,0 +1,109 @@
+#include "support/StudioServerRun.h"
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "engine/core/AtomicFile.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace testing_support {
+
+namespace {
+
+/// A port of 127.0.0.1 that nothing listens on now.
+int freePort() {
+    int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (s < 0) return 0;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int port = 0;
+    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    ::close(s);
+    return port;
+}
+
+bool acceptsConnections(int port) {
+    int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (s < 0) return false;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(s);
+    return ok;
+}
+
+}  // namespace
+
+StudioServerRun::StudioServerRun(const fs::path& content, const fs::path& work) {
+    const int port = freePort();
+    if (port == 0) return;
+    const fs::path copy = work / "content";
+    fs::create_directories(copy);
+    fs::copy(content, copy, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const std::string from = "127.0.0.1:8765", to = "127.0.0.1:" + std::to_string(port);
+    for (auto& f : fs::recursive_directory_iterator(copy)) {
+        const std::string ext = f.path().extension().string();
+        if (!f.is_regular_file() || (ext != ".xml" && ext != ".html" && ext != ".txt" && ext != ".json"))
+            continue;
+        std::string text;
+        if (!engine::readFile(f.path(), text)) continue;
+        bool changed = false;
+        for (size_t at; (at = text.find(from)) != std::string::npos; changed = true)
+            text.replace(at, from.size(), to);
+        if (changed) engine::writeFileAtomically(f.path(), text);
+    }
+    const std::string bin = std::string(TESSARO_BINARY_DIR) + "/tools/studio-server/studio-server";
+    std::vector<std::string> args = {
+        bin,      "--content",         copy.string(), "--inbox", (work / "inbox").string(),
+        "--port", std::to_string(port)};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (posix_spawn(&pid_, bin.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    for (int i = 0; i < 500 && pid_ > 0; ++i) {
+        if (acceptsConnections(port)) {
+            port_ = port;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+StudioServerRun::~StudioServerRun() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    for (int i = 0; i < 300; ++i) {
+        if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+}
+
+std::string StudioServerRun::origin() const {
+    return "http://127.0.0.1:" + std::to_string(port_);
+}
+
+}  // namespace testing_support
