@@ -51,8 +51,10 @@ std::shared_ptr<Texture> Label::render(const Key& key, int outline) {
     // The fonts are shared by size: the outline is set for this picture only.
     TTF_SetFontOutline(font, outline);
     // Rendered white; the colour tints it when drawn, so a colour change costs nothing.
+    // An outlined line is wider by the outline on each side: it must break where the text does.
+    const int wrapWidth = key.wrapWidth > 0 ? key.wrapWidth + 2 * outline : 0;
     SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text_.c_str(), SDL_Color{255, 255, 255, 255},
-                                                    static_cast<Uint32>(key.wrapWidth));
+                                                    static_cast<Uint32>(wrapWidth));
     TTF_SetFontOutline(font, 0);
     ++*renders_;
     if (!s) {

@@ -206,3 +206,25 @@ TEST(CanvasDraw, LabelOutlineRingsTheGlyphsInItsOwnColour) {
             EXPECT_EQ(hidden.white + hidden.red, 0);
         }
 }
+
+TEST(CanvasDraw, AnOutlinedTextThatJustFitsBreaksWhereTheTextBreaks) {
+    DrawKit k;
+    auto& c = k.canvas("Canvas");
+    for (const char* text : {"120", "Privacy Policy", "Two words\nand a line"}) {
+        SCOPED_TRACE(text);
+        auto& rt = k.element(c.gameObject(), text, {100, 1000, 800, 200});
+        auto& label = rt.gameObject().addComponent<Label>();
+        label.setText(text);
+        label.setFontSize(48);
+        label.setFontStyle(Label::Style::Bold);
+        // Exactly as wide as the text: the glyphs fit on their lines, their outline is wider.
+        rt.setSizeDelta({std::ceil(label.preferredSize().x), 200});
+        label.setOutline(Color::black(), 4);
+        auto glyphs = label.renderedTexture();
+        auto outline = label.outlineTexture();
+        ASSERT_NE(glyphs, nullptr);
+        ASSERT_NE(outline, nullptr);
+        EXPECT_NEAR(outline->height(), glyphs->height() + 2 * 4, 2) << "the same lines";
+        EXPECT_NEAR(outline->width(), glyphs->width() + 2 * 4, 2);
+    }
+}
