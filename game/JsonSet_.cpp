@@ -96,6 +96,11 @@ void JsonSet_::build(const LevelData& level) {
         }
         if (!clone.getComponent<engine::TilemapCollider2D>()) clone.addComponent<engine::TilemapCollider2D>();
         clone.setName("TileMap " + std::to_string(j + 1));
+        const auto& entries = level.tileMaps[j].tiles;
+        bool pads = !speedPadTile.empty() && !entries.empty() &&
+                    std::all_of(entries.begin(), entries.end(),
+                                [&](const LevelTile& t) { return t.spriteName && *t.spriteName == speedPadTile; });
+        if (pads) clone.setTag("Aimer");
     }
 
     engine::GameObject* striker = e.findWithTag("Striker");

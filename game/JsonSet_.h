@@ -31,6 +31,8 @@ class JsonSet_ : public engine::ComponentOf<JsonSet_> {
     /// Templates of the obstacles of member 0 and member 1 of the obstacle lists.
     engine::Ref<engine::GameObject> rightObstacle;
     engine::Ref<engine::GameObject> leftObstacle;
+    /// A tile map whose tiles all name this tile is a speed pad: it is tagged "Aimer" (empty: none).
+    std::string speedPadTile;
     /// The camera size of the level loaded last; kept across scene loads.
     static inline float _CameraSize = 0;
 

@@ -92,6 +92,11 @@ PlayBoard BuildPlayBoard(engine::Engine& e) {
         tile->sprite = engine::loadSprite(e, "Sprites/Tiles/" + tile->name, kPixelsPerUnit);
         loader.tiles__.push_back(std::move(tile));
     }
+    auto pad = std::make_shared<engine::Tile>();
+    pad->name = std::string(PlaySceneData::kSpeedPadTile);
+    pad->sprite = engine::loadSprite(e, "Sprites/Pieces/SpeedPad", kPixelsPerUnit);
+    loader.tiles__.push_back(std::move(pad));
+    loader.speedPadTile = std::string(PlaySceneData::kSpeedPadTile);
 
     // The list written from left-moving obstacles is rebuilt from `rightObstacle`, so that template
     // moves left (it starts on the right); the other list the other way. A saved board loads back

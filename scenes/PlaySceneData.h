@@ -10,8 +10,12 @@ namespace tessaro {
 struct PlaySceneData {
     /// The tiles a level's tile entries can name, in the order of the loader's tile list; each tile
     /// bears the name of its sprite, Sprites/Tiles/<name>.png.
-    static constexpr std::array<std::string_view, 6> kTileNames = {"Tile_Blue",   "Tile_Green", "Tile_Orange",
-                                                                   "Tile_Purple", "Tile_Red",   "Tile_Stone"};
+    static constexpr std::array<std::string_view, 12> kTileNames = {
+        "Tile_Blue", "Tile_Green", "Tile_Orange", "Tile_Purple", "Tile_Red",  "Tile_Stone",
+        "Tile_Yellow", "Tile_Pink", "Tile_Brick", "Tile_Wood",   "Tile_Ice", "Tile_Metal"};
+    /// The tile of the speed pads (drawn with Sprites/Pieces/SpeedPad): a tile map made only of
+    /// these is a speed pad, tagged "Aimer", that halves a piece's speed at its touch.
+    static constexpr std::string_view kSpeedPadTile = "SpeedPad";
     /// Radii in world units (one tile cell is one unit).
     static constexpr float kStrikerRadius = 0.3f;
     static constexpr float kCoinRadius = 0.3f;

@@ -164,6 +164,22 @@ TEST_F(Loader, TileMapsAreNamedInFileOrderWithCollidersUnderTheGrid) {
     EXPECT_TRUE(loader.allTileMaps.empty());
 }
 
+TEST_F(Loader, TileMapsOfSpeedPadsAloneAreSpeedPads) {
+    LevelData d = room();
+    d.tileMaps.push_back({{{{2, 4, 0}, "SpeedPad"}, {{3, 4, 0}, "SpeedPad"}}});
+    d.tileMaps.push_back({{{{5, 6, 0}, "SpeedPad"}, {{5, 7, 0}, "Tile_Red"}}});
+    writeLevels(fileOf({{"Level3", entryOf(d)}}));
+    play(3);
+    auto maps = tileMaps();
+    ASSERT_EQ(maps.size(), 3u);
+    const char* tags[] = {"Untagged", "Aimer", "Untagged"};
+    for (size_t j = 0; j < 3; ++j) EXPECT_EQ(maps[j]->tag(), tags[j]) << maps[j]->name();
+    auto* pad = maps[1]->getComponent<engine::Tilemap>()->getTile({2, 4, 0}).get();
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(pad->name, "SpeedPad");
+    EXPECT_NE(pad->sprite, nullptr);
+}
+
 TEST_F(Loader, PiecesObstaclesCameraAndGridTakeTheirPlaces) {
     LevelData d = room();
     d.obstacles[0] = {{1.5f, -2, 90}};
