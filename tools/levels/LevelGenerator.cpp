@@ -29,25 +29,38 @@ float dot(P2 a, P2 b) {
     return a.x * b.x + a.y * b.y;
 }
 
-// How hard a level is, by its number.
+// How hard a level is, by its number: the curve of the game. Straight shots first, then banks off
+// the walls, moving obstacles of both kinds from level 8, speed pads and turned obstacles later,
+// turned grids and larger boards near the end.
 struct Tier {
     int width, height;  // inner size in cells
     int shapes;         // inner wall pieces
-    int obstacles;
-    bool bank;    // the straight shot is blocked; a bank off a wall is the way
-    float scale;  // grid scale
-    bool turned;  // board turned half a round
+    int obstacles;      // moving obstacles
+    int pads;           // speed pads
+    bool bank;          // the straight shot is blocked; a bank off a wall is the way
+    bool turnedObstacles;
+    float scale;     // grid scale
+    float rotation;  // grid rotation in degrees (0, 90, 180, 270)
+    bool close;      // a short, forgiving straight shot (the first levels)
 };
 
 Tier tierOf(int n) {
     Tier t{};
-    t.width = 6 + (n > 20 ? 1 : 0) + (n > 40 ? 1 : 0);
-    t.height = 10 + (n > 15 ? 1 : 0) + (n > 35 ? 1 : 0);
-    t.shapes = n <= 5 ? 0 : std::min(1 + (n - 6) / 5, 8);
-    t.obstacles = n < 16 ? 0 : (n < 30 ? 1 : (n < 46 ? 2 : 3));
-    t.bank = n >= 9 && (n % 3 == 0 || n >= 50);
-    t.scale = n > 40 ? 0.9f : 1.0f;
-    t.turned = n >= 44 && n % 7 == 2;
+    t.width = 6 + (n > 20 ? 1 : 0) + (n > 44 ? 1 : 0);
+    t.height = 10 + (n > 12 ? 1 : 0) + (n > 32 ? 1 : 0) + (n > 50 ? 1 : 0);
+    t.shapes = n <= 3 ? 0 : std::min(1 + (n - 4) / 5, 7);
+    t.obstacles = n < 8 ? 0 : (n < 18 ? 1 : (n < 38 ? 2 : 3));
+    t.pads = n < 22 ? 0 : (n < 40 ? 1 : 2);
+    t.bank = (n >= 5 && n <= 7) || (n > 10 && n % 3 == 0);
+    t.turnedObstacles = n >= 26;
+    t.scale = n > 50 ? 0.85f : (n > 44 ? 0.92f : 1.0f);
+    t.rotation = 0;
+    if (n >= 46 && n % 4 == 2) t.rotation = 180;
+    if (n >= 46 && n % 4 == 0) t.rotation = 90;
+    if (n >= 53 && n % 4 == 1) t.rotation = 270;
+    // A quarter-turned board lies on its side: made wide and low, it stands tall on the screen.
+    if (t.rotation == 90 || t.rotation == 270) std::swap(t.width, t.height), t.width = std::min(t.width, 12);
+    t.close = n <= 10;
     return t;
 }
 
@@ -65,6 +78,11 @@ class Board {
         if (x >= 1 && y >= 1 && x <= w_ && y <= h_) inner_[{x, y}] = group;
     }
     const std::map<Cell, int>& inner() const { return inner_; }
+    /// Speed pads are solid cells of their own tile map.
+    void addPad(int x, int y) {
+        if (x >= 1 && y >= 1 && x <= w_ && y <= h_) inner_[{x, y}] = kPad;
+    }
+    static constexpr int kPad = 9;
 
     /// The free distance a circle needs: true when a circle of this radius at p touches no wall.
     bool clear(P2 p, float r) const {
@@ -176,34 +194,64 @@ bool farFrom(P2 p, std::initializer_list<P2> others, float d) {
 
 bool tryLevel(int n, const Tier& tier, std::mt19937_64& rng, Placed& out) {
     auto real = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, std::max(lo, hi))(rng); };
     const float rs = PlaySceneData::kStrikerRadius, rc = PlaySceneData::kCoinRadius;
     const float W = static_cast<float>(tier.width), H = static_cast<float>(tier.height);
     Board b(tier.width, tier.height);
     for (int i = 0; i < tier.shapes; ++i) addShape(b, rng, i % 2);
 
+    // Snap to tenths so the file reads well.
+    auto tenth = [](float v) { return std::round(v * 10) / 10; };
     P2 s, c, t;
     if (n == 1) {  // the first level: one straight shot up the middle
         s = {W / 2 + 1, 2.5f};
         c = {W / 2 + 1, H / 2 + 1};
         t = {W / 2 + 1, H - 0.5f};
+    } else if (tier.close) {
+        // The first levels: the coin a little off the line from the striker to the pocket.
+        t = {tenth(real(1.8f, W + 0.2f)), tenth(real(H * 0.7f + 1, H + 0.2f))};
+        s = {tenth(real(1.6f, W + 0.4f)), tenth(real(1.6f, H * 0.35f + 1))};
+        float k = real(0.45f, 0.65f);
+        c = {tenth(s.x + (t.x - s.x) * k + real(-0.6f, 0.6f)), tenth(s.y + (t.y - s.y) * k)};
     } else {
-        // Snap to tenths so the file reads well.
-        auto tenth = [](float v) { return std::round(v * 10) / 10; };
         t = {tenth(real(1.7f, W + 0.3f)), tenth(real(H * 0.6f + 1, H + 0.3f))};
         s = {tenth(real(1.5f, W + 0.5f)), tenth(real(1.5f, H * 0.35f + 1))};
         c = {tenth(real(1.8f, W + 0.2f)), tenth(real(H * 0.3f + 1, H * 0.8f + 1))};
     }
     if (!b.clear(s, rs + 0.1f) || !b.clear(c, rc + 0.1f) || !b.clear(t, PlaySceneData::kPocketRadius))
         return false;
-    if (!farFrom(s, {c, t}, 1.5f) || !farFrom(c, {t}, 1.2f)) return false;
+    if (!farFrom(s, {c, t}, 1.5f) || !farFrom(c, {t}, tier.close ? 1.5f : 1.2f)) return false;
+    if (tier.close && (c - t).len() > 4.5f) return false;
     Shot shot = shotsOf(b, s, c, t, rs, rc);
     if (tier.bank ? (shot.straight || !shot.bank) : !shot.straight) return false;
+
+    // Speed pads: one or two cells of their own, away from the pieces and off the coin's way.
+    for (int i = 0; i < tier.pads; ++i) {
+        bool placed = false;
+        for (int tries = 0; tries < 100 && !placed; ++tries) {
+            int x = pick(1, tier.width), y = pick(2, tier.height - 1);
+            bool lying = pick(0, 1) == 0;
+            int x2 = lying ? x + 1 : x, y2 = lying ? y : y + 1;
+            if (x2 > tier.width || y2 > tier.height || b.solid(x, y) || b.solid(x2, y2)) continue;
+            P2 mid{(static_cast<float>(x + x2) + 1) / 2, (static_cast<float>(y + y2) + 1) / 2};
+            if (!farFrom(mid, {s, c, t}, 1.8f)) continue;
+            Board trial = b;
+            trial.addPad(x, y);
+            trial.addPad(x2, y2);
+            Shot again = shotsOf(trial, s, c, t, rs, rc);
+            if (tier.bank ? !again.bank : !again.straight) continue;
+            b = trial;
+            placed = true;
+        }
+        if (!placed) return false;
+    }
 
     for (int i = 0; i < tier.obstacles; ++i) {
         bool placed = false;
         for (int tries = 0; tries < 200 && !placed; ++tries) {
             P2 o{std::round(real(1.8f, W + 0.2f) * 2) / 2, std::round(real(2, H) * 2) / 2};
-            float rot = n >= 40 && i == 2 ? 45.0f : (tries % 3 == 0 && n >= 25 ? 90.0f : 0.0f);
+            float rot = 0;
+            if (tier.turnedObstacles && tries % 2 == 0) rot = (n + i) % 3 == 0 ? 45.0f : 90.0f;
             float half = PlaySceneData::kObstacleLength / 2 + 0.15f;
             P2 axis = rot == 90.0f ? P2{0, 1} : (rot == 45.0f ? P2{0.7071f, 0.7071f} : P2{1, 0});
             if (!b.clear(o, 0.35f) || !b.clear(o + axis * half, 0.25f) || !b.clear(o - axis * half, 0.25f))
@@ -227,9 +275,9 @@ bool tryLevel(int n, const Tier& tier, std::mt19937_64& rng, Placed& out) {
 
 }  // namespace
 
-LevelData GenerateLevel(int n, const CheckOptions& options) {
+LevelData GenerateLevel(int n, const CheckOptions& options, int variant) {
     Tier tier = tierOf(n);
-    std::mt19937_64 rng(0x7e55a0 + static_cast<unsigned>(n));
+    std::mt19937_64 rng(0x7e55a0 + static_cast<unsigned>(n) + 7919u * static_cast<unsigned>(variant));
     Placed p{Board(tier.width, tier.height), {}, {}, {}, {}};
     bool ok = false;
     for (int attempt = 0; attempt < 20000 && !ok; ++attempt) {
@@ -242,10 +290,12 @@ LevelData GenerateLevel(int n, const CheckOptions& options) {
 
     const float s = tier.scale;
     const float boardW = static_cast<float>(tier.width + 2), boardH = static_cast<float>(tier.height + 2);
+    const bool quarter = tier.rotation == 90 || tier.rotation == 270;
+    const float screenW = (quarter ? boardH : boardW) * s, screenH = (quarter ? boardW : boardH) * s;
     LevelData d;
     // The grid's origin is the board's corner; the board's centre sits a little below the screen's.
     engine::Vec3 centre{0, -0.4f, 0};
-    engine::Vec3 rotation{0, 0, tier.turned ? 180.0f : 0.0f};
+    engine::Vec3 rotation{0, 0, tier.rotation};
     engine::Quat q = engine::Quat::euler(rotation);
     engine::Vec3 half{boardW * s / 2, boardH * s / 2, 0};
     d.gridPosition = centre - q * half;
@@ -253,7 +303,7 @@ LevelData GenerateLevel(int n, const CheckOptions& options) {
     d.gridRotation = rotation;
     d.gridScale = {s, s, 1};
     // Portrait 9:16: fit the board's width and its height with room for the labels and the banner.
-    float size = std::max((boardW * s + 0.4f) / (2 * 9.0f / 16.0f), (boardH * s + 3.2f) / 2);
+    float size = std::max((screenW + 0.4f) / (2 * 9.0f / 16.0f), (screenH + 3.2f) / 2);
     d.cameraSize = std::ceil(size * 2) / 2;
 
     engine::Mat4 toWorld = engine::Mat4::trs(d.gridPosition, q, d.gridScale);
@@ -270,19 +320,28 @@ LevelData GenerateLevel(int n, const CheckOptions& options) {
             d.obstacles[i].push_back({w.x, w.y, std::fmod(o.rotation + rotation.z, 360.0f)});
         }
 
-    // Tile maps: the frame, the inner walls, and in later levels a second colour of inner walls.
-    const auto& names = options.tileNames;
+    // Tile maps: the frame, the inner walls, in later levels a second style of inner walls, and the
+    // speed pads. Styles change from level to level so that no two neighbours look alike.
+    std::vector<std::string> names;
+    for (auto& t : options.tileNames)
+        if (t != PlaySceneData::kSpeedPadTile) names.push_back(t);
     auto name = [&](size_t i) { return names.empty() ? std::string("Tile_Stone") : names[i % names.size()]; };
-    std::string frame = name(5), innerA = name(static_cast<size_t>(n) % 5),
-                innerB = name(static_cast<size_t>(n + 2) % 5);
-    LevelTilemap frameMap, innerMap, accentMap;
+    const size_t styles = std::max<size_t>(1, names.size());
+    const size_t un = static_cast<size_t>(n);
+    std::string frame = name((un * 5) % styles), innerA = name((un * 7 + 3) % styles),
+                innerB = name((un * 11 + 6) % styles);
+    if (innerA == frame) innerA = name((un * 7 + 4) % styles);
+    if (innerB == frame || innerB == innerA) innerB = name((un * 11 + 8) % styles);
+    LevelTilemap frameMap, innerMap, accentMap, padMap;
     for (int y = 0; y <= tier.height + 1; ++y)
         for (int x = 0; x <= tier.width + 1; ++x) {
             bool edge = x == 0 || y == 0 || x == tier.width + 1 || y == tier.height + 1;
             if (edge) frameMap.tiles.push_back({{x, y, 0}, frame});
             auto it = p.board.inner().find({x, y});
             if (it == p.board.inner().end()) continue;
-            if (n > 40 && it->second == 1)
+            if (it->second == Board::kPad)
+                padMap.tiles.push_back({{x, y, 0}, std::string(PlaySceneData::kSpeedPadTile)});
+            else if (n > 20 && it->second == 1)
                 accentMap.tiles.push_back({{x, y, 0}, innerB});
             else
                 innerMap.tiles.push_back({{x, y, 0}, innerA});
@@ -290,6 +349,7 @@ LevelData GenerateLevel(int n, const CheckOptions& options) {
     d.tileMaps.push_back(std::move(frameMap));
     if (!innerMap.tiles.empty()) d.tileMaps.push_back(std::move(innerMap));
     if (!accentMap.tiles.empty()) d.tileMaps.push_back(std::move(accentMap));
+    if (!padMap.tiles.empty()) d.tileMaps.push_back(std::move(padMap));
     return d;
 }
 

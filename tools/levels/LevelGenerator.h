@@ -8,8 +8,9 @@
 
 namespace tessaro::levels {
 
-/// The level of this number (1 to 60 grow harder).
-LevelData GenerateLevel(int number, const CheckOptions& options);
+/// The level of this number (1 to 60 grow harder); another variant is another layout of the same
+/// difficulty.
+LevelData GenerateLevel(int number, const CheckOptions& options, int variant = 0);
 
 /// The whole level file for levels 1..count, with reproducible member names.
 LevelJson GenerateLevelFile(int count, const CheckOptions& options);

@@ -1,14 +1,165 @@
 // tessaro-levels: checks the level file, or makes the game's levels.
 //   tessaro-levels check [FILE] [--levels N]
 //   tessaro-levels generate --out FILE [--levels N]
+//   tessaro-levels solve [N...] [--workers W] [--out FILE] [--assets-dir DIR]
 
 #include <CLI/CLI.hpp>
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <random>
 
 #include "engine/core/AtomicFile.h"
 #include "tools/levels/LevelCheck.h"
 #include "tools/levels/LevelGenerator.h"
+#include "tools/levels/LevelSolver.h"
+#include "tools/levels/SolutionsFile.h"
+
+namespace {
+
+using namespace tessaro::levels;
+
+std::string aimText(const std::vector<Aim>& aims) {
+    std::string out;
+    char buf[64];
+    for (auto& a : aims) {
+        std::snprintf(buf, sizeof buf, "%s%.2f deg x %.3f", out.empty() ? "" : ", ", a.degrees, a.length);
+        out += buf;
+    }
+    return out;
+}
+
+// Solves the levels, merges them into the solutions file and prints the table.
+int solve(std::vector<int> levels, int count, int workers, const std::string& out,
+          const std::string& assets) {
+    SolutionsFile::Levels file;
+    std::string text, error;
+    if (std::filesystem::exists(out)) {
+        if (!engine::readFile(out, text)) {
+            std::cerr << "tessaro-levels: cannot read " << out << "\n";
+            return 2;
+        }
+        auto parsed = SolutionsFile::Parse(text, error);
+        if (!parsed) {
+            std::cerr << "tessaro-levels: " << out << ": " << error << "\n";
+            return 2;
+        }
+        file = *parsed;
+    }
+    if (levels.empty())
+        for (int n = 1; n <= count; ++n) levels.push_back(n);
+    TrialPool pool(workers, assets);
+    LevelSolver solver(pool, {});
+    auto started = std::chrono::steady_clock::now();
+    int unsolved = 0;
+    std::vector<LevelSolution> table;
+    for (int n : levels) {
+        LevelSolution s = solver.solve(n, &std::cerr);
+        if (!s.error.empty()) std::cerr << "tessaro-levels: " << s.error << "\n";
+        if (s.shots.empty()) {
+            ++unsolved;
+            file.erase(n);
+        } else {
+            file[n] = {s.shots, s.forgiveness};
+        }
+        table.push_back(std::move(s));
+        // Written after every level, so that a long run that stops keeps what it found.
+        if (!engine::writeFileAtomically(out, SolutionsFile::Write(file), &error)) {
+            std::cerr << "tessaro-levels: cannot write " << out << ": " << error << "\n";
+            return 2;
+        }
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("%-8s %5s %11s %7s  %s\n", "level", "shots", "forgiveness", "plays",
+                "drags (direction x length)");
+    for (auto& s : table) {
+        std::string shots = s.shots.empty() ? "-" : std::to_string(s.shots.size());
+        std::string forgiving =
+            s.forgiveness ? std::to_string(std::lround(*s.forgiveness * 100)) + " %" : "-";
+        std::printf("%-8s %5s %11s %7lld  %s\n", ("Level" + std::to_string(s.level)).c_str(), shots.c_str(),
+                    forgiving.c_str(), s.plays, aimText(s.aims).c_str());
+    }
+    std::printf("%zu levels, %d unsolved, %.0f s, %lld shots played, %.1f shots per second (%d workers)\n",
+                table.size(), unsolved, seconds, pool.shotsPlayed(),
+                seconds > 0 ? static_cast<double>(pool.shotsPlayed()) / seconds : 0.0, workers);
+    return unsolved ? 1 : 0;
+}
+
+// The bar a level must reach: one shot, and for the first ten levels a forgiving one.
+bool meetsBar(int level, const LevelSolution& s) {
+    if (s.shots.size() != 1 || !s.forgiveness) return false;
+    return *s.forgiveness >= (level <= 10 ? 0.5f : 0.2f);
+}
+
+bool better(const LevelSolution& a, const LevelSolution& b) {
+    if (a.shots.empty() != b.shots.empty()) return !a.shots.empty();
+    if (a.shots.size() != b.shots.size()) return a.shots.size() < b.shots.size();
+    return a.forgiveness.value_or(0) > b.forgiveness.value_or(0);
+}
+
+// Makes each level anew from its generator variants, solving each, until one reaches the bar;
+// keeps the best variant seen in the level file and its solution in the solutions file.
+int tune(std::vector<int> levels, int count, int variants, int workers, const std::string& levelFile,
+         const std::string& out, const CheckOptions& options) {
+    std::string text, error;
+    if (!engine::readFile(levelFile, text)) {
+        std::cerr << "tessaro-levels: cannot read " << levelFile << "\n";
+        return 2;
+    }
+    auto root = tessaro::LevelFile::Parse(text, error);
+    if (!root) {
+        std::cerr << "tessaro-levels: " << levelFile << ": " << error << "\n";
+        return 2;
+    }
+    SolutionsFile::Levels file;
+    if (std::filesystem::exists(out) && engine::readFile(out, text))
+        if (auto parsed = SolutionsFile::Parse(text, error)) file = *parsed;
+    if (levels.empty())
+        for (int n = 1; n <= count; ++n) levels.push_back(n);
+    TrialPool pool(workers, {});
+    LevelSolver solver(pool, {});
+    auto save = [&](int n, int variant) {
+        std::mt19937_64 names(20240605u + static_cast<unsigned>(n) * 131u + static_cast<unsigned>(variant));
+        tessaro::LevelFile::Put(*root, "Level" + std::to_string(n),
+                                tessaro::LevelFile::WriteEntry(GenerateLevel(n, options, variant), names));
+        return engine::writeFileAtomically(levelFile, tessaro::LevelFile::Compact(*root), &error);
+    };
+    int missed = 0;
+    for (int n : levels) {
+        LevelSolution best;
+        int bestVariant = -1;
+        for (int v = 0; v < variants; ++v) {
+            if (!save(n, v)) {
+                std::cerr << "tessaro-levels: cannot write " << levelFile << ": " << error << "\n";
+                return 2;
+            }
+            // Sequences are looked for only when no variant is left to try.
+            solver.setMaxShots(v + 1 == variants ? 3 : 1);
+            LevelSolution s = solver.solve(n, &std::cerr);
+            std::fprintf(stderr, "Level%d variant %d: %zu shots, forgiveness %s\n", n, v, s.shots.size(),
+                         s.forgiveness ? std::to_string(std::lround(*s.forgiveness * 100)).c_str() : "-");
+            if (bestVariant < 0 || better(s, best)) best = s, bestVariant = v;
+            if (meetsBar(n, s)) break;
+        }
+        if (!meetsBar(n, best)) ++missed;
+        if (!save(n, bestVariant)) return 2;
+        if (best.shots.empty())
+            file.erase(n);
+        else
+            file[n] = {best.shots, best.forgiveness};
+        if (!engine::writeFileAtomically(out, SolutionsFile::Write(file), &error)) return 2;
+        std::printf("Level%d: variant %d, %zu shots, forgiveness %s, %s\n", n, bestVariant, best.shots.size(),
+                    best.forgiveness ? std::to_string(std::lround(*best.forgiveness * 100)).c_str() : "-",
+                    aimText(best.aims).c_str());
+        std::fflush(stdout);
+    }
+    std::printf("%zu levels tuned, %d below the bar, %lld shots played in %.0f s\n", levels.size(), missed,
+                pool.shotsPlayed(), pool.secondsPlaying());
+    return missed ? 1 : 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace tessaro::levels;
@@ -29,6 +180,28 @@ int main(int argc, char** argv) {
     generate->add_option("--out", out, "The file to write")->required();
     generate->add_option("--levels", count, "How many levels")->check(CLI::Range(1, 1000));
 
+    std::vector<int> solveLevels;
+    int workers = 4;
+    std::string solutions = TESSARO_DEFAULT_SOLUTIONS_FILE, assets;
+    auto* solveCmd = app.add_subcommand(
+        "solve", "Plays the levels on the real game and writes the shots that pot each coin");
+    solveCmd->add_option("levels", solveLevels, "The level numbers (default: all)")
+        ->check(CLI::Range(1, 100000));
+    solveCmd->add_option("--workers", workers, "Games played side by side")->check(CLI::Range(1, 64));
+    solveCmd->add_option("--out", solutions, "The solutions file to update");
+    solveCmd->add_option("--assets-dir", assets, "The game's assets (default: the game's own)");
+    solveCmd->add_option("--levels", count, "How many levels the game plays")->check(CLI::Range(1, 1000));
+
+    std::vector<int> tuneLevels;
+    int variants = 6;
+    auto* tuneCmd = app.add_subcommand(
+        "tune", "Makes the levels anew, trying the generator's variants until the solver finds each good");
+    tuneCmd->add_option("levels", tuneLevels, "The level numbers (default: all)")->check(CLI::Range(1, 1000));
+    tuneCmd->add_option("--variants", variants, "Variants tried per level")->check(CLI::Range(1, 100));
+    tuneCmd->add_option("--workers", workers, "Games played side by side")->check(CLI::Range(1, 64));
+    tuneCmd->add_option("--file", file, "The level file to rewrite");
+    tuneCmd->add_option("--out", solutions, "The solutions file to update");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -44,6 +217,8 @@ int main(int argc, char** argv) {
         }
         return CheckFile(text, options, std::cout);
     }
+    if (*tuneCmd) return tune(tuneLevels, count, variants, workers, file, solutions, options);
+    if (*solveCmd) return solve(solveLevels, count, workers, solutions, assets);
     auto root = GenerateLevelFile(count, options);
     std::string error;
     if (!engine::writeFileAtomically(out, tessaro::LevelFile::Compact(root), &error)) {
