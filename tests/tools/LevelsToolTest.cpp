@@ -140,6 +140,12 @@ TEST_F(LevelsTool, ProblemsAreReportedPerLevelAndFailTheCheck) {
                      t.end());
          },
          nullptr, "the striker at (3.5, 1.5) lies outside the walls"},
+        {"a corner shut by two walls meeting at a corner",
+         [](LevelData& d) {
+             d.tileMaps[0].tiles.push_back({{1, 6, 0}, "Tile_Stone"});
+             d.tileMaps[0].tiles.push_back({{2, 7, 0}, "Tile_Stone"});
+         },
+         nullptr, "the open cells from (1, 7) (1 cell) are walled off from the rest of the board"},
         {"striker overlapping",
          [](LevelData& d) {
              d.strikerPosition = {1.2f, 1.5f, 0};

@@ -14,6 +14,7 @@ namespace tessaro::levels {
 CheckOptions CheckOptions::Game() {
     CheckOptions o;
     for (auto n : PlaySceneData::kTileNames) o.tileNames.emplace_back(n);
+    o.tileNames.emplace_back(PlaySceneData::kSpeedPadTile);
     o.strikerRadius = PlaySceneData::kStrikerRadius;
     o.coinRadius = PlaySceneData::kCoinRadius;
     o.numberOfLevels = LevelSelector::numberOfLevels;
@@ -72,6 +73,33 @@ class Walls {
     }
 
     bool any() const { return !solid_.empty(); }
+    /// The open cells the walls enclose, split into the areas a piece can roll between (cells
+    /// joined by a side; two walls meeting at a corner close the way). Largest area first.
+    std::vector<std::vector<Cell>> openAreas() const {
+        std::set<Cell> seen;
+        std::vector<std::vector<Cell>> areas;
+        for (int y = min_.second + 1; y < max_.second; ++y)
+            for (int x = min_.first + 1; x < max_.first; ++x) {
+                Cell start{x, y};
+                if (solid_.count(start) || outside_.count(start) || seen.count(start)) continue;
+                std::vector<Cell> area, todo{start};
+                seen.insert(start);
+                while (!todo.empty()) {
+                    Cell c = todo.back();
+                    todo.pop_back();
+                    area.push_back(c);
+                    for (Cell n : {Cell{c.first + 1, c.second}, Cell{c.first - 1, c.second},
+                                   Cell{c.first, c.second + 1}, Cell{c.first, c.second - 1}})
+                        if (!solid_.count(n) && !outside_.count(n) && seen.insert(n).second)
+                            todo.push_back(n);
+                }
+                std::sort(area.begin(), area.end());
+                areas.push_back(std::move(area));
+            }
+        std::stable_sort(areas.begin(), areas.end(),
+                         [](const auto& a, const auto& b) { return a.size() > b.size(); });
+        return areas;
+    }
     bool solid(int x, int y) const { return solid_.count({x, y}) != 0; }
     /// True when the walls enclose the local point.
     bool encloses(engine::Vec3 local) const {
@@ -142,6 +170,14 @@ std::vector<std::string> LayoutProblems(const LevelData& level, const CheckOptio
             out.push_back(what + " at " + point(world) + " overlaps the wall cell (" +
                           std::to_string(cell.first) + ", " + std::to_string(cell.second) + ")");
     };
+    // Every open cell must be one area with the pieces in it: a piece can never be shut away where
+    // no shot reaches it, and no part of the board is cut off.
+    auto areas = walls.openAreas();
+    for (size_t i = 1; i < areas.size(); ++i)
+        out.push_back("the open cells from (" + std::to_string(areas[i].front().first) + ", " +
+                      std::to_string(areas[i].front().second) + ") (" + std::to_string(areas[i].size()) +
+                      (areas[i].size() == 1 ? " cell" : " cells") +
+                      ") are walled off from the rest of the board");
     piece("the striker", level.strikerPosition, options.strikerRadius);
     piece("the coin", level.coinPosition, options.coinRadius);
     piece("the pocket", level.targetPosition, 0);
