@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <random>
 #include <set>
 
@@ -48,7 +49,7 @@ Tier tierOf(int n) {
     Tier t{};
     t.width = 6 + (n > 20 ? 1 : 0) + (n > 44 ? 1 : 0);
     t.height = 10 + (n > 12 ? 1 : 0) + (n > 32 ? 1 : 0) + (n > 50 ? 1 : 0);
-    t.shapes = n <= 3 ? 0 : std::min(1 + (n - 4) / 5, 7);
+    t.shapes = n == 1 ? 0 : (n <= 3 ? 1 : std::min(1 + (n - 4) / 5, 7));
     t.obstacles = n < 8 ? 0 : (n < 18 ? 1 : (n < 38 ? 2 : 3));
     t.pads = n < 22 ? 0 : (n < 40 ? 1 : 2);
     t.bank = (n >= 5 && n <= 7) || (n > 10 && n % 3 == 0);
@@ -96,6 +97,25 @@ class Board {
                 if ((p.x - nx) * (p.x - nx) + (p.y - ny) * (p.y - ny) < r * r) return false;
             }
         return true;
+    }
+    /// True when every open cell can be reached from every other through cells that share a side:
+    /// no part of the board is walled off where a piece could never get out of.
+    bool connected() const {
+        std::set<Cell> open, seen;
+        for (int y = 1; y <= h_; ++y)
+            for (int x = 1; x <= w_; ++x)
+                if (!solid(x, y)) open.insert({x, y});
+        if (open.empty()) return false;
+        std::vector<Cell> todo{*open.begin()};
+        seen.insert(todo.back());
+        while (!todo.empty()) {
+            Cell c = todo.back();
+            todo.pop_back();
+            for (Cell n : {Cell{c.first + 1, c.second}, Cell{c.first - 1, c.second},
+                           Cell{c.first, c.second + 1}, Cell{c.first, c.second - 1}})
+                if (open.count(n) && seen.insert(n).second) todo.push_back(n);
+        }
+        return seen.size() == open.size();
     }
     /// True when a circle of this radius moves from a to b without touching a wall.
     bool clearPath(P2 a, P2 b, float r) const {
@@ -199,6 +219,7 @@ bool tryLevel(int n, const Tier& tier, std::mt19937_64& rng, Placed& out) {
     const float W = static_cast<float>(tier.width), H = static_cast<float>(tier.height);
     Board b(tier.width, tier.height);
     for (int i = 0; i < tier.shapes; ++i) addShape(b, rng, i % 2);
+    if (!b.connected()) return false;
 
     // Snap to tenths so the file reads well.
     auto tenth = [](float v) { return std::round(v * 10) / 10; };
@@ -208,9 +229,11 @@ bool tryLevel(int n, const Tier& tier, std::mt19937_64& rng, Placed& out) {
         c = {W / 2 + 1, H / 2 + 1};
         t = {W / 2 + 1, H - 0.5f};
     } else if (tier.close) {
-        // The first levels: the coin a little off the line from the striker to the pocket.
-        t = {tenth(real(1.8f, W + 0.2f)), tenth(real(H * 0.7f + 1, H + 0.2f))};
-        s = {tenth(real(1.6f, W + 0.4f)), tenth(real(1.6f, H * 0.35f + 1))};
+        // The first levels: the coin a little off the line from the striker to the pocket, the
+        // pocket's side and the striker's stepping from level to level so that each looks new.
+        auto golden = [&](float k) { return std::fmod(static_cast<float>(n) * 0.618f + k, 1.0f); };
+        t = {tenth(1.8f + (W - 1.6f) * golden(0) + real(-0.3f, 0.3f)), tenth(real(H * 0.7f + 1, H + 0.2f))};
+        s = {tenth(1.6f + (W - 1.2f) * golden(0.45f) + real(-0.3f, 0.3f)), tenth(real(1.6f, H * 0.35f + 1))};
         float k = real(0.45f, 0.65f);
         c = {tenth(s.x + (t.x - s.x) * k + real(-0.6f, 0.6f)), tenth(s.y + (t.y - s.y) * k)};
     } else {
@@ -238,6 +261,7 @@ bool tryLevel(int n, const Tier& tier, std::mt19937_64& rng, Placed& out) {
             Board trial = b;
             trial.addPad(x, y);
             trial.addPad(x2, y2);
+            if (!trial.connected()) continue;
             Shot again = shotsOf(trial, s, c, t, rs, rc);
             if (tier.bank ? !again.bank : !again.straight) continue;
             b = trial;
