@@ -14,7 +14,7 @@ TEST(SolutionsFile, WrittenFileReadsBack) {
     std::string text = SolutionsFile::Write(levels);
     // Levels in number order, each shot in the driver's own order.
     EXPECT_LT(text.find("\"Level1\""), text.find("\"Level12\""));
-    EXPECT_NE(text.find("{\"from\": [540.0, 900.0], \"to\": [552.2, 1074.41], \"frames\": 6}"),
+    EXPECT_NE(text.find("{\"from\": [540.0,900.0], \"to\": [552.2,1074.41], \"frames\": 6}"),
               std::string::npos)
         << text;
     std::string error;
