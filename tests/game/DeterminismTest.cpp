@@ -10,6 +10,7 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Renderer.h"
+#include "game/speedController.h"
 #include "scenes/GameScenes.h"
 #include "support/Box2DMirror.h"
 #include "support/TestEngine.h"
@@ -90,6 +91,8 @@ TEST(Determinism, ShotsMoveThePiecesAsBox2DAloneWould) {
             ASSERT_NE(o, nullptr);
             auto* rb = o->getComponent<engine::Rigidbody2D>();
             ASSERT_NE(rb, nullptr);
+            // The speed pads' rule is the game's, not the physics': Box2D alone has no pads.
+            if (auto* pads = o->getComponent<tessaro::speedController>()) pads->setEnabled(false);
             pieces.emplace_back(rb, bare.body(*rb));
             ASSERT_NE(pieces.back().second, nullptr);
         }
