@@ -14,14 +14,14 @@
 #include <memory>
 
 #include "engine/core/Component.h"
-#include "engine/core/Prefs.h"
-#include "progress/PrefsHandler.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
+#include "engine/core/Prefs.h"
 #include "engine/core/Ref.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/TextAnchor.h"
+#include "progress/PrefsHandler.h"
 
 namespace tessaro {
 
