@@ -322,7 +322,9 @@ TEST(CommandLineRuns, StoredLastLevelOutsideTheGameOpensLevelOne) {
     Outcome stored = tessaro(
         {"--headless", "--data-dir", data, "--script", (dir.path() / "store.json").string()}, dir.path());
     ASSERT_EQ(stored.exit, 0) << stored.err;
-    Outcome next = tessaro({"--headless", "--data-dir", data, "--script", (dir.path() / "run.json").string()},
+    // Straight to the board, as the home screen's Play would go.
+    Outcome next = tessaro({"--headless", "--data-dir", data, "--scene", "PlayScene", "--script",
+                            (dir.path() / "run.json").string()},
                            dir.path());
     ASSERT_EQ(next.exit, 0) << next.err;
     json state = json::parse(next.out, nullptr, false);
