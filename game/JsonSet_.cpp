@@ -11,6 +11,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/TrailRenderer.h"
+#include "game/LevelFileIndex.h"
 #include "progress/LevelSelector.h"
 #include "progress/PrefsHandler.h"
 
@@ -52,12 +53,13 @@ bool JsonSet_::LoadLevel(bool fallBack) {
         return false;
     };
 
-    auto text = e.loadTextResource(kLevelFileResource);
-    if (!text) return fail("the level file Json/save is missing");
-    std::string error;
-    auto root = LevelFile::ParseOnly(*text, sceneName_, error);
-    if (!root) return fail(error);
-    auto reading = LevelFile::Read(*root, sceneName_);
+    const std::filesystem::path file = e.resourceFile(kLevelFileResource);
+    if (file.empty()) {
+        e.log().error(std::string("Resource not found: ") + kLevelFileResource);
+        return fail("the level file Json/save is missing");
+    }
+    // Only the entry's bytes are read and parsed; the index notices a file that changed.
+    auto reading = e.require<LevelFileIndex>().Read(file, sceneName_);
     if (!reading.data) return fail(reading.errorText());
 
     // The scene must hold what the board is built into.

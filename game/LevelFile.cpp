@@ -4,6 +4,9 @@
 #include <cmath>
 #include <iterator>
 #include <sstream>
+#include <unordered_set>
+
+#include "engine/core/JsonSafe.h"
 
 namespace tessaro {
 
@@ -22,137 +25,56 @@ std::string LevelReading::errorText() const {
     return out;
 }
 
-namespace {
-
-std::optional<LevelJson> parseWith(std::string_view text, const LevelJson::parser_callback_t& keep,
-                                   std::string& error) {
-    LevelJson root;
-    try {
-        root = LevelJson::parse(text.begin(), text.end(), keep);
-    } catch (const LevelJson::exception& e) {
-        error = std::string("the level file is not valid JSON (") + e.what() + ")";
+std::optional<LevelJson> LevelFile::Parse(std::string_view text, std::string& error) {
+    auto root = engine::JsonSafe::Parse<LevelJson>(text, error, kLimits);
+    if (!root) {
+        error = "the level file " + error;
         return std::nullopt;
     }
-    if (!root.is_object()) {
-        error = std::string("the level file's root is a JSON ") + root.type_name() + ", not an object";
+    if (!root->is_object()) {
+        error = std::string("the level file's root is a JSON ") + root->type_name() + ", not an object";
         return std::nullopt;
     }
     return root;
 }
 
-}  // namespace
-
-std::optional<LevelJson> LevelFile::Parse(std::string_view text, std::string& error) {
-    return parseWith(text, nullptr, error);
-}
-
-namespace {
-
-// Reads the events of the whole text but builds only the root member with the wanted name: the
-// other levels are lexed (so that a damaged file is still noticed) and dropped on the spot.
-class OneMember : public nlohmann::json_sax<LevelJson> {
-  public:
-    explicit OneMember(const std::string& key) : key_(key) {}
-
-    LevelJson member;
-    bool found = false;
-    const char* rootType = nullptr;  // set when the root is no object
-    std::string error;
-
-    bool null() override { return add(nullptr); }
-    bool boolean(bool v) override { return add(v); }
-    bool number_integer(number_integer_t v) override { return add(v); }
-    bool number_unsigned(number_unsigned_t v) override { return add(v); }
-    bool number_float(number_float_t v, const string_t& text) override {
-        if (!std::isfinite(v)) {
-            error = "the number " + text + " is out of range";  // as the document parser says
-            return false;
-        }
-        return add(v);
-    }
-    bool string(string_t& v) override { return add(std::move(v)); }
-    bool binary(binary_t& v) override { return add(LevelJson::binary(v)); }
-    bool start_object(std::size_t) override {
-        if (depth_++ == 0) return true;
-        return add(LevelJson::object(), true);
-    }
-    bool start_array(std::size_t) override {
-        if (depth_++ == 0) {
-            rootType = "array";
-            return true;
-        }
-        return add(LevelJson::array(), true);
-    }
-    bool end_object() override { return end(); }
-    bool end_array() override { return end(); }
-    bool key(string_t& k) override {
-        if (depth_ == 1) {
-            inside_ = k == key_;
-            if (inside_) found = true;
-        } else if (inside_) {
-            key_in_parent_ = std::move(k);
-        }
-        return true;
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
-        if (error.empty()) error = e.what();
+bool LevelFile::Index(std::string_view text, std::unordered_map<std::string, LevelSpan>& out,
+                      std::string& error) {
+    out.clear();
+    auto kind = engine::JsonSafe::Check(text, error, kLimits);
+    if (!kind) {
+        error = "the level file " + error;
         return false;
     }
-
-  private:
-    bool add(LevelJson v, bool container = false) {
-        if (depth_ == 0 && !container) rootType = v.type_name();
-        if (!inside_) return true;
-        LevelJson* slot;
-        if (stack_.empty()) {
-            member = std::move(v);  // a repeated name keeps the last value, as a parse into a document does
-            slot = &member;
-        } else if (stack_.back()->is_object()) {
-            slot = &((*stack_.back())[key_in_parent_] = std::move(v));
-        } else {
-            stack_.back()->push_back(std::move(v));
-            slot = &stack_.back()->back();
-        }
-        if (container)
-            stack_.push_back(slot);
-        else if (stack_.empty())
-            inside_ = false;
-        return true;
+    if (*kind != LevelJson::value_t::object) {
+        error = std::string("the level file's root is a JSON ") + engine::JsonSafe::KindName(*kind) +
+                ", not an object";
+        return false;
     }
-    bool end() {
-        --depth_;
-        if (inside_ && !stack_.empty()) {
-            stack_.pop_back();
-            if (stack_.empty()) inside_ = false;
-        }
-        return true;
-    }
+    for (auto& m : engine::JsonSafe::RootMembers(text))
+        out[m.key] = LevelSpan{m.keyOffset, m.valueOffset, m.valueEnd};  // a repeated name: the last
+    return true;
+}
 
-    const std::string& key_;
-    int depth_ = 0;
-    bool inside_ = false;
-    std::string key_in_parent_;
-    // The open containers of the member being built; only the innermost grows, so pointers to the
-    // outer ones stay valid.
-    std::vector<LevelJson*> stack_;
-};
-
-}  // namespace
+std::optional<LevelJson> LevelFile::ParseEntry(std::string_view text, std::string& error) {
+    engine::JsonLimits limits = kLimits;
+    --limits.maxDepth;  // the entry stands inside the root
+    auto entry = engine::JsonSafe::Parse<LevelJson>(text, error, limits);
+    if (!entry) error = "the level entry " + error;
+    return entry;
+}
 
 std::optional<LevelJson> LevelFile::ParseOnly(std::string_view text, const std::string& key,
                                               std::string& error) {
-    OneMember sax(key);
-    bool ok = LevelJson::sax_parse(text.begin(), text.end(), &sax);
-    if (!ok) {
-        error = "the level file is not valid JSON (" + sax.error + ")";
-        return std::nullopt;
-    }
-    if (sax.rootType) {
-        error = std::string("the level file's root is a JSON ") + sax.rootType + ", not an object";
-        return std::nullopt;
-    }
+    std::unordered_map<std::string, LevelSpan> spans;
+    if (!Index(text, spans, error)) return std::nullopt;
     LevelJson root = LevelJson::object();
-    if (sax.found) root[key] = std::move(sax.member);
+    auto it = spans.find(key);
+    if (it == spans.end()) return root;
+    const LevelSpan& s = it->second;
+    auto entry = ParseEntry(text.substr(s.valueOffset, s.valueEnd - s.valueOffset), error);
+    if (!entry) return std::nullopt;
+    root[key] = std::move(*entry);
     return root;
 }
 
@@ -408,49 +330,68 @@ void LevelFile::Put(LevelJson& root, const std::string& key, LevelJson entry) {
 
 namespace {
 
-// Adds a member under a fresh name; names never repeat within one object.
-void addUnnamed(LevelJson& object, LevelJson value, std::mt19937_64& random) {
-    std::string name;
-    do name = LevelFile::NewGuid(random);
-    while (object.contains(name));
-    object[name] = std::move(value);
-}
+// Adds members under fresh names that never repeat within the object, appended without searching
+// the object's keys.
+class Unnamed {
+  public:
+    Unnamed(LevelJson& object, std::mt19937_64& random, size_t expected = 0)
+        : object_(object.get_ref<LevelJson::object_t&>()), random_(random) {
+        object_.reserve(expected);
+        names_.reserve(expected);
+    }
+    void add(LevelJson value) {
+        std::string name;
+        do name = LevelFile::NewGuid(random_);
+        while (!names_.insert(name).second);
+        object_.emplace_back(std::move(name), std::move(value));
+    }
+
+  private:
+    LevelJson::object_t& object_;
+    std::mt19937_64& random_;
+    std::unordered_set<std::string> names_;
+};
 
 }  // namespace
 
 LevelJson LevelFile::WriteEntry(const LevelData& data, std::mt19937_64& random) {
     LevelJson entry = LevelJson::object();
+    Unnamed entryParts(entry, random);
     LevelJson list = LevelJson::object();
+    Unnamed maps(list, random);
     for (auto& map : data.tileMaps) {
         LevelJson m = LevelJson::object();
+        Unnamed tiles(m, random, map.tiles.size());
         for (auto& t : map.tiles) {
             LevelJson tile = LevelJson::object();
             tile["Position"] = LevelJson::array({t.cell.x, t.cell.y, t.cell.z});
             tile["SpriteName"] = t.spriteName ? LevelJson(*t.spriteName) : LevelJson(nullptr);
-            addUnnamed(m, std::move(tile), random);
+            tiles.add(std::move(tile));
         }
-        addUnnamed(list, std::move(m), random);
+        maps.add(std::move(m));
     }
     LevelJson board = LevelJson::object();
-    addUnnamed(board, std::move(list), random);
-    addUnnamed(entry, std::move(board), random);
+    Unnamed(board, random).add(std::move(list));
+    entryParts.add(std::move(board));
 
     LevelJson pieces = LevelJson::object();
     pieces["StrikerPosition"] = Vector(data.strikerPosition);
     pieces["TargetPosition"] = Vector(data.targetPosition);
     pieces["CoinPosition"] = Vector(data.coinPosition);
     LevelJson lists = LevelJson::object();
+    Unnamed bothLists(lists, random);
     for (auto& obstacles : data.obstacles) {
         LevelJson l = LevelJson::object();
-        for (auto& o : obstacles) addUnnamed(l, Vector({o.x, o.y, o.rotation}), random);
-        addUnnamed(lists, std::move(l), random);
+        Unnamed entries(l, random, obstacles.size());
+        for (auto& o : obstacles) entries.add(Vector({o.x, o.y, o.rotation}));
+        bothLists.add(std::move(l));
     }
     pieces["ObstacleArr"] = std::move(lists);
     pieces["CameraSize"] = Number(data.cameraSize);
     pieces["GridPosition"] = Vector(data.gridPosition);
     pieces["GridRotation"] = Vector(data.gridRotation);
     pieces["GridScale"] = Vector(data.gridScale);
-    addUnnamed(entry, std::move(pieces), random);
+    entryParts.add(std::move(pieces));
     return entry;
 }
 

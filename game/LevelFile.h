@@ -10,8 +10,10 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "engine/core/JsonSafe.h"
 #include "engine/core/Math.h"
 #include "engine/render/Tilemap.h"
 
@@ -66,15 +68,30 @@ struct LevelReading {
     std::string errorText() const;
 };
 
+/// Where a root member of the level file stands in its text: the opening quote of its name, and
+/// its value from `valueOffset` to one before `valueEnd`.
+struct LevelSpan {
+    size_t keyOffset = 0, valueOffset = 0, valueEnd = 0;
+};
+
 class LevelFile {
   public:
-    /// Parses the level file. Nothing (and `error` says why) when it is not valid JSON or its root is
-    /// not an object.
+    /// What a level file may be: the format nests 7 deep; 16 MiB hold thousands of levels.
+    static constexpr engine::JsonLimits kLimits{16, size_t{16} << 20};
+
+    /// Parses the level file. Nothing (and `error` says why) when it is not valid JSON, is over the
+    /// limits or its root is not an object.
     static std::optional<LevelJson> Parse(std::string_view text, std::string& error);
     /// The same, keeping of the root only the member named `key`: the whole text is still checked,
     /// but the other levels are never built in memory.
     static std::optional<LevelJson> ParseOnly(std::string_view text, const std::string& key,
                                               std::string& error);
+    /// Checks the whole text as Parse does, building nothing, and finds where each root member
+    /// stands (a repeated name: its last place). False, with `error`, when Parse would fail.
+    static bool Index(std::string_view text, std::unordered_map<std::string, LevelSpan>& out,
+                      std::string& error);
+    /// Parses the text of one level entry (the value of a root member).
+    static std::optional<LevelJson> ParseEntry(std::string_view text, std::string& error);
     /// Reads and checks the root member named `key` ("Level7").
     static LevelReading Read(const LevelJson& root, std::string_view key);
     /// Reads and checks a level entry.

@@ -1,5 +1,7 @@
 #include "engine/core/Log.h"
 
+#include "engine/core/JsonSafe.h"
+
 namespace engine {
 
 namespace {
@@ -23,9 +25,11 @@ const char* logKindName(LogKind kind) {
 Log::Log() = default;
 Log::~Log() = default;
 
-void Log::write(LogKind kind, std::string_view text) {
+void Log::write(LogKind kind, std::string_view raw) {
     if (lines_.size() >= kMaxKeptLines) lines_.erase(lines_.begin(), lines_.begin() + kMaxKeptLines / 10);
-    lines_.push_back({kind, std::string(text)});
+    // Lines often quote outside data; stored as valid UTF-8 they can go into any printed JSON.
+    lines_.push_back({kind, JsonSafe::ValidUtf8(raw)});
+    std::string_view text = lines_.back().text;
     if (echo_)
         std::fprintf(stderr, "[%s] %.*s\n", logKindName(kind), static_cast<int>(text.size()), text.data());
     if (file_) {

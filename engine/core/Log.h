@@ -30,6 +30,7 @@ class Log {
     Log(const Log&) = delete;
     Log& operator=(const Log&) = delete;
 
+    /// Adds a line; bytes that are not valid UTF-8 are replaced by U+FFFD.
     void write(LogKind kind, std::string_view text);
     void info(std::string_view text) { write(LogKind::Info, text); }
     void warning(std::string_view text) { write(LogKind::Warning, text); }

@@ -307,7 +307,14 @@ TEST_F(Loader, BadLevelsBuildNothingAndGoBackToTheLevelSelection) {
              piecesOf(x)["StrikerPosition"] = {0, -1e12, 0};
          }),
          2, "\"StrikerPosition\" y is -1e+12"},
-        {"not JSON", R"({"Level1": {"a": [1, 2}})", 1, "the level file is not valid JSON"},
+        {"not JSON", R"({"Level1": {"a": [1, 2}})", 1, "the level file is not valid JSON at byte 23"},
+        {"nested 100000 deep", R"({"Level1":)" + std::string(100000, '[') + std::string(100000, ']') + "}", 1,
+         "the level file is nested deeper than 16 levels (at byte 26, line 1, column 26)"},
+        {"invalid UTF-8 in another level",
+         fileOf({{"Level1", entryOf(room())}}).insert(1, "\"Level2\":\"caf\xC3\x28\","), 1,
+         "the level file is not valid JSON at byte 16 (line 1, column 16): syntax error while parsing value "
+         "- "
+         "invalid string: ill-formed UTF-8 byte; last read: '\"caf\xEF\xBF\xBD('"},
         {"no level file", "", 1, "the level file Json/save is missing"},
     };
     for (const auto& c : cases) {
