@@ -1,8 +1,13 @@
 #include "app/ScriptDriver.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <vector>
 
 #include "engine/core/AtomicFile.h"
+#include "engine/core/JsonSafe.h"
 
 namespace tessaro::app {
 
@@ -11,6 +16,63 @@ using nlohmann::json;
 namespace {
 constexpr int kSceneLoadFrameLimit = 600;
 constexpr int kMaxFrames = 10'000'000;
+constexpr engine::JsonLimits kScriptLimits{16, std::size_t{16} << 20};
+
+std::string described(const json& v) {
+    return v.is_string() ? "the text " + engine::JsonSafe::Dump(v) : engine::JsonSafe::Dump(v);
+}
+
+// The value a script gives a stored setting, checked against the kind the key holds (declared by
+// the game or stored now): an integer within 32 bits, a number within a float's range, a text
+// within the store's limit. A key of no known kind takes the kind of the value.
+std::optional<engine::Prefs::Value> storedValue(const std::string& key, const json& v,
+                                                std::optional<engine::Prefs::Kind> expected,
+                                                std::string& error) {
+    using Kind = engine::Prefs::Kind;
+    const std::string name = "stored setting '" + key + "'";
+    std::optional<Kind> given;
+    if (v.is_number_integer())
+        given = Kind::Integer;
+    else if (v.is_number_float())
+        given = Kind::Float;
+    else if (v.is_string())
+        given = Kind::Text;
+    const Kind kind = expected.value_or(given.value_or(Kind::Text));
+    // A whole number serves where a number is needed; nothing else crosses kinds.
+    const bool fits = given == kind || (kind == Kind::Float && given == Kind::Integer);
+    if (!given || !fits) {
+        error = name + " must be " +
+                (expected ? engine::Prefs::KindName(*expected) : "an integer, a number or a text") +
+                ", not " + described(v);
+        return std::nullopt;
+    }
+    if (kind == Kind::Integer) {
+        bool inRange = !v.is_number_unsigned()
+                           ? v.get<std::int64_t>() >= INT32_MIN && v.get<std::int64_t>() <= INT32_MAX
+                           : v.get<std::uint64_t>() <= INT32_MAX;
+        if (!inRange) {
+            error = name + " is " + described(v) + ", out of the integer range -2147483648 to 2147483647";
+            return std::nullopt;
+        }
+        return v.get<std::int64_t>();
+    }
+    if (kind == Kind::Float) {
+        const double d = v.get<double>();
+        if (!(std::fabs(d) <= std::numeric_limits<float>::max())) {
+            error = name + " is " + described(v) + ", out of the range of a stored number (about 3.4e38)";
+            return std::nullopt;
+        }
+        return d;
+    }
+    const auto& text = v.get_ref<const std::string&>();
+    if (text.size() > engine::Prefs::kMaxValueBytes) {
+        error = name + " is a text of " + std::to_string(text.size()) + " bytes, longer than the limit of " +
+                std::to_string(engine::Prefs::kMaxValueBytes);
+        return std::nullopt;
+    }
+    return text;
+}
+
 }  // namespace
 
 ScriptDriver::ScriptDriver(engine::Engine& engine) : engine_(engine) {
@@ -73,25 +135,21 @@ void ScriptDriver::addBuiltInSteps() {
             error = "\"prefs\" needs an object of keys and values";
             return false;
         }
-        for (auto& [k, v] : arg.items())
-            if (!v.is_number() && !v.is_string()) {
-                error = "stored setting '" + k + "' must be an integer, a number or a text";
-                return false;
-            }
+        // Every value is checked before any is stored, so that a refused step changes nothing.
         auto& prefs = engine_.prefs();
+        std::vector<std::pair<std::string, engine::Prefs::Value>> values;
         for (auto& [k, v] : arg.items()) {
-            if (v.is_number_integer()) {
-                auto n = v.get<long long>();
-                if (n < INT32_MIN || n > INT32_MAX) {
-                    error = "stored setting '" + k + "' is out of the integer range";
-                    return false;
-                }
-                prefs.setInt(k, static_cast<int>(n));
-            } else if (v.is_number()) {
-                prefs.setFloat(k, v.get<float>());
-            } else {
-                prefs.setString(k, v.get<std::string>());
-            }
+            auto value = storedValue(k, v, prefs.expectedKind(k), error);
+            if (!value) return false;
+            values.emplace_back(k, std::move(*value));
+        }
+        for (auto& [k, value] : values) {
+            if (auto* n = std::get_if<std::int64_t>(&value))
+                prefs.setInt(k, static_cast<int>(*n));
+            else if (auto* d = std::get_if<double>(&value))
+                prefs.setFloat(k, static_cast<float>(*d));
+            else
+                prefs.setString(k, std::get<std::string>(value));
         }
         if (!prefs.save()) {
             error = "the stored settings could not be saved";
@@ -124,7 +182,7 @@ void ScriptDriver::addBuiltInSteps() {
         json s = state();
         s["objects"] = describeObjects(engine_);
         std::string why;
-        if (!engine::writeFileAtomically(arg.get<std::string>(), s.dump(2) + "\n", &why)) {
+        if (!engine::writeFileAtomically(arg.get<std::string>(), engine::JsonSafe::Dump(s, 2) + "\n", &why)) {
             error = "cannot write " + arg.get<std::string>() + ": " + why;
             return false;
         }
@@ -161,11 +219,13 @@ bool readScript(const std::filesystem::path& file, json& out, std::string& error
         error = "cannot read script " + file.string();
         return false;
     }
-    out = json::parse(text, nullptr, false);
-    if (out.is_discarded()) {
-        error = "script " + file.string() + " is not valid JSON";
+    std::string why;
+    auto doc = engine::JsonSafe::Parse<json>(text, why, kScriptLimits);
+    if (!doc) {
+        error = "script " + file.string() + " " + why;
         return false;
     }
+    out = std::move(*doc);
     if (!out.is_array()) {
         error = "script " + file.string() + " must be a JSON array of steps";
         return false;

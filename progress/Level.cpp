@@ -3,6 +3,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonSafe.h"
+
 namespace tessaro {
 
 std::string Level::ToJson() const {
@@ -10,7 +12,7 @@ std::string Level::ToJson() const {
     j["levelNo"] = levelNo;
     j["stars"] = stars;
     j["TotalCoins"] = TotalCoins;
-    return j.dump();
+    return engine::JsonSafe::Dump(j);
 }
 
 namespace {
@@ -33,9 +35,11 @@ std::int32_t memberOrZero(const nlohmann::json& j, const char* key) {
 }  // namespace
 
 std::optional<Level> Level::FromJson(std::string_view text) {
-    auto j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return std::nullopt;
-    return Level{memberOrZero(j, "levelNo"), memberOrZero(j, "stars"), memberOrZero(j, "TotalCoins")};
+    // A record is one flat object of a few dozen bytes; anything far larger or deeper is damage.
+    std::string error;
+    auto j = engine::JsonSafe::Parse<nlohmann::json>(text, error, {4, 64 << 10});
+    if (!j || !j->is_object()) return std::nullopt;
+    return Level{memberOrZero(*j, "levelNo"), memberOrZero(*j, "stars"), memberOrZero(*j, "TotalCoins")};
 }
 
 }  // namespace tessaro

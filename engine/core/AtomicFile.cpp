@@ -1,9 +1,12 @@
 #include "engine/core/AtomicFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -66,6 +69,50 @@ bool writeFileAtomically(const fs::path& path, std::string_view bytes, std::stri
     Fd d{::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (d.fd >= 0) ::fsync(d.fd);
     return true;
+}
+
+namespace {
+
+// The process id of a temporary name of writeFileAtomically (<name>.tmp-<pid>-<number>), or 0.
+pid_t temporaryOwner(const std::string& name, const std::string& prefix) {
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return 0;
+    const char* p = name.data() + prefix.size();
+    const char* end = name.data() + name.size();
+    long long pid = 0;
+    unsigned long long number = 0;
+    auto first = std::from_chars(p, end, pid);
+    if (first.ec != std::errc() || first.ptr == p || first.ptr == end || *first.ptr != '-' || pid <= 0)
+        return 0;
+    auto second = std::from_chars(first.ptr + 1, end, number);
+    if (second.ec != std::errc() || second.ptr == first.ptr + 1 || second.ptr != end) return 0;
+    return pid > INT32_MAX ? 0 : static_cast<pid_t>(pid);
+}
+
+bool running(pid_t pid) {
+    return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+}  // namespace
+
+int removeStaleTemporaries(const fs::path& path) {
+    constexpr auto kStaleAfter = std::chrono::minutes(10);
+    const fs::path dir = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    const std::string prefix = path.filename().string() + ".tmp-";
+    std::error_code ec;
+    int removed = 0;
+    const auto now = fs::file_time_type::clock::now();
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        pid_t owner = temporaryOwner(name, prefix);
+        if (owner == 0) continue;
+        std::error_code fileEc;
+        if (!fs::is_regular_file(fs::symlink_status(it->path(), fileEc))) continue;
+        auto written = fs::last_write_time(it->path(), fileEc);
+        bool old = !fileEc && now - written > kStaleAfter;
+        if (running(owner) && !old) continue;
+        if (fs::remove(it->path(), fileEc)) ++removed;
+    }
+    return removed;
 }
 
 bool readFile(const fs::path& path, std::string& out) {

@@ -13,6 +13,13 @@ namespace engine {
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                          std::string* error = nullptr);
 
+/// Removes the temporary files that writeFileAtomically leaves beside `path` when its process dies
+/// during a save: only names of its own pattern (`<name>.tmp-<pid>-<number>`, regular files), and
+/// only those whose process no longer runs or that are older than ten minutes (a save takes
+/// milliseconds), so that a save under way in another process is left alone. Returns how many
+/// were removed.
+int removeStaleTemporaries(const std::filesystem::path& path);
+
 /// Reads a whole file; false when it cannot be opened or read.
 bool readFile(const std::filesystem::path& path, std::string& out);
 

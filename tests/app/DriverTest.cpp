@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "app/ScriptDriver.h"
 #include "engine/core/AtomicFile.h"
@@ -133,4 +134,51 @@ TEST_F(DriverFixture, AFailedStepStopsTheScriptAndNamesItsIndex) {
     long long frameBefore = t->time().frameCount;
     run(R"([{"frames": 3}, {"jump": 1}, {"frames": 100}])", failure);
     EXPECT_EQ(t->time().frameCount, frameBefore + 3) << "nothing after the failed step runs";
+}
+
+TEST_F(DriverFixture, PrefsStepRefusesValuesOfAnotherKindOrOutOfRange) {
+    struct Case {
+        const char* prefs;
+        const char* failure;  // empty: the step runs
+    };
+    const Case cases[] = {
+        {R"({"Coins": "lots"})",
+         "step 0 (prefs): stored setting 'Coins' must be an integer, not the text \"lots\""},
+        {R"({"Coins": 1e300})", "step 0 (prefs): stored setting 'Coins' must be an integer, not 1e+300"},
+        {R"({"Coins": 2.5})", "step 0 (prefs): stored setting 'Coins' must be an integer, not 2.5"},
+        {R"({"Coins": 4294967297})",
+         "step 0 (prefs): stored setting 'Coins' is 4294967297, out of the integer range -2147483648 to "
+         "2147483647"},
+        {R"({"Volume": 1e300})",
+         "step 0 (prefs): stored setting 'Volume' is 1e+300, out of the range of a stored number (about "
+         "3.4e38)"},
+        {R"({"Name": 5})", "step 0 (prefs): stored setting 'Name' must be a text, not 5"},
+        {R"({"Fresh": null})",
+         "step 0 (prefs): stored setting 'Fresh' must be an integer, a number or a text, not null"},
+        {R"({"Fresh": -4294967297})",
+         "step 0 (prefs): stored setting 'Fresh' is -4294967297, out of the integer range"},
+        {R"({"Declared": 3})", "step 0 (prefs): stored setting 'Declared' must be a text, not 3"},
+        {R"({"Volume": 2})", ""},  // a whole number where a number is stored
+        {R"({"Coins": -3, "Fresh": 1e30, "Name": "Bo", "Declared": "x"})", ""},
+    };
+    for (const Case& c : cases) {
+        auto& prefs = t->prefs();
+        prefs.deleteAll();
+        prefs.setInt("Coins", 7);
+        prefs.setFloat("Volume", 0.5f);
+        prefs.setString("Name", "Ann");
+        prefs.declareKind("Declared", engine::Prefs::Kind::Text);
+        auto before = prefs.values();
+        std::string failure;
+        // The first member also holds a good value: a refused step stores none of its values.
+        const std::string script = std::string(R"([{"prefs": {"AAA": 1, )") + (c.prefs + 1) + "}]";
+        EXPECT_EQ(run(script, failure), *c.failure ? 1 : 0) << c.prefs << " -> " << failure;
+        EXPECT_EQ(failure.substr(0, std::strlen(c.failure)), c.failure) << c.prefs;
+        if (*c.failure) {
+            EXPECT_EQ(prefs.values(), before) << c.prefs;
+        }
+    }
+    EXPECT_EQ(t->prefs().getInt("Coins"), -3);
+    EXPECT_FLOAT_EQ(t->prefs().getFloat("Fresh"), 1e30f);
+    EXPECT_EQ(t->prefs().getString("Declared"), "x");
 }
