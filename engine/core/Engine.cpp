@@ -61,7 +61,11 @@ fs::path configHome() {
 }  // namespace
 
 Engine::Engine(EngineOptions options)
-    : options_(std::move(options)), clock_(options_.headless), random_(options_.randomSeed), routines_(log_) {
+    : options_(std::move(options)),
+      config_(&log_),
+      clock_(options_.headless),
+      random_(options_.randomSeed),
+      routines_(log_) {
     log_.setEcho(options_.logToStderr);
     dataDir_ = options_.dataDir.empty() ? defaultDataDir() : options_.dataDir;
     assetsDir_ = options_.assetsDir.empty() ? defaultAssetsDir() : options_.assetsDir;

@@ -145,25 +145,18 @@ Web::~Web() {
 
 WebLimits Web::limits() const {
     const Config& c = engine_.config();
-    WebLimits d;
+    // Each limit within a range that keeps it protective and its conversion defined; a value
+    // outside it is reported once and the default used.
+    const WebLimits d;
     WebLimits l;
-    auto positive = [&](const char* key, auto def) {
-        using T = decltype(def);
-        double v = c.getDouble(key, static_cast<double>(def));
-        if (!(v > 0) || !std::isfinite(v)) {
-            engine_.log().warning(std::string("Setting ") + key + " must be a positive number; using " +
-                                  std::to_string(def));
-            return def;
-        }
-        return static_cast<T>(v);
-    };
-    l.connectTimeoutSeconds = positive("web_connect_timeout", d.connectTimeoutSeconds);
-    l.timeoutSeconds = positive("web_timeout", d.timeoutSeconds);
-    l.lowSpeedBytesPerSecond = positive("web_low_speed_limit", d.lowSpeedBytesPerSecond);
-    l.lowSpeedSeconds = positive("web_low_speed_time", d.lowSpeedSeconds);
-    l.maxBodyBytes = positive("web_max_body_bytes", d.maxBodyBytes);
-    const long long redirects = c.getInt("web_max_redirects", d.maxRedirects);
-    l.maxRedirects = static_cast<long>(std::clamp<long long>(redirects, 0, 20));
+    l.connectTimeoutSeconds = c.getDouble("web_connect_timeout", d.connectTimeoutSeconds, 0.001, 3600);
+    l.timeoutSeconds = c.getDouble("web_timeout", d.timeoutSeconds, 0.001, 86400);
+    l.lowSpeedBytesPerSecond =
+        static_cast<long>(c.getInt("web_low_speed_limit", d.lowSpeedBytesPerSecond, 1, 1LL << 40));
+    l.lowSpeedSeconds = static_cast<long>(c.getInt("web_low_speed_time", d.lowSpeedSeconds, 1, 86400));
+    l.maxBodyBytes = static_cast<std::uint64_t>(
+        c.getInt("web_max_body_bytes", static_cast<long long>(d.maxBodyBytes), 1, 1LL << 40));
+    l.maxRedirects = static_cast<long>(c.getInt("web_max_redirects", d.maxRedirects, 0, 20));
     l.verifyTls = c.getBool("web_verify_tls", d.verifyTls);
     const auto side = [&](const char* key, std::uint32_t def) {
         const long long v = c.getInt(key, def);

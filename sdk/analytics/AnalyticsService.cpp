@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Engine.h"
+#include "engine/core/JsonSafe.h"
 #include "engine/core/RandomId.h"
 #include "engine/core/TimeText.h"
 #include "engine/platform/Platform.h"
@@ -57,7 +58,7 @@ void AnalyticsService::open(std::string apiKey, LogLevel level) {
     apiKey_ = std::move(apiKey);
     level_ = level;
     if (queue_) return;
-    const auto limit = engine_.config().getInt("analytics_queue_limit", 10000);
+    const auto limit = engine_.config().getInt("analytics_queue_limit", 10000, 1, 10000000);
     queue_ =
         std::make_unique<EventQueue>(engine_.dataDir() / "analytics" / "queue.jsonl",
                                      static_cast<std::size_t>(std::max<long long>(1, limit)), engine_.log());
@@ -85,8 +86,8 @@ void AnalyticsService::enqueue(nlohmann::json record) {
     queue_->append(full);
     // New events gather for a while, so that one batch carries many.
     if (wasEmpty && !upload_ && failuresInARow_ == 0)
-        nextUpload_ =
-            std::max(nextUpload_, now() + engine_.config().getDouble("analytics_upload_seconds", 2.0));
+        nextUpload_ = std::max(nextUpload_,
+                               now() + engine_.config().getDouble("analytics_upload_seconds", 2.0, 0, 86400));
 }
 
 nlohmann::json AnalyticsService::sentAsJson() const {
@@ -116,19 +117,19 @@ void AnalyticsService::startUpload() {
         if (!warnedOffline_)
             say(LogLevel::Info, "Analytics: offline; events are kept until the network is back");
         warnedOffline_ = true;
-        nextUpload_ = now() + engine_.config().getDouble("analytics_retry_seconds", 5.0);
+        nextUpload_ = now() + engine_.config().getDouble("analytics_retry_seconds", 5.0, 0, 86400);
         return;
     }
     warnedOffline_ = false;
-    const auto size =
-        static_cast<std::size_t>(std::max<long long>(1, engine_.config().getInt("analytics_batch_size", 50)));
+    const auto size = static_cast<std::size_t>(engine_.config().getInt("analytics_batch_size", 50, 1, 10000));
     auto batch = queue_->front(size);
     nlohmann::json events = nlohmann::json::array();
     uploadIds_.clear();
     for (const auto& e : batch) {
-        auto doc = nlohmann::json::parse(e.line, nullptr, false);
-        if (doc.is_discarded()) continue;
-        events.push_back(std::move(doc));
+        std::string why;
+        auto doc = engine::JsonSafe::Parse<nlohmann::json>(e.line, why);
+        if (!doc) continue;
+        events.push_back(std::move(*doc));
         uploadIds_.insert(e.id);
     }
     auto& platform = engine_.require<engine::Platform>();
@@ -139,7 +140,7 @@ void AnalyticsService::startUpload() {
                            {"sentAt", engine::formatIso8601Utc(engine::WallClock::now(), true)},
                            {"dropped", uploadDropped_},
                            {"events", std::move(events)}};
-    upload_ = web.post(url, body.dump(), "application/json", {"X-Api-Key: " + apiKey_});
+    upload_ = web.post(url, engine::JsonSafe::Dump(body), "application/json", {"X-Api-Key: " + apiKey_});
 }
 
 void AnalyticsService::finishUpload() {
@@ -156,7 +157,8 @@ void AnalyticsService::finishUpload() {
     } else {
         ++failedUploads_;
         ++failuresInARow_;
-        const double base = std::max(0.0, engine_.config().getDouble("analytics_retry_seconds", 5.0));
+        const double base =
+            std::max(0.0, engine_.config().getDouble("analytics_retry_seconds", 5.0, 0, 86400));
         const double wait =
             std::min(kMaxRetrySeconds, base * std::pow(2.0, std::min(failuresInARow_ - 1, 16)));
         const std::string why = req->error().empty() ? "HTTP " + std::to_string(code) : req->error();

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/core/AtomicFile.h"
+#include "engine/core/JsonSafe.h"
 #include "engine/core/Log.h"
 
 namespace sdk::analytics {
@@ -56,14 +57,14 @@ void EventQueue::load() {
         std::string line = text.substr(pos, complete ? nl - pos : std::string::npos);
         pos = complete ? nl + 1 : text.size();
         if (line.empty()) continue;
-        auto doc = nlohmann::json::parse(line, nullptr, false);
+        std::string why;
+        auto doc = engine::JsonSafe::Parse<nlohmann::json>(line, why);
         // A line without its line break was cut off while being written, even if it parses.
-        if (!complete || doc.is_discarded() || !doc.is_object() || !doc.contains("id") ||
-            !doc["id"].is_string()) {
+        if (!complete || !doc || !doc->is_object() || !doc->contains("id") || !(*doc)["id"].is_string()) {
             ++damaged;
             continue;
         }
-        entries_.push_back({doc["id"].get<std::string>(), std::move(line)});
+        entries_.push_back({(*doc)["id"].get<std::string>(), std::move(line)});
     }
     if (damaged)
         log_.warning("Analytics: skipped " + std::to_string(damaged) + " damaged line" +
@@ -85,7 +86,7 @@ void EventQueue::enforceLimit() {
 }
 
 bool EventQueue::append(const nlohmann::json& record) {
-    Entry e{record.value("id", std::string()), record.dump()};
+    Entry e{record.value("id", std::string()), engine::JsonSafe::Dump(record)};
     e.line += '\n';
     bool durable = false;
     if (openForAppend()) {

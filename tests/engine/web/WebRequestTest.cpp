@@ -432,16 +432,50 @@ TEST_F(WebRequests, AbortAndShutdownEndPendingRequests) {
     EXPECT_NE(pending->error(), "");
 }
 
-TEST_F(WebRequests, LimitsThatWouldDisableProtectionFallBackToDefaults) {
-    Config& c = t->config();
-    c.set("web_timeout", 0);
-    c.set("web_max_body_bytes", -5);
-    c.set("web_connect_timeout", 2.5);
-    const WebLimits l = web.limits();
-    EXPECT_DOUBLE_EQ(l.timeoutSeconds, 60);
-    EXPECT_EQ(l.maxBodyBytes, 64ull << 20);
-    EXPECT_DOUBLE_EQ(l.connectTimeoutSeconds, 2.5);
-    EXPECT_TRUE(t->log().contains("web_timeout must be a positive number"));
+TEST_F(WebRequests, LimitsOutsideTheirRangeFallBackToDefaults) {
+    struct Case {
+        const char* key;
+        nlohmann::json value;
+        double (*field)(const WebLimits&);
+        double expected;  // the default, or the value when it is fine
+        bool refused;
+    };
+    const WebLimits d;
+    auto timeout = [](const WebLimits& l) { return l.timeoutSeconds; };
+    auto connect = [](const WebLimits& l) { return l.connectTimeoutSeconds; };
+    auto lowSpeed = [](const WebLimits& l) { return static_cast<double>(l.lowSpeedBytesPerSecond); };
+    auto lowTime = [](const WebLimits& l) { return static_cast<double>(l.lowSpeedSeconds); };
+    auto body = [](const WebLimits& l) { return static_cast<double>(l.maxBodyBytes); };
+    auto redirects = [](const WebLimits& l) { return static_cast<double>(l.maxRedirects); };
+    const Case cases[] = {
+        {"web_timeout", 0, timeout, d.timeoutSeconds, true},
+        {"web_timeout", "soon", timeout, d.timeoutSeconds, true},
+        {"web_timeout", 1e300, timeout, d.timeoutSeconds, true},
+        {"web_max_body_bytes", -5, body, static_cast<double>(d.maxBodyBytes), true},
+        {"web_max_body_bytes", 18446744073709551615ull, body, static_cast<double>(d.maxBodyBytes), true},
+        {"web_low_speed_limit", 1e300, lowSpeed, static_cast<double>(d.lowSpeedBytesPerSecond), true},
+        {"web_low_speed_time", 1.5, lowTime, static_cast<double>(d.lowSpeedSeconds), true},
+        {"web_max_redirects", 1e300, redirects, static_cast<double>(d.maxRedirects), true},
+        {"web_max_redirects", 21, redirects, static_cast<double>(d.maxRedirects), true},
+        {"web_max_redirects", -1, redirects, static_cast<double>(d.maxRedirects), true},
+        // Values in range are taken as they are.
+        {"web_connect_timeout", 2.5, connect, 2.5, false},
+        {"web_max_redirects", 0, redirects, 0, false},
+        {"web_low_speed_limit", "250", lowSpeed, 250, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.value.dump());
+        testing_support::TestEngine fresh;
+        fresh->config().set(c.key, c.value);
+        const double got = c.field(fresh->require<Web>().limits());
+        EXPECT_EQ(got, c.expected);
+        const bool refused = fresh->log().contains(std::string("Setting \"") + c.key + "\" must be");
+        EXPECT_EQ(refused, c.refused);
+        (void)fresh->require<Web>().limits();
+        int lines = 0;
+        for (auto& l : fresh->log().lines()) lines += l.text.find(c.key) != std::string::npos;
+        EXPECT_EQ(lines, refused ? 1 : 0) << "said once, not at every request";
+    }
 }
 
 // Faults -----------------------------------------------------------------------------------------
