@@ -14,6 +14,7 @@
 #include "app/GameSetup.h"
 #include "app/ScriptDriver.h"
 #include "engine/core/Engine.h"
+#include "engine/core/JsonSafe.h"
 #include "tools/editor/LevelEditor.h"
 
 namespace tessaro::app {
@@ -76,8 +77,11 @@ int run(int argc, char** argv) {
     eo.assetsDir = opt.assetsDir;
     eo.settingsFile = opt.settingsFile;
     engine::Engine engine(eo);
-    if (!opt.settingsFile.empty() && engine.log().contains("settings file " + opt.settingsFile.string()))
-        return fail("settings file " + opt.settingsFile.string() + " is not a JSON object");
+    // A --settings file that cannot be used ends the run with the engine's line, which says why.
+    if (!opt.settingsFile.empty())
+        for (auto& line : engine.log().lines())
+            if (line.text.rfind("settings file " + opt.settingsFile.string() + " ", 0) == 0)
+                return fail(line.text);
 
     if (!opt.language.empty()) engine.config().set("system_language", opt.language);
 
@@ -121,7 +125,7 @@ int run(int argc, char** argv) {
         std::string failure;
         int code = driver.run(script, failure);
         if (code == 0 && wantsPicture && !saveScreenshot(engine, opt.screenshot, failure)) code = 1;
-        std::cout << driver.state().dump() << std::endl;
+        std::cout << engine::JsonSafe::Dump(driver.state()) << std::endl;
         if (code != 0) std::fprintf(stderr, "tessaro: %s\n", failure.c_str());
         engine.prefs().save();
         return code;

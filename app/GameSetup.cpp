@@ -2,9 +2,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <thread>
 
@@ -19,6 +21,7 @@
 #include "engine/web/Web.h"
 #include "plugin/PluginAutomation.h"
 #include "progress/LevelSelector.h"
+#include "progress/StoredKinds.h"
 #include "scenes/GameScenes.h"
 #include "scenes/MenuAutomation.h"
 #include "sdk/android/WebViewAutomation.h"
@@ -33,11 +36,29 @@ constexpr int kInputFrameLimit = 100000;
 constexpr double kWaitSeconds = 10, kMaxWaitSeconds = 600;
 // Frames a scroll view may take to come to rest after a scroll.
 constexpr int kSettleFrameLimit = 600;
+// Logical screen pixels; far beyond the 1080x1920 screen, and well within what converts to a
+// float and a pixel.
+constexpr double kMaxPointCoordinate = 100000;
+
+// A JSON integer within [min, max], compared as the 64-bit number it is (4294967297 must not wrap
+// to 1 on the way to an int).
+bool wholeNumberIn(const json& v, std::int64_t min, std::int64_t max) {
+    if (!v.is_number_integer()) return false;
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<std::uint64_t>();
+        return u <= static_cast<std::uint64_t>(std::max<std::int64_t>(max, 0)) &&
+               (min <= 0 || u >= static_cast<std::uint64_t>(min));
+    }
+    const auto n = v.get<std::int64_t>();
+    return n >= min && n <= max;
+}
 
 bool readPoint(const json& v, engine::Vec2& out) {
     if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) return false;
-    out = {v[0].get<float>(), v[1].get<float>()};
-    return std::isfinite(out.x) && std::isfinite(out.y);
+    const double x = v[0].get<double>(), y = v[1].get<double>();
+    if (!(std::fabs(x) <= kMaxPointCoordinate && std::fabs(y) <= kMaxPointCoordinate)) return false;
+    out = {static_cast<float>(x), static_cast<float>(y)};
+    return true;
 }
 
 void addInputSteps(engine::Engine& engine, ScriptDriver& driver) {
@@ -59,12 +80,14 @@ void addInputSteps(engine::Engine& engine, ScriptDriver& driver) {
         engine::Vec2 from, to;
         if (!arg.is_object() || !readPoint(arg.value("from", json()), from) ||
             !readPoint(arg.value("to", json()), to)) {
-            error = "\"drag\" needs {\"from\": [x, y], \"to\": [x, y], \"frames\": N}";
+            error =
+                "\"drag\" needs {\"from\": [x, y], \"to\": [x, y], \"frames\": N} with x and y from -100000 "
+                "to 100000";
             return false;
         }
         json frames = arg.value("frames", json(1));
-        if (!frames.is_number_integer() || frames.get<int>() < 1 || frames.get<int>() > kInputFrameLimit) {
-            error = "\"drag\" needs a whole number of frames from 1";
+        if (!wholeNumberIn(frames, 1, kInputFrameLimit)) {
+            error = "\"drag\" needs a whole number of frames from 1 to " + std::to_string(kInputFrameLimit);
             return false;
         }
         json hold = arg.value("hold", json(false));
@@ -258,6 +281,7 @@ void setUpGame(engine::Engine& engine, ScriptDriver& driver, const WindowRequest
         return ui ? json(ui->activeScreens()) : json::array();
     });
     tessaro::RegisterGameScenes(engine);
+    tessaro::StoredKinds::Declare(engine.prefs());
     tessaro::AddMenuAutomation(engine, driver);
     // A run that goes to the board without the home screen's Play (--scene PlayScene, a script)
     // plays the level that Play would start: the one the player reached last, else the first.
@@ -293,7 +317,7 @@ bool openWindow(engine::Engine& engine, std::string& error) {
 bool saveScreenshot(engine::Engine& engine, const std::filesystem::path& file, std::string& error) {
     std::string why;
     if (!engine.require<engine::Renderer>().saveScreenshot(file, &why)) {
-        error = "cannot save " + file.string() + ": " + why;
+        error = why;  // it names the file already
         return false;
     }
     return true;
