@@ -1,8 +1,15 @@
-// Engine core figures: scene load, routine resumption, the update loop, a stored-settings save.
+// Engine core figures: scene load, routine resumption, the update loop, stored-settings saves (a
+// small store, many keys beside the old order-keeping build of the document, and a run that
+// changes nothing).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "bench/support/BenchEngine.h"
 #include "engine/core/Engine.h"
@@ -73,9 +80,64 @@ void PrefsSave200Keys(benchmark::State& state) {
     Engine e(quietOptions(dir.path));
     for (int i = 0; i < 200; ++i)
         e.prefs().setString("Level" + std::to_string(i), R"({"levelNo":1,"stars":3,"TotalCoins":0})");
-    for (auto _ : state) benchmark::DoNotOptimize(e.prefs().save());
+    int n = 0;
+    for (auto _ : state) {
+        e.prefs().setInt("Coins", ++n);  // a save writes only what changed
+        benchmark::DoNotOptimize(e.prefs().save());
+    }
 }
 BENCHMARK(PrefsSave200Keys)->Unit(benchmark::kMicrosecond);
+
+// A save of a store with many keys (the file written each time), linear in the key count.
+void PrefsSaveManyKeys(benchmark::State& state) {
+    BenchDir dir("core");
+    Engine e(quietOptions(dir.path));
+    for (int i = 0; i < state.range(0); ++i) e.prefs().setInt("Key" + std::to_string(i), i);
+    int n = 0;
+    for (auto _ : state) {
+        e.prefs().setInt("Coins", ++n);
+        benchmark::DoNotOptimize(e.prefs().save());
+    }
+}
+BENCHMARK(PrefsSaveManyKeys)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+// How a save built its document before: an order-keeping object that searches its keys on every
+// insert, then the text (no file).
+void OrderedDocumentOfManyKeys(benchmark::State& state) {
+    std::vector<std::string> keys;
+    for (int i = 0; i < state.range(0); ++i) keys.push_back("Key" + std::to_string(i));
+    std::sort(keys.begin(), keys.end());
+    for (auto _ : state) {
+        nlohmann::ordered_json doc = nlohmann::ordered_json::object();
+        for (auto& k : keys) doc[k] = 1;
+        benchmark::DoNotOptimize(doc.dump());
+    }
+}
+BENCHMARK(OrderedDocumentOfManyKeys)->Arg(10000)->Arg(40000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A stored-settings start and end of a run that changes nothing: load, the loader's store of the
+// same level, the save at exit. Nothing is written.
+void PrefsUnchangedRun(benchmark::State& state) {
+    BenchDir dir("core");
+    {
+        Engine first(quietOptions(dir.path));
+        first.prefs().setInt("LastLevel", 3);
+        first.prefs().save();
+    }
+    Log log;
+    log.setEcho(false);
+    int writes = 0;
+    for (auto _ : state) {
+        Prefs p(log, dir.path / "prefs.json");
+        p.load();
+        p.setInt("LastLevel", 3);
+        p.save();
+        p.save();
+        writes += p.writeCount();
+    }
+    state.counters["writes"] = writes;
+}
+BENCHMARK(PrefsUnchangedRun)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
