@@ -213,24 +213,28 @@ int ScriptDriver::run(const json& script, std::string& failure) {
     return 0;
 }
 
+bool parseScript(std::string_view text, const std::string& name, json& out, std::string& error) {
+    std::string why;
+    auto doc = engine::JsonSafe::Parse<json>(text, why, kScriptLimits);
+    if (!doc) {
+        error = name + " " + why;
+        return false;
+    }
+    if (!doc->is_array()) {
+        error = name + " must be a JSON array of steps";
+        return false;
+    }
+    out = std::move(*doc);
+    return true;
+}
+
 bool readScript(const std::filesystem::path& file, json& out, std::string& error) {
     std::string text;
     if (!engine::readFile(file, text)) {
         error = "cannot read script " + file.string();
         return false;
     }
-    std::string why;
-    auto doc = engine::JsonSafe::Parse<json>(text, why, kScriptLimits);
-    if (!doc) {
-        error = "script " + file.string() + " " + why;
-        return false;
-    }
-    out = std::move(*doc);
-    if (!out.is_array()) {
-        error = "script " + file.string() + " must be a JSON array of steps";
-        return false;
-    }
-    return true;
+    return parseScript(text, "script " + file.string(), out, error);
 }
 
 }  // namespace tessaro::app

@@ -6,6 +6,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 #include "app/StateDump.h"
 #include "engine/core/Automation.h"
@@ -39,6 +40,9 @@ class ScriptDriver final : public engine::Automation {
     StateParts parts_;
 };
 
+/// Reads the text of a script: a JSON array within the limits outside JSON gets. Returns false with
+/// a reason that starts with `name` ("script steps.json is not valid JSON at byte ...").
+bool parseScript(std::string_view text, const std::string& name, nlohmann::json& out, std::string& error);
 /// Reads a script file: a JSON array. Returns false with a reason for an unreadable file or a
 /// document that is not an array of objects.
 bool readScript(const std::filesystem::path& file, nlohmann::json& out, std::string& error);

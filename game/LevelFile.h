@@ -111,7 +111,7 @@ class LevelFile {
     /// Sets root[key] = entry: an existing member keeps its place, a new one goes at the end.
     static void Put(LevelJson& root, const std::string& key, LevelJson entry);
     /// The compact text of a document: no spaces or line breaks between tokens.
-    static std::string Compact(const LevelJson& root) { return root.dump(); }
+    static std::string Compact(const LevelJson& root) { return engine::JsonSafe::Dump(root); }
 };
 
 }  // namespace tessaro
