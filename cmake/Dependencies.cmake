@@ -14,6 +14,14 @@ find_package(CLI11 REQUIRED CONFIG)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
+# Optional: the native plugin stand-in's real web view window (WebKitGTK). Without it the web view
+# is the scripted one everywhere.
+pkg_check_modules(WEBKITGTK QUIET IMPORTED_TARGET webkit2gtk-4.1)
+if(WEBKITGTK_FOUND)
+  message(STATUS "WebKitGTK ${WEBKITGTK_VERSION}: the webkit web view is built")
+else()
+  message(STATUS "WebKitGTK (webkit2gtk-4.1) not found: only the scripted web view is built")
+endif()
 if(TESSARO_BUILD_TESTS)
   find_package(GTest REQUIRED)
   # The tests compress fixtures of their own (an image whose small file names a huge picture).

@@ -9,18 +9,44 @@
 #include "sdk/android/JavaBridge.h"
 #include "sdk/android/JavaProxy.h"
 #include "sdk/android/ScriptedWebView.h"
+#include "sdk/android/WebKitWebView.h"
+#ifdef TESSARO_HAVE_WEBKIT
+#include "sdk/android/WebKitThread.h"
+#endif
 
 namespace sdk::android {
 
 WebViewHost::WebViewHost(engine::Engine& engine) : engine_(engine) {
     const std::string choice = engine.config().getString("webview", "auto");
+    bool wantWebKit = false;
     if (choice != "auto" && choice != "scripted" && choice != "webkit")
         engine.log().warning("The setting webview must be auto, webkit or scripted, not \"" + choice +
                              "\"; the scripted web view is used");
-    else if (choice == "webkit")
+    else
+        wantWebKit = choice == "webkit" || (choice == "auto" && !engine.headless());
+#ifdef TESSARO_HAVE_WEBKIT
+    if (wantWebKit) {
+        std::string why;
+        if (WebKitThread* thread = WebKitThread::start(why))
+            backend_ = std::make_unique<WebKitWebView>(engine, *thread);
+        else
+            engine.log().warning("The WebKitGTK web view cannot start (" + why +
+                                 "); the scripted web view is used");
+    }
+#else
+    if (wantWebKit && choice == "webkit")
         engine.log().warning("This build has no WebKitGTK web view; the scripted web view is used");
-    backend_ = std::make_unique<ScriptedWebView>(engine);
+#endif
+    if (!backend_) backend_ = std::make_unique<ScriptedWebView>(engine);
     addJavaMethods();
+}
+
+bool WebViewHost::webkitBuilt() {
+#ifdef TESSARO_HAVE_WEBKIT
+    return true;
+#else
+    return false;
+#endif
 }
 
 namespace {
@@ -100,6 +126,14 @@ ScriptedWebView* WebViewHost::scripted() const {
     return dynamic_cast<ScriptedWebView*>(backend_.get());
 }
 
+WebKitWebView* WebViewHost::webkit() const {
+#ifdef TESSARO_HAVE_WEBKIT
+    return dynamic_cast<WebKitWebView*>(backend_.get());
+#else
+    return nullptr;  // the class is not built
+#endif
+}
+
 void WebViewHost::loadWebView(const std::string& url, int pixelShift, RedirectDecision decide) {
     backend_->load(url, pixelShift, std::move(decide));
 }
@@ -117,25 +151,28 @@ nlohmann::json WebViewHost::state() const {
 }
 
 bool WebViewHost::follow(const std::string& target, std::string& error) {
-    ScriptedWebView* web = scripted();
-    if (!web) {
-        error = std::string("the ") + backend_->name() + " web view is driven by the player, not by steps";
-        return false;
-    }
+    if (ScriptedWebView* web = scripted()) return followIn(*web, target, error);
+    if (WebKitWebView* web = webkit()) return followIn(*web, target, error);
+    error = std::string("the ") + backend_->name() + " web view cannot follow links for steps";
+    return false;
+}
+
+template <typename Backend>
+bool WebViewHost::followIn(Backend& web, const std::string& target, std::string& error) {
     // Pages come over the network: the waits are bounded by wall time (the request's own time-out
     // and a little more), with a short sleep per frame so that a headless run does not spin.
     const double limit = std::clamp(engine_.config().getDouble("web_timeout", 60.0), 1.0, 600.0) + 5.0;
     auto waitWhileBusy = [&] {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
-        while (web->busy() && std::chrono::steady_clock::now() < end) {
+        while (web.busy() && std::chrono::steady_clock::now() < end) {
             engine_.frame();
-            if (web->busy()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (web.busy()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     };
     waitWhileBusy();  // a page still arriving first
-    if (!web->follow(target, error)) return false;
+    if (!web.follow(target, error)) return false;
     waitWhileBusy();
-    if (web->busy()) {
+    if (web.busy()) {
         error = "the navigation to \"" + target + "\" did not finish";
         return false;
     }

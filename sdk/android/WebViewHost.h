@@ -1,8 +1,9 @@
 #pragma once
 // WebViewHost: the web view of the native plugin's stand-in. It owns the backend that the setting
 // `webview` chooses (auto | webkit | scripted; auto is webkit in windowed runs built with WebKitGTK,
-// else scripted), moves it on once per frame, reports its state as the inspected value "webview"
-// (backend, state none/hidden/shown, url, title, links), and follows links for automation (see
+// else scripted; webkit asks for it in any run, headless too, given a display; when GTK cannot
+// start, the scripted one is used), moves it on once per frame, reports its state as the inspected value
+// "webview" (backend, state none/hidden/shown, url, title, links), and follows links for automation (see
 // WebViewAutomation). The native plugin's "loadWebView", "displayWebView" and "closeWebView" land here. Main
 // thread only, except closeWebView (any thread).
 
@@ -21,6 +22,7 @@ class Engine;
 namespace sdk::android {
 
 class ScriptedWebView;
+class WebKitWebView;
 
 class WebViewHost : public engine::Module {
   public:
@@ -34,15 +36,19 @@ class WebViewHost : public engine::Module {
     WebViewBackend& backend() { return *backend_; }
     /// The scripted backend, or null when another one is in use.
     ScriptedWebView* scripted() const;
+    /// The WebKitGTK backend, or null when another one is in use.
+    WebKitWebView* webkit() const;
+    /// Whether this build has the WebKitGTK backend (WebKitGTK was found when it was configured).
+    static bool webkitBuilt();
 
     void loadWebView(const std::string& url, int pixelShift, RedirectDecision decide);
     void displayWebView();
     /// Any thread.
     void closeWebView();
 
-    /// Follows a link of the page in the scripted web view and runs frames until the navigation
-    /// has been decided and its page loaded (or the web view closed), at most the setting
-    /// web_timeout and 5 s of wall time.
+    /// Follows a link of the page (either backend) and runs frames until the navigation has been
+    /// decided and its page loaded (or the web view closed), at most the setting web_timeout and
+    /// 5 s of wall time.
     bool follow(const std::string& target, std::string& error);
     /// How many loads the native side received (each with its own callback).
     int loads() const { return loads_; }
@@ -51,6 +57,8 @@ class WebViewHost : public engine::Module {
 
   private:
     void addJavaMethods();
+    template <typename Backend>
+    bool followIn(Backend& web, const std::string& target, std::string& error);
 
     engine::Engine& engine_;
     std::unique_ptr<WebViewBackend> backend_;

@@ -1,0 +1,66 @@
+// The web view façade over the WebKitGTK backend, in a real window on a virtual display: opened
+// through AndroidWV, a link of the page asks "redirectURL" (its log line on the main thread), and
+// closing with a handler ends the window and answers through the close callback exactly once, from
+// the native plugin's thread. Runs only in builds with WebKitGTK.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "engine/web/LocalServers.h"
+#include "plugin/PluginFixture.h"
+#include "plugin/webview/AndroidWV.h"
+#include "plugin/webview/WebViewCallback.h"
+#include "sdk/android/WebKitWebView.h"
+#include "sdk/android/WebViewHost.h"
+#include "support/XvfbDisplay.h"
+
+using namespace TobrelPlugin;
+using WebView::WebViewCallback;
+
+namespace {
+
+TEST(WebKitBridge, OpenFollowAndCloseWithItsCallbackOnce) {
+    if (!sdk::android::WebViewHost::webkitBuilt()) GTEST_SKIP() << "built without WebKitGTK (webkit2gtk-4.1)";
+    std::string why;
+    ASSERT_FALSE(testing_support::xvfbDisplay(why).empty()) << why;
+    testing_support::TestEngine te;
+    engine::Engine& e = *te;
+    web_test::HttpServer site{[](httplib::Server& s) {
+        s.Get("/a.html", [](const httplib::Request&, httplib::Response& r) {
+            r.set_content("<title>A</title><a href=\"b.html\">to B</a>", "text/html");
+        });
+        s.Get("/b.html", [](const httplib::Request&, httplib::Response& r) {
+            r.set_content("<title>B</title>", "text/html");
+        });
+    }};
+    e.config().set("webview", "webkit");
+    plugin_test::bootRoot(e);
+    auto& host = e.require<sdk::android::WebViewHost>();
+    ASSERT_TRUE(host.webkit()) << "the webkit backend did not start";
+
+    WebView::AndroidWV wv(e);
+    ASSERT_TRUE(wv.openWebView(site.url("/a.html"), 0, [](const std::string& u) { return u; }, {}).ok());
+    ASSERT_TRUE(plugin_test::framesUntil(e, [&] { return host.state()["title"] == "A" && !host.webkit()->busy(); }))
+        << host.state().dump();
+    EXPECT_EQ(host.state()["state"], "shown");
+    ASSERT_TRUE(host.follow("to B", why)) << why;
+    EXPECT_EQ(host.state()["title"], "B");
+    EXPECT_TRUE(e.log().contains("Redirecting to " + site.url("/b.html")));
+
+    std::atomic<int> calls{0}, result{-1};
+    std::atomic<bool> onMain{false};
+    ASSERT_TRUE(wv.closeWebView(WebViewCallback::CloseHandler([&](int r) {
+                      onMain = e.isMainThread();
+                      result = r;
+                      ++calls;
+                  }))
+                    .ok());
+    ASSERT_TRUE(plugin_test::framesUntil(e, [&] { return calls.load() > 0; }));
+    for (int i = 0; i < 10; ++i) e.frame();
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_EQ(result.load(), 1);
+    EXPECT_FALSE(onMain.load()) << "the plugin answers from its own thread";
+    EXPECT_EQ(host.state()["state"], "none");
+}
+
+}  // namespace
