@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "engine/core/Engine.h"
+#include "engine/render/Renderer.h"
 #include "engine/web/Address.h"
 #include "sdk/android/HtmlPage.h"
 #include "sdk/android/WebKitThread.h"
@@ -19,7 +20,8 @@ namespace {
 using Backend = sdk::android::WebKitWebView;
 using Clock = std::chrono::steady_clock;
 
-/// How long a follow waits for the page's click to reach the decision before it counts as done.
+/// How long a follow waits for the page's click to reach the decision, and a decided navigation
+/// for its load to start, before it counts as done (a same-page navigation never loads).
 constexpr auto kFollowWindow = std::chrono::seconds(2);
 constexpr int kWindowWidth = 432, kWindowHeight = 768;
 
@@ -40,7 +42,8 @@ struct sdk::android::WebKitWebView::Shared {
     bool loading = false;
     bool readingLinks = false;  // loaded, its links not read yet
     nlohmann::json links = nlohmann::json::array();
-    std::optional<Clock::time_point> followUntil;  // a follow whose navigation was not decided yet
+    // A navigation asked for (a follow) or let through whose load has not started yet.
+    std::optional<Clock::time_point> expectUntil;
 
     std::atomic<int> asked{0};
     std::atomic<int> deciding{0};
@@ -92,6 +95,7 @@ void loadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
         if (event == WEBKIT_LOAD_STARTED) {
             page->shared->loading = true;
             page->shared->readingLinks = true;
+            page->shared->expectUntil.reset();
             page->shared->error.clear();
             page->shared->links = nlohmann::json::array();
         }
@@ -144,7 +148,6 @@ gboolean decidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKi
             return TRUE;
         }
         decide = page->shared->decide;
-        page->shared->followUntil.reset();
     }
     ++page->shared->asked;
     ++page->shared->deciding;
@@ -154,6 +157,10 @@ gboolean decidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKi
     {
         std::lock_guard lock(page->shared->mutex);
         stillCurrent = current(*page) && !page->shared->closeRequested;
+        if (stillCurrent && !where.empty())
+            page->shared->expectUntil = Clock::now() + kFollowWindow;
+        else
+            page->shared->expectUntil.reset();
     }
     if (!stillCurrent || where.empty()) {
         webkit_policy_decision_ignore(decision);
@@ -185,17 +192,28 @@ void connect(gpointer instance, const char* signal, Handler handler, const std::
                           new std::shared_ptr<Page>(page), dropPageRef, GConnectFlags(0));
 }
 
+/// Where the window goes on the screen: over the game's picture when the game has a window.
+struct Placement {
+    bool overGame = false;
+    int x = 0, y = 0, width = kWindowWidth, height = kWindowHeight;
+};
+
 /// Makes the page's window and web view, hidden (GTK thread).
-void build(const std::shared_ptr<Page>& page, sdk::android::WebKitThread& thread, int pixelShift) {
+void build(const std::shared_ptr<Page>& page, sdk::android::WebKitThread& thread, int pixelShift,
+           const Placement& place) {
     page->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(page->window), "Tessaro");
-    gtk_window_set_default_size(GTK_WINDOW(page->window), kWindowWidth, kWindowHeight);
+    gtk_window_set_default_size(GTK_WINDOW(page->window), place.width, place.height);
+    if (place.overGame) {
+        // As on a phone, the page covers the game's screen (the window manager may still move it).
+        gtk_window_move(GTK_WINDOW(page->window), place.x, place.y);
+    }
     GtkWidget* view = webkit_web_view_new_with_context(static_cast<WebKitWebContext*>(thread.webContext()));
     page->view = WEBKIT_WEB_VIEW(view);
     WebKitSettings* settings = webkit_web_view_get_settings(page->view);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-    gtk_widget_set_margin_top(view, std::clamp(pixelShift, 0, kWindowHeight / 2));
+    gtk_widget_set_margin_top(view, std::clamp(pixelShift, 0, place.height / 2));
     gtk_container_add(GTK_CONTAINER(page->window), view);
     gtk_widget_show(view);  // the window itself stays hidden until displayed
     connect(view, "decide-policy", decidePolicy, page);
@@ -243,8 +261,15 @@ void WebKitWebView::load(const std::string& url, int pixelShift, RedirectDecisio
     page->shared = shared_;
     page_ = page;
     pixelShift_ = pixelShift;
-    thread_.post([page, url, pixelShift, &thread = thread_] {
-        build(page, thread, pixelShift);
+    Placement place;
+    if (auto* renderer = engine_.find<engine::Renderer>(); renderer && renderer->hasWindow()) {
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(renderer->window(), &x, &y);
+        const SDL_Rect screen = renderer->letterbox();
+        if (screen.w > 0 && screen.h > 0) place = {true, x + screen.x, y + screen.y, screen.w, screen.h};
+    }
+    thread_.post([page, url, pixelShift, place, &thread = thread_] {
+        build(page, thread, pixelShift, place);
         page->ownLoad = url;
         webkit_web_view_load_uri(page->view, url.c_str());
     });
@@ -279,7 +304,7 @@ void WebKitWebView::applyClose() {
         shared_->loading = false;
         shared_->readingLinks = false;
         shared_->links = nlohmann::json::array();
-        shared_->followUntil.reset();
+        shared_->expectUntil.reset();
     }
     visible_ = false;
     if (page_) thread_.post([page = std::move(page_)] { destroy(*page); });
@@ -293,7 +318,8 @@ void WebKitWebView::pump() {
 bool WebKitWebView::busy() const {
     if (shared_->deciding > 0) return true;
     std::lock_guard lock(shared_->mutex);
-    return page_ && (shared_->loading || shared_->readingLinks || (shared_->followUntil && Clock::now() < *shared_->followUntil));
+    return page_ && (shared_->loading || shared_->readingLinks ||
+                     (shared_->expectUntil && Clock::now() < *shared_->expectUntil));
 }
 
 int WebKitWebView::decisionsAsked() const {
@@ -330,7 +356,7 @@ bool WebKitWebView::follow(const std::string& target, std::string& error) {
     }
     {
         std::lock_guard lock(shared_->mutex);
-        shared_->followUntil = Clock::now() + kFollowWindow;
+        shared_->expectUntil = Clock::now() + kFollowWindow;
     }
     // The page's own script clicks the link (or sets the location for an address that is no
     // link), so the navigation starts inside the page like a player's tap.

@@ -60,6 +60,9 @@ class Xvfb {
         }
         name_ = ":" + number;
         setenv("DISPLAY", name_.c_str(), 1);
+        // A virtual display has no screen reader: GTK need not load its accessibility bridge (which
+        // also keeps a few strings it never frees).
+        setenv("NO_AT_BRIDGE", "1", 1);
     }
     ~Xvfb() {
         if (pid_ <= 0) return;
