@@ -1,4 +1,4 @@
-// The WebKitGTK web view in a real window on a virtual display: a load stays hidden until display
+// The WebKitGTK web view in a real window (run under Xvfb by ctest): a load stays hidden until display
 // shows the window with the page drawn in it; every navigation the page starts (a click on a link,
 // its own script setting the location) asks the redirect decision on the GTK thread and goes where
 // the answer says (nowhere for an empty one); a decision's close ends it.
@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -15,7 +16,6 @@
 #include "sdk/android/WebKitWebView.h"
 #include "sdk/android/WebViewHost.h"
 #include "support/TestEngine.h"
-#include "support/XvfbDisplay.h"
 
 using namespace sdk::android;
 
@@ -68,8 +68,8 @@ class WebKitWebViewTest : public testing::Test {
   protected:
     void SetUp() override {
         if (!WebViewHost::webkitBuilt()) GTEST_SKIP() << "built without WebKitGTK (webkit2gtk-4.1)";
-        std::string why;
-        if (testing_support::xvfbDisplay(why).empty()) GTEST_FAIL() << why;
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr)
+            << "these tests need an X display (ctest runs them under Xvfb)";
         te = std::make_unique<testing_support::TestEngine>();
         e().config().set("webview", "webkit");
         host = &e().require<WebViewHost>();

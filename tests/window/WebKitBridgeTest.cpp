@@ -1,10 +1,11 @@
-// The web view façade over the WebKitGTK backend, in a real window on a virtual display: opened
+// The web view façade over the WebKitGTK backend, in a real window (run under Xvfb by ctest): opened
 // through AndroidWV, a link of the page asks "redirectURL" (its log line on the main thread), and
 // closing with a handler ends the window and answers through the close callback exactly once, from
 // the native plugin's thread. Runs only in builds with WebKitGTK.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 
 #include "engine/web/LocalServers.h"
 #include "plugin/PluginFixture.h"
@@ -12,7 +13,6 @@
 #include "plugin/webview/WebViewCallback.h"
 #include "sdk/android/WebKitWebView.h"
 #include "sdk/android/WebViewHost.h"
-#include "support/XvfbDisplay.h"
 
 using namespace TobrelPlugin;
 using WebView::WebViewCallback;
@@ -21,8 +21,9 @@ namespace {
 
 TEST(WebKitBridge, OpenFollowAndCloseWithItsCallbackOnce) {
     if (!sdk::android::WebViewHost::webkitBuilt()) GTEST_SKIP() << "built without WebKitGTK (webkit2gtk-4.1)";
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr)
+        << "these tests need an X display (ctest runs them under Xvfb)";
     std::string why;
-    ASSERT_FALSE(testing_support::xvfbDisplay(why).empty()) << why;
     testing_support::TestEngine te;
     engine::Engine& e = *te;
     web_test::HttpServer site{[](httplib::Server& s) {
@@ -40,8 +41,9 @@ TEST(WebKitBridge, OpenFollowAndCloseWithItsCallbackOnce) {
 
     WebView::AndroidWV wv(e);
     ASSERT_TRUE(wv.openWebView(site.url("/a.html"), 0, [](const std::string& u) { return u; }, {}).ok());
-    ASSERT_TRUE(plugin_test::framesUntil(e, [&] { return host.state()["title"] == "A" && !host.webkit()->busy(); }))
-        << host.state().dump();
+    ASSERT_TRUE(plugin_test::framesUntil(e, [&] {
+        return host.state()["title"] == "A" && !host.webkit()->busy();
+    })) << host.state().dump();
     EXPECT_EQ(host.state()["state"], "shown");
     ASSERT_TRUE(host.follow("to B", why)) << why;
     EXPECT_EQ(host.state()["title"], "B");
