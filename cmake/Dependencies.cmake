@@ -16,7 +16,10 @@ pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
 # Optional: the native plugin stand-in's real web view window (WebKitGTK). Without it the web view
 # is the scripted one everywhere.
-pkg_check_modules(WEBKITGTK QUIET IMPORTED_TARGET webkit2gtk-4.1)
+option(TESSARO_WEBKIT "Build the WebKitGTK web view when webkit2gtk-4.1 is installed" ON)
+if(TESSARO_WEBKIT)
+  pkg_check_modules(WEBKITGTK QUIET IMPORTED_TARGET webkit2gtk-4.1)
+endif()
 if(WEBKITGTK_FOUND)
   message(STATUS "WebKitGTK ${WEBKITGTK_VERSION}: the webkit web view is built")
 else()

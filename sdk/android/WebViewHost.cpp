@@ -10,7 +10,7 @@
 #include "sdk/android/JavaProxy.h"
 #include "sdk/android/ScriptedWebView.h"
 #include "sdk/android/WebKitWebView.h"
-#ifdef TESSARO_HAVE_WEBKIT
+#if TESSARO_HAVE_WEBKIT
 #include "sdk/android/WebKitThread.h"
 #endif
 
@@ -24,7 +24,7 @@ WebViewHost::WebViewHost(engine::Engine& engine) : engine_(engine) {
                              "\"; the scripted web view is used");
     else
         wantWebKit = choice == "webkit" || (choice == "auto" && !engine.headless());
-#ifdef TESSARO_HAVE_WEBKIT
+#if TESSARO_HAVE_WEBKIT
     if (wantWebKit) {
         std::string why;
         if (WebKitThread* thread = WebKitThread::start(why))
@@ -39,14 +39,6 @@ WebViewHost::WebViewHost(engine::Engine& engine) : engine_(engine) {
 #endif
     if (!backend_) backend_ = std::make_unique<ScriptedWebView>(engine);
     addJavaMethods();
-}
-
-bool WebViewHost::webkitBuilt() {
-#ifdef TESSARO_HAVE_WEBKIT
-    return true;
-#else
-    return false;
-#endif
 }
 
 namespace {
@@ -127,7 +119,7 @@ ScriptedWebView* WebViewHost::scripted() const {
 }
 
 WebKitWebView* WebViewHost::webkit() const {
-#ifdef TESSARO_HAVE_WEBKIT
+#if TESSARO_HAVE_WEBKIT
     return dynamic_cast<WebKitWebView*>(backend_.get());
 #else
     return nullptr;  // the class is not built

@@ -36,10 +36,9 @@ class WebViewHost : public engine::Module {
     WebViewBackend& backend() { return *backend_; }
     /// The scripted backend, or null when another one is in use.
     ScriptedWebView* scripted() const;
-    /// The WebKitGTK backend, or null when another one is in use.
+    /// The WebKitGTK backend, or null when another one is in use (always in builds without it:
+    /// TESSARO_HAVE_WEBKIT is 0 then).
     WebKitWebView* webkit() const;
-    /// Whether this build has the WebKitGTK backend (WebKitGTK was found when it was configured).
-    static bool webkitBuilt();
 
     void loadWebView(const std::string& url, int pixelShift, RedirectDecision decide);
     void displayWebView();

@@ -19,8 +19,9 @@ using WebView::WebViewCallback;
 
 namespace {
 
+#if TESSARO_HAVE_WEBKIT
+
 TEST(WebKitBridge, OpenFollowAndCloseWithItsCallbackOnce) {
-    if (!sdk::android::WebViewHost::webkitBuilt()) GTEST_SKIP() << "built without WebKitGTK (webkit2gtk-4.1)";
     ASSERT_NE(std::getenv("DISPLAY"), nullptr)
         << "these tests need an X display (ctest runs them under Xvfb)";
     std::string why;
@@ -64,5 +65,13 @@ TEST(WebKitBridge, OpenFollowAndCloseWithItsCallbackOnce) {
     EXPECT_FALSE(onMain.load()) << "the plugin answers from its own thread";
     EXPECT_EQ(host.state()["state"], "none");
 }
+
+#else
+
+TEST(WebKitBridge, NeedsWebKitGtk) {
+    GTEST_SKIP() << "built without WebKitGTK (webkit2gtk-4.1)";
+}
+
+#endif
 
 }  // namespace

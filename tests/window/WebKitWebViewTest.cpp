@@ -21,6 +21,8 @@ using namespace sdk::android;
 
 namespace {
 
+#if TESSARO_HAVE_WEBKIT
+
 const char* kStart = R"(<!DOCTYPE html><html><head><title>Start page</title>
 <style>html, body { margin: 0; height: 100%; background: rgb(40, 170, 100); }</style></head>
 <body><a href="next.html">Next page</a> <a href="other.html">Other page</a></body></html>)";
@@ -67,7 +69,6 @@ struct Decider {
 class WebKitWebViewTest : public testing::Test {
   protected:
     void SetUp() override {
-        if (!WebViewHost::webkitBuilt()) GTEST_SKIP() << "built without WebKitGTK (webkit2gtk-4.1)";
         ASSERT_NE(std::getenv("DISPLAY"), nullptr)
             << "these tests need an X display (ctest runs them under Xvfb)";
         te = std::make_unique<testing_support::TestEngine>();
@@ -203,5 +204,13 @@ TEST_F(WebKitWebViewTest, ADecisionThatClosesEndsTheWebViewAndANewLoadStartsAfre
     ASSERT_TRUE(loaded("Start page")) << host->state().dump();
     EXPECT_EQ(stateOf(), "hidden");
 }
+
+#else
+
+TEST(WebKitWebViewTest, NeedsWebKitGtk) {
+    GTEST_SKIP() << "built without WebKitGTK (webkit2gtk-4.1)";
+}
+
+#endif
 
 }  // namespace
