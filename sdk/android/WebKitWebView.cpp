@@ -204,6 +204,10 @@ void build(const std::shared_ptr<Page>& page, sdk::android::WebKitThread& thread
     page->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(page->window), "Tessaro");
     gtk_window_set_default_size(GTK_WINDOW(page->window), place.width, place.height);
+    // The game keeps the keyboard focus (it pauses when its window loses it, and a phone's web view
+    // does not pause the game): the page takes taps, scrolling and clicks, not keys.
+    gtk_window_set_accept_focus(GTK_WINDOW(page->window), FALSE);
+    gtk_window_set_focus_on_map(GTK_WINDOW(page->window), FALSE);
     if (place.overGame) {
         // As on a phone, the page covers the game's screen (the window manager may still move it).
         gtk_window_move(GTK_WINDOW(page->window), place.x, place.y);
@@ -284,7 +288,6 @@ void WebKitWebView::display() {
     thread_.post([page = page_] {
         if (!page->window) return;
         gtk_widget_show(page->window);
-        gtk_window_present(GTK_WINDOW(page->window));
     });
 }
 
