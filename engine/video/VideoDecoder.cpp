@@ -96,7 +96,11 @@ VideoDecoder::VideoDecoder(std::string url, Options options) : url_(std::move(ur
 }
 
 VideoDecoder::~VideoDecoder() {
-    stop_ = true;
+    {
+        // Under the lock: a worker between its wait's check and its sleep would miss the wake-up.
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
     changed_.notify_all();
     if (worker_.joinable()) worker_.join();
 }
