@@ -26,6 +26,7 @@
 #include "progress/SceneSwitch.h"
 #include "scenes/EffectTemplates.h"
 #include "scenes/PlaySceneData.h"
+#include "scenes/ShopScene.h"
 #include "scenes/UiBuild.h"
 
 namespace tessaro {
@@ -71,14 +72,27 @@ void dressStriker(engine::Engine& e, const PlayBoard& b) {
     striker.addComponent<speedController>();
     b.coin->addComponent<speedController>();
 
-    // The skins and trails of the shop, named as its items; the scene's own look is the first.
+    // The skins and trails of the shop, named as its items; the scene's own look is the first. The
+    // carousel store names the same six of each by name and price ("Striker2_25"), so each look is
+    // listed under that name too and a choice made there dresses the striker as well.
     auto& handler = e.createObject("Game Handler").addComponent<GameHandler>();
     handler.striker = b.striker;
     for (int i = 1; i <= 6; ++i) {
-        std::string n = std::to_string(i);
-        handler.strikers.push_back(boardPicture(e, "Sprites/Strikers/Striker " + n));
-        handler.trails.push_back(engine::Material::create(
-            "Trail " + n, Color::white(), engine::loadTexture(e, "Sprites/Trails/Trail " + n)));
+        const std::string n = std::to_string(i);
+        const int price = ShopSceneData::kPrices[static_cast<size_t>(i - 1)];
+        const std::string carouselSuffix =
+            n + "_" + (price == 0 ? std::string("Free") : std::to_string(price));
+        auto skin = boardPicture(e, "Sprites/Strikers/Striker " + n);
+        handler.strikers.push_back(skin);
+        if (skin) {
+            auto carouselSkin = std::make_shared<engine::Sprite>(*skin);
+            carouselSkin->name = "Striker" + carouselSuffix;
+            handler.strikers.push_back(std::move(carouselSkin));
+        }
+        auto trailTexture = engine::loadTexture(e, "Sprites/Trails/Trail " + n);
+        handler.trails.push_back(engine::Material::create("Trail " + n, Color::white(), trailTexture));
+        handler.trails.push_back(
+            engine::Material::create("Trail" + carouselSuffix, Color::white(), trailTexture));
     }
     if (auto* trail = striker.getComponent<engine::TrailRenderer>()) {
         trail->setMaterial(handler.trails.front());

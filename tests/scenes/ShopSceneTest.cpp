@@ -1,10 +1,13 @@
 // The two shops booted for real. The shop: which items a balance unlocks and how they look, the
 // ticks of the stored selection, the confirmation pop-up and what confirming stores and sends. The
 // carousel store: its wrap-around, owned and free items, buying with enough coins and failing
-// without, and the coins button.
+// without, and the coins button; a choice of either dressing the striker in play.
 
 #include <gtest/gtest.h>
 
+#include "engine/render/SpriteAssets.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TrailRenderer.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "progress/StoreHandler.h"
@@ -242,4 +245,37 @@ TEST_F(Carousel, TheCoinsButtonCreditsFiftyEachTime) {
     ASSERT_TRUE(tap("Canvas/CarouselStoreScreen/Add Coins Button"));
     EXPECT_EQ(e->prefs().getInt("Coins"), 105);
     EXPECT_EQ(component<engine::Label>("Canvas/CarouselStoreScreen/Coin Pill/Coins").text(), "105");
+}
+
+TEST_F(Carousel, AChoiceOfEitherShopDressesTheStrikerInTheNextLevel) {
+    // The shop names items "Striker 5"; the carousel store names the same look "Striker5_100".
+    struct Case {
+        const char* striker;
+        const char* trail;
+        int skin;  // the numbers of the skin and the trail the striker must wear
+        int trailLook;
+    } cases[] = {
+        {"Striker 5", "Trail 3", 5, 3},
+        {"Striker5_100", "Trail3_50", 5, 3},
+        {"Striker1_Free", "Trail1_Free", 1, 1},
+        {"Striker6_150", "Trail4_75", 6, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.striker);
+        e->prefs().setString("Selected_Striker", c.striker);
+        e->prefs().setString("Selected_Trail", c.trail);
+        LevelSelector::SELECTED_LEVEL = 1;
+        open("PlayScene");
+        engine::GameObject* striker = e->findWithTag("Striker");
+        ASSERT_NE(striker, nullptr);
+        auto* sprite = striker->getComponent<engine::SpriteRenderer>();
+        auto* trail = striker->getComponent<engine::TrailRenderer>();
+        ASSERT_TRUE(sprite && sprite->sprite() && trail && trail->material());
+        EXPECT_EQ(sprite->sprite()->texture,
+                  engine::loadTexture(*e, "Sprites/Strikers/Striker " + std::to_string(c.skin)));
+        EXPECT_EQ(trail->material()->texture,
+                  engine::loadTexture(*e, "Sprites/Trails/Trail " + std::to_string(c.trailLook)));
+        EXPECT_EQ(sprite->sprite()->name, c.striker);
+        EXPECT_EQ(trail->material()->name, c.trail);
+    }
 }
