@@ -283,6 +283,38 @@ std::size_t skipValue(std::string_view t, std::size_t i) {
     return i;
 }
 
+/// The UTF-8 sequence that starts with the byte p[i] (not ASCII): its length as the lead byte gives
+/// it (0 when the byte cannot lead one) and how many of its bytes, at least the first, are well
+/// formed before the text ends or a byte breaks it.
+struct Utf8Run {
+    std::size_t length;
+    std::size_t wellFormed;
+};
+
+Utf8Run utf8RunAt(const unsigned char* p, std::size_t n, std::size_t i) {
+    const unsigned char c = p[i];
+    std::size_t len = 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // the second byte's range; later ones are 0x80..0xBF
+    if (c >= 0xC2 && c <= 0xDF)
+        len = 2;
+    else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3;
+        if (c == 0xE0) lo = 0xA0;  // no overlong forms
+        if (c == 0xED) hi = 0x9F;  // no surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;  // nothing past U+10FFFF
+    }
+    std::size_t k = 1;
+    while (len > 0 && k < len && i + k < n) {
+        const unsigned char b = p[i + k];
+        if (k == 1 ? (b < lo || b > hi) : (b < 0x80 || b > 0xBF)) break;
+        ++k;
+    }
+    return {len, k};
+}
+
 }  // namespace
 
 template <class Json>
@@ -351,30 +383,13 @@ bool JsonSafe::IsValidUtf8(std::string_view s) {
     const std::size_t n = s.size();
     std::size_t i = 0;
     while (i < n) {
-        unsigned char c = p[i];
-        if (c < 0x80) {
+        if (p[i] < 0x80) {
             ++i;
             continue;
         }
-        std::size_t len;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF)
-            len = 2;
-        else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            if (c == 0xE0) lo = 0xA0;
-            if (c == 0xED) hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            if (c == 0xF0) lo = 0x90;
-            if (c == 0xF4) hi = 0x8F;
-        } else
-            return false;
-        if (i + len > n) return false;
-        if (p[i + 1] < lo || p[i + 1] > hi) return false;
-        for (std::size_t k = 2; k < len; ++k)
-            if (p[i + k] < 0x80 || p[i + k] > 0xBF) return false;
-        i += len;
+        const Utf8Run run = utf8RunAt(p, n, i);
+        if (run.length == 0 || run.wellFormed < run.length) return false;
+        i += run.length;
     }
     return true;
 }
@@ -387,39 +402,19 @@ std::string JsonSafe::ValidUtf8(std::string_view s) {
     const std::size_t n = s.size();
     std::size_t i = 0;
     while (i < n) {
-        unsigned char c = p[i];
-        if (c < 0x80) {
-            out += static_cast<char>(c);
+        if (p[i] < 0x80) {
+            out += static_cast<char>(p[i]);
             ++i;
             continue;
         }
         // A well-formed sequence is kept; otherwise its longest well-formed start (at least the
         // first byte) becomes one U+FFFD, as the JSON writer's replacement does.
-        std::size_t len = 0;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF)
-            len = 2;
-        else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            if (c == 0xE0) lo = 0xA0;
-            if (c == 0xED) hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            if (c == 0xF0) lo = 0x90;
-            if (c == 0xF4) hi = 0x8F;
-        }
-        std::size_t k = 1;
-        while (len > 0 && k < len && i + k < n) {
-            unsigned char b = p[i + k];
-            bool ok = k == 1 ? (b >= lo && b <= hi) : (b >= 0x80 && b <= 0xBF);
-            if (!ok) break;
-            ++k;
-        }
-        if (len > 0 && k == len)
-            out.append(s.substr(i, len));
+        const Utf8Run run = utf8RunAt(p, n, i);
+        if (run.length > 0 && run.wellFormed == run.length)
+            out.append(s.substr(i, run.length));
         else
             out += "\xEF\xBF\xBD";
-        i += k;
+        i += run.wellFormed;
     }
     return out;
 }
