@@ -3,16 +3,13 @@
 // listed number of shots and the level's record get the stars of that count. A change to the
 // physics, the pieces or a level that breaks a level's solution fails here.
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/AtomicFile.h"
 #include "progress/LevelSelector.h"
+#include "support/ProgramRun.h"
 #include "support/TestEngine.h"
 #include "tools/levels/SolutionsFile.h"
 
@@ -24,41 +21,12 @@ namespace {
 
 const fs::path kSolutions = fs::path(TESSARO_SOURCE_DIR) / "assets/Resources/Json/solutions.json";
 
-// Runs the game on a script; standard output (the printed state) apart from the log.
-struct GameRun {
-    int code = -1;
-    std::string out;
-};
-
-GameRun runGame(const fs::path& script, const fs::path& data) {
-    std::string exe = TESSARO_BINARY_DIR "/app/tessaro";
-    std::vector<std::string> args = {exe,           "--headless", "--data-dir",
-                                     data.string(), "--script",   script.string()};
-    GameRun r;
-    int fds[2];
-    if (pipe(fds) != 0) return r;
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 2);
-        close(fds[0]);
-        close(fds[1]);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(exe.c_str(), argv.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    char buf[65536];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+// Runs the game on a script; `out` is standard output (the printed state) without the log.
+testing_support::ProgramRun runGame(const fs::path& script, const fs::path& data) {
+    return testing_support::runProgram(
+        TESSARO_BINARY_DIR "/app/tessaro",
+        {"--headless", "--data-dir", data.string(), "--script", script.string()},
+        testing_support::Stderr::Dropped);
 }
 
 const SolutionsFile::Levels& solutions() {
@@ -97,7 +65,7 @@ TEST_P(SolutionReplay, PotsTheCoinInTheListedShots) {
     fs::path script = dir.path() / "replay.json";
     ASSERT_TRUE(engine::writeFileAtomically(script, ReplayScript(n, shots).dump()));
     fs::create_directories(dir.path() / "data");
-    GameRun r = runGame(script, dir.path() / "data");
+    auto r = runGame(script, dir.path() / "data");
     ASSERT_EQ(r.code, 0) << r.out;
     json state = json::parse(r.out, nullptr, false);
     ASSERT_TRUE(state.is_object()) << r.out;

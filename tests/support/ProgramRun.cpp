@@ -1,11 +1,12 @@
 #include "support/ProgramRun.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace testing_support {
 
-ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args) {
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args, Stderr stderrGoes) {
     ProgramRun r;
     int fds[2];
     if (pipe(fds) != 0) return r;
@@ -17,7 +18,12 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
     pid_t pid = fork();
     if (pid == 0) {
         dup2(fds[1], 1);
-        dup2(fds[1], 2);
+        if (stderrGoes == Stderr::Merged) {
+            dup2(fds[1], 2);
+        } else {
+            const int null = open("/dev/null", O_WRONLY);
+            if (null >= 0) dup2(null, 2);
+        }
         close(fds[0]);
         close(fds[1]);
         execv(path.c_str(), argv.data());

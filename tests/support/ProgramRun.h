@@ -11,6 +11,13 @@ struct ProgramRun {
     std::string out;  // standard output and standard error, interleaved
 };
 
-ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args);
+/// What becomes of the program's standard error.
+enum class Stderr {
+    Merged,   // interleaved with standard output in `out`
+    Dropped,  // sent to /dev/null, so that `out` is standard output alone (a printed state)
+};
+
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
+                      Stderr stderrGoes = Stderr::Merged);
 
 }  // namespace testing_support

@@ -1,9 +1,5 @@
 // tessaro-levels check and generate, run as the program they are, on level files made here.
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -12,45 +8,18 @@
 
 #include "engine/core/AtomicFile.h"
 #include "game/LevelFile.h"
+#include "support/ProgramRun.h"
 #include "support/TestEngine.h"
 
 using namespace tessaro;
 
 namespace {
 
-struct ToolRun {
-    int code = -1;
-    std::string out;
-};
+using ToolRun = testing_support::ProgramRun;
 
 // Runs the tool without a shell and collects what it prints.
 ToolRun runTool(const std::vector<std::string>& args) {
-    std::string tool = TESSARO_BINARY_DIR "/tools/levels/tessaro-levels";
-    ToolRun r;
-    int fds[2];
-    if (pipe(fds) != 0) return r;
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        dup2(fds[1], 2);
-        close(fds[0]);
-        close(fds[1]);
-        std::vector<char*> argv{tool.data()};
-        std::vector<std::string> copy = args;
-        for (auto& a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(tool.c_str(), argv.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return testing_support::runProgram(TESSARO_BINARY_DIR "/tools/levels/tessaro-levels", args);
 }
 
 // A small walled room: cells 0..6 by 0..8 with the frame solid, pieces inside.
