@@ -59,27 +59,30 @@ std::shared_ptr<Texture> SpriteAssets::softDot() {
     return softDot_;
 }
 
+int roundedSquareCoverage(int x, int y, int size, float radius) {
+    const float lo = radius, hi = static_cast<float>(size) - radius;  // centres of the corner circles
+    int inside = 0;
+    for (int sy = 0; sy < 4; ++sy)
+        for (int sx = 0; sx < 4; ++sx) {
+            const float fx = static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / 4;
+            const float fy = static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / 4;
+            const float dx = fx - std::clamp(fx, lo, hi), dy = fy - std::clamp(fy, lo, hi);
+            if (dx * dx + dy * dy <= radius * radius) ++inside;
+        }
+    return inside;
+}
+
 std::shared_ptr<Sprite> SpriteAssets::roundedRect(int radius) {
     radius = std::clamp(radius, 1, 256);
     if (auto it = rounded_.find(radius); it != rounded_.end()) return it->second;
     // Corners of radius r and a 2-pixel middle that stretches; coverage from 4x4 samples a pixel.
     const int n = 2 * radius + 2;
     const float r = static_cast<float>(radius);
-    const float lo = r, hi = static_cast<float>(n) - r;  // centres of the corner circles
     std::vector<std::uint8_t> px(static_cast<size_t>(n * n * 4), 255);
     for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            int inside = 0;
-            for (int sy = 0; sy < 4; ++sy)
-                for (int sx = 0; sx < 4; ++sx) {
-                    const float fx = static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / 4;
-                    const float fy = static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / 4;
-                    const float cx = std::clamp(fx, lo, hi), cy = std::clamp(fy, lo, hi);
-                    const float dx = fx - cx, dy = fy - cy;
-                    if (dx * dx + dy * dy <= r * r) ++inside;
-                }
-            px[static_cast<size_t>((y * n + x) * 4 + 3)] = static_cast<std::uint8_t>(inside * 255 / 16);
-        }
+        for (int x = 0; x < n; ++x)
+            px[static_cast<size_t>((y * n + x) * 4 + 3)] =
+                static_cast<std::uint8_t>(roundedSquareCoverage(x, y, n, r) * 255 / 16);
     auto sprite = Sprite::create(Texture::fromRgba(n, n, px, "RoundedRect" + std::to_string(radius)),
                                  "RoundedRect" + std::to_string(radius));
     sprite->border = {r, r, r, r};

@@ -48,6 +48,10 @@ class SpriteAssets : public Module {
     std::map<int, std::shared_ptr<Sprite>> rounded_;
 };
 
+/// How much of pixel (x, y) a rounded square of `size` pixels with corners of `radius` covers, in
+/// 16ths (4x4 samples a pixel): the alpha of anti-aliased rounded pictures made in code.
+int roundedSquareCoverage(int x, int y, int size, float radius);
+
 /// Shorthands for SpriteAssets of the engine.
 inline std::shared_ptr<Sprite> loadSprite(Engine& engine, std::string_view path,
                                           float pixelsPerUnit = Sprite::kDefaultPixelsPerUnit) {

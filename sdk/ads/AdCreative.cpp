@@ -58,15 +58,6 @@ std::shared_ptr<engine::Sprite> iconSprite(const AdCreative& creative) {
     std::vector<std::uint8_t> px(static_cast<std::size_t>(n * n * 4));
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
-            int inside = 0;
-            for (int sy = 0; sy < 4; ++sy)
-                for (int sx = 0; sx < 4; ++sx) {
-                    const float fx = static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / 4;
-                    const float fy = static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / 4;
-                    const float cx = std::clamp(fx, radius, n - radius),
-                                cy = std::clamp(fy, radius, n - radius);
-                    if ((fx - cx) * (fx - cx) + (fy - cy) * (fy - cy) <= radius * radius) ++inside;
-                }
             Color c = Color::lerp(creative.top, creative.bottom, static_cast<float>(y) / (n - 1));
             for (const Bubble& b : bubbles) {
                 const float dx = static_cast<float>(x) / n - b.x, dy = static_cast<float>(y) / n - b.y;
@@ -79,7 +70,7 @@ std::shared_ptr<engine::Sprite> iconSprite(const AdCreative& creative) {
             p[0] = s.r;
             p[1] = s.g;
             p[2] = s.b;
-            p[3] = static_cast<std::uint8_t>(inside * 255 / 16);
+            p[3] = static_cast<std::uint8_t>(engine::roundedSquareCoverage(x, y, n, radius) * 255 / 16);
         }
     return engine::Sprite::create(engine::Texture::fromRgba(n, n, px, "AdIcon " + creative.app),
                                   "AdIcon " + creative.app);
