@@ -449,7 +449,11 @@ void MoreAppsThumb::DisplayMoreAppsThumbBottom(engine::Canvas* tempCanvas) {
 }
 
 engine::Routine MoreAppsThumb::StripRoutine() {
-    while (!xmlReady) co_await engine::NextFrame{};
+    // Once the start-up has ended without a catalogue, none comes in this run: nothing to wait for.
+    while (!xmlReady) {
+        if (readyToDisplay) co_return;
+        co_await engine::NextFrame{};
+    }
     co_await DownloadSpriteBottom();
     const std::string folder = (fs::path(localMoreAppsPath) / kIconFolder).string();
     engine::Canvas* c = canvas.get();

@@ -358,6 +358,20 @@ TEST(MoreAppsButtons, AStripOfFewerEntriesAndOneOutsideTheHomeScene) {
     EXPECT_FALSE(k.e.findIncludingInactive("Canvas/Background"));
 }
 
+TEST(MoreAppsButtons, AStripAskedForWhenNoCatalogueCameEndsAndBuildsNothing) {
+    Kit k;  // the server has no catalogue: the start-up ends without one
+    k.e.loadSceneNow("Home");
+    MoreAppsThumb& t = *PluginManager::Instance()->moreAppsThumb();
+    ASSERT_TRUE(plugin_test::framesUntil(k.e, [&] { return t.readyToDisplay; }));
+    ASSERT_FALSE(t.xmlReady);
+    k.e.runFrames(5);
+    const std::size_t before = k.e.routines().count();
+    t.DisplayMoreAppsThumbBottom(nullptr);
+    k.e.runFrames(5);
+    EXPECT_EQ(k.e.routines().count(), before) << "the strip's routine has ended";
+    EXPECT_FALSE(k.e.findIncludingInactive("Canvas/Background"));
+}
+
 TEST(MoreAppsButtons, AnIconThatIsNoPictureLeavesTheStripHidden) {
     Kit k;
     k.put("/icons/broken.png", "not a picture");
