@@ -1,7 +1,9 @@
 #include "plugin/PluginAutomation.h"
 
+#include "engine/core/Automation.h"
 #include "plugin/AdManager.h"
 #include "plugin/PluginManager.h"
+#include "plugin/moreapps/MoreAppsThumb.h"
 #include "sdk/ads/AdsAutomation.h"
 #include "sdk/analytics/AnalyticsAutomation.h"
 #include "sdk/android/AndroidAutomation.h"
@@ -23,6 +25,22 @@ void AddPluginAutomation(engine::Engine& engine, engine::Automation& driver) {
                                                               : ads->ShowInterstitialAd([](bool) {});
         if (!shown) error = std::string("no ") + sdk::ads::adKindName(kind) + " ad is ready";
         return shown;
+    });
+    // {"moreapps": "strip"} asks for the bottom more-apps strip on the scene's canvas, which
+    // nothing in the game does; {"wait": "Canvas/Background"} then waits for it to be built.
+    driver.addStep("moreapps", [](const nlohmann::json& arg, std::string& error) {
+        if (!arg.is_string() || arg.get<std::string>() != "strip") {
+            error = "\"moreapps\" needs \"strip\"";
+            return false;
+        }
+        PluginManager* root = PluginManager::Instance();
+        MoreApps::MoreAppsThumb* thumb = root ? root->moreAppsThumb() : nullptr;
+        if (!thumb) {
+            error = "no plugin root with a more-apps service is loaded";
+            return false;
+        }
+        thumb->DisplayMoreAppsThumbBottom(nullptr);
+        return true;
     });
 }
 

@@ -6,8 +6,12 @@
 
 #include "PluginFixture.h"
 #include "app/ScriptDriver.h"
+#include "engine/core/AtomicFile.h"
+#include "engine/io/Files.h"
+#include "engine/ui/Canvas.h"
 #include "plugin/AnalyticsManager.h"
 #include "plugin/PluginAutomation.h"
+#include "plugin/moreapps/MoreAppsThumb.h"
 #include "plugin/ui/UIManager.h"
 
 using namespace TobrelPlugin;
@@ -116,4 +120,40 @@ TEST_F(DriverFixture, TheAdStepActsOnTheAdOnScreen) {
     EXPECT_EQ(ads[2]["outcome"], "skipped");
     EXPECT_EQ(ads[3]["outcome"], "completed");
     EXPECT_EQ(ads[3]["kind"], "rewarded");
+}
+
+TEST(PluginDriver, TheMoreAppsStepAsksForTheBottomStrip) {
+    testing_support::TestEngine t;
+    tessaro::app::ScriptDriver driver{*t};
+    AddPluginAutomation(*t, driver);
+    std::string failure;
+    EXPECT_EQ(driver.run(json::parse(R"([{"moreapps": "strip"}])"), failure), 1);
+    EXPECT_EQ(failure, "step 0 (moreapps): no plugin root with a more-apps service is loaded");
+
+    // A storage server of files: the version, a catalogue of three strip entries and their icons.
+    const std::filesystem::path site = t.dir.path() / "site";
+    const std::filesystem::path icons =
+        std::filesystem::path(TESSARO_SOURCE_DIR) / "assets" / "dev-server" / "moreapps" / "icons";
+    const std::string origin = engine::Files::fileAddress(site);
+    std::string xml = "<LOAD><Icon>";
+    for (const char* app : {"marblerush", "skystacker", "orbithop"}) {
+        std::filesystem::create_directories(site / "icons");
+        std::filesystem::copy_file(icons / (std::string(app) + ".png"),
+                                   site / "icons" / (std::string(app) + ".png"));
+        xml += "<Bottom Imagelink=\"" + origin + "/icons/" + app +
+               ".png\" ImageClicklink=\"https://play.google.com/store/apps/details?id=" + app + "\"/>";
+    }
+    engine::writeFileAtomically(site / "versionInfo" / "Tessaro_Android.txt", "1");
+    engine::writeFileAtomically(site / "xmlForThumbs" / "Tessaro_Android.xml", xml + "</Icon></LOAD>");
+    t->config().set("storage_server_url", origin);
+    plugin_test::bootRoot(*t);
+    t->createObject("Canvas").addComponent<engine::Canvas>();
+
+    EXPECT_EQ(driver.run(json::parse(R"([{"moreapps": "bottom"}])"), failure), 1);
+    EXPECT_EQ(failure, "step 0 (moreapps): \"moreapps\" needs \"strip\"");
+    ASSERT_EQ(driver.run(json::parse(R"([{"moreapps": "strip"}])"), failure), 0) << failure;
+    ASSERT_TRUE(plugin_test::framesUntil(*t, [&] { return t->find("Canvas/Background") != nullptr; }));
+    engine::GameObject* panel = t->find("Canvas/Background");
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->childCount(), 3u);
 }
