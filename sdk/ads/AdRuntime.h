@@ -7,7 +7,8 @@
 // all input (FullScreenAdView). While a full-screen ad shows, game time stands still
 // (Time::timeScale 0) and all audio is paused; both come back exactly as they were. A rewarded ad
 // counts down ads_reward_seconds of real time (ads_reward_seconds_headless in headless runs) and
-// can be skipped until the player closes it; its close button shows once the countdown is over.
+// can be skipped while it runs; once it is over only its close button is left (a countdown of 0
+// keeps skip as well).
 // The events are raised on the main thread when the player closes the ad.
 //
 // Settings: ads_fill_rate (1.0), ads_networks ("AdMob, ironSource, Unity Ads, AppLovin"),

@@ -57,7 +57,12 @@ void AddAdsAutomation(engine::Engine& engine, engine::Automation& driver, AdRequ
                 error = "an interstitial ad cannot be skipped; close it";
                 return false;
             }
-            return tap(engine, driver, *ad->skipButton(), error);
+            engine::GameObject* skip = ad->skipButton();
+            if (!skip) {
+                error = "the rewarded ad's reward is earned; it can only be closed";
+                return false;
+            }
+            return tap(engine, driver, *skip, error);
         }
         if (what == "complete" && !ad->countdownOver()) {
             // Wait out the countdown (real time; exactly 1/60 s a frame headless).

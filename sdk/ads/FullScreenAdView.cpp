@@ -30,7 +30,8 @@ FullScreenAdView& FullScreenAdView::open(AdRuntime& runtime, AdKind kind, AdNetw
     view.kind_ = kind;
     view.network_ = network;
     view.placement_ = std::move(placement);
-    view.endsAt_ = kind == AdKind::Rewarded ? runtime.now() + runtime.rewardSeconds() : runtime.now();
+    view.seconds_ = kind == AdKind::Rewarded ? runtime.rewardSeconds() : 0;
+    view.endsAt_ = runtime.now() + view.seconds_;
     view.build(creative);
     view.refresh();
     return view;
@@ -130,7 +131,11 @@ void FullScreenAdView::refresh() {
     const bool over = countdownOver();
     if (engine::GameObject* c = close_.get(); c && c->activeSelf() != over) c->setActive(over);
     if (kind_ != AdKind::Rewarded) return;
-    const double total = std::max(1e-6, (*runtime_)->rewardSeconds());
+    // Once a countdown has earned the reward only close is left, as on a phone. A countdown of 0
+    // (headless runs) earns it at once; there skip stays, so that scripts can still leave without.
+    if (engine::GameObject* s = skip_.get(); s && seconds_ > 0 && s->activeSelf() == over)
+        s->setActive(!over);
+    const double total = std::max(1e-6, seconds_);
     if (engine::Label* l = countdown_.get()) {
         const int secs = static_cast<int>(std::ceil(remaining() - 1e-9));
         l->setText(over ? "\u2713 Reward earned" : "Reward in " + std::to_string(secs) + " s");

@@ -1,8 +1,9 @@
 #pragma once
 // FullScreenAdView: an interstitial or rewarded ad drawn over everything, as the phone shows one:
 // the advertised app's gradient, its icon, name, rating and an install button, the "Ad" badge,
-// and the close button. A rewarded ad shows its countdown ("Reward in 5 s"), offers "Skip" until
-// the player closes it, and shows its close button once the countdown is over. The full-screen
+// and the close button. A rewarded ad shows its countdown ("Reward in 5 s") and offers "Skip"
+// while it runs; once it is over the close button takes the place of skip (a countdown of 0 keeps
+// both). The full-screen
 // backdrop takes every touch. The view tells the runtime when the player closes or skips.
 // Main thread only.
 
@@ -47,7 +48,8 @@ class FullScreenAdView : public engine::ComponentOf<FullScreenAdView> {
     AdKind kind_ = AdKind::Interstitial;
     AdNetwork network_ = AdNetwork::AdMob;
     std::string placement_;
-    double endsAt_ = 0;  // real time at which the countdown is over
+    double endsAt_ = 0;   // real time at which the countdown is over
+    double seconds_ = 0;  // the countdown's length, as it was when the ad opened
     bool closed_ = false;
     engine::Ref<engine::GameObject> close_, skip_;
     engine::Ref<engine::Label> countdown_;

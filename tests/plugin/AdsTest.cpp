@@ -93,6 +93,31 @@ TEST_F(AdsFixture, RewardedOutcomesReachTheHandlerInALaterFrame) {
     EXPECT_EQ(runtime().records()[2].outcome, "skipped");
 }
 
+TEST_F(AdsFixture, SkipIsOfferedWhileTheRewardIsEarnedAndOnlyCloseOnceItIs) {
+    auto& ads = boot();
+    struct Case {
+        double seconds;
+        bool skipAtTheEnd;  // a countdown of 0 (headless runs) keeps both ways out for scripts
+    } cases[] = {{2.0, false}, {0.0, true}};
+    for (const auto& c : cases) {
+        t->config().set("ads_reward_seconds_headless", c.seconds);
+        waitForLoads();
+        std::vector<bool> got;
+        ASSERT_TRUE(ads.ShowRewardAd([&](bool r) { got.push_back(r); }, false));
+        t->frame();
+        if (c.seconds > 0) {
+            EXPECT_NE(ad().skipButton(), nullptr) << "during the countdown";
+            EXPECT_EQ(ad().closeButton(), nullptr) << "during the countdown";
+        }
+        t->runFrames(static_cast<int>(c.seconds * 60) + 2);
+        ASSERT_TRUE(ad().countdownOver());
+        EXPECT_EQ(ad().skipButton() != nullptr, c.skipAtTheEnd) << c.seconds;
+        tap(ad().closeButton());
+        t->runFrames(2);
+        EXPECT_EQ(got, std::vector<bool>{true}) << c.seconds;
+    }
+}
+
 TEST_F(AdsFixture, AFalseReturnStillReplacesTheHandler) {
     auto& ads = boot();
     waitForLoads();

@@ -108,9 +108,14 @@ TEST_F(DriverFixture, TheAdStepActsOnTheAdOnScreen) {
     const double before = t->time().realtimeSinceStartup;
     ASSERT_EQ(run(R"([{"ad": "complete"}])", failure), 0) << failure;
     EXPECT_GE(t->time().realtimeSinceStartup - before, 2.0 - 1e-6) << "waited for the countdown";
+    // Once a countdown has earned the reward, there is nothing left to skip.
+    ASSERT_EQ(run(R"([{"frames": 61}, {"ad": "rewarded"}, {"seconds": 2.1}])", failure), 0) << failure;
+    EXPECT_EQ(run(R"([{"ad": "skip"}])", failure), 1);
+    EXPECT_EQ(failure, "step 0 (ad): the rewarded ad's reward is earned; it can only be closed");
+    ASSERT_EQ(run(R"([{"ad": "close"}])", failure), 0) << failure;
 
     json ads = driver.state()["ads"];
-    ASSERT_EQ(ads.size(), 4u) << ads.dump();
+    ASSERT_EQ(ads.size(), 5u) << ads.dump();
     EXPECT_EQ(ads[0]["kind"], "banner");
     EXPECT_EQ(ads[0]["outcome"], "shown");
     EXPECT_EQ(ads[1], json({{"kind", "interstitial"},
@@ -120,6 +125,7 @@ TEST_F(DriverFixture, TheAdStepActsOnTheAdOnScreen) {
     EXPECT_EQ(ads[2]["outcome"], "skipped");
     EXPECT_EQ(ads[3]["outcome"], "completed");
     EXPECT_EQ(ads[3]["kind"], "rewarded");
+    EXPECT_EQ(ads[4]["outcome"], "completed");
 }
 
 TEST(PluginDriver, TheMoreAppsStepAsksForTheBottomStrip) {
