@@ -282,8 +282,18 @@ void ScriptedWebView::showOverlay() {
     page.addComponent<engine::Image>().setColor(Color::bytes(242, 244, 248));
     auto& bar = element(engine_, page, "Bar", {0, top - 140, engine::kCanvasWidth, 140}).gameObject();
     bar.addComponent<engine::Image>().setColor(Color::bytes(31, 42, 68));
-    label(engine_, bar, "Address", {40, 0, engine::kCanvasWidth - 80, 140}, shownAddress(url_), 38,
+    label(engine_, bar, "Address", {160, 0, engine::kCanvasWidth - 320, 140}, shownAddress(url_), 38,
           Color::bytes(200, 210, 235), engine::TextAnchor::MiddleCenter);
+    // The way out when the page offers none (it did not load, or has no back link), as the phone's
+    // back key is: the web view ends, as when the redirect decision closes it.
+    auto& closeKey = element(engine_, bar, "Close", {engine::kCanvasWidth - 140, 10, 120, 120}).gameObject();
+    auto& closeImage = closeKey.addComponent<engine::Image>();
+    closeImage.setSprite(roundedSprite());
+    closeImage.setType(engine::Image::Type::Sliced);
+    closeImage.setColor(Color(1, 1, 1, 0.12f));
+    label(engine_, closeKey, "Text", {0, 0, 120, 120}, "\u2715", 52, Color::bytes(220, 228, 245),
+          engine::TextAnchor::MiddleCenter);
+    closeKey.addComponent<engine::Button>().onClick().addListener([this] { this->close(); });
 
     std::string title = page_.title, text;
     if (phase_ == Phase::Loading) {

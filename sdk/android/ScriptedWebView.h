@@ -6,7 +6,7 @@
 // answer handed back to the main thread through atomics, and the answer loaded (an empty answer:
 // the page stays). The first address of a load is fetched without asking, as Android's web view
 // does. While shown, the page is drawn over the game as a plain mobile page (title, text, one
-// button per link) on a canvas that survives scene loads.
+// button per link, a close key in its bar) on a canvas that survives scene loads.
 
 #include <atomic>
 #include <condition_variable>

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/ScriptDriver.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/web/LocalServers.h"
 #include "sdk/android/HtmlPage.h"
@@ -190,6 +191,24 @@ TEST(ScriptedWebView, APageThatDoesNotLoadShowsWhy) {
     EXPECT_EQ(k.stateOf(), "shown");
     EXPECT_NE(k.host.state()["error"].get<std::string>().find("404"), std::string::npos);
     EXPECT_EQ(k.host.state()["links"].size(), 0u);
+}
+
+TEST(ScriptedWebView, TheCloseKeyOfTheBarEndsAShownPageLoadedOrNot) {
+    // A page that fails has no links to leave by: the bar's close key is the way out, as the
+    // phone's back key is.
+    for (const char* name : {"orbithop.html", "missing.html"}) {
+        WebKit k;
+        k.host.loadWebView(k.site.page(name), 0, k.decider.decision());
+        k.settle();
+        k.host.displayWebView();
+        k.e.frame();
+        ASSERT_EQ(k.stateOf(), "shown") << name;
+        std::string why;
+        ASSERT_TRUE(k.e.require<engine::Input>().tapObject("WebView/Page/Bar/Close", why)) << why;
+        for (int i = 0; i < 10 && k.stateOf() != "none"; ++i) k.e.frame();
+        EXPECT_EQ(k.stateOf(), "none") << name;
+        EXPECT_TRUE(k.decider.asked.empty()) << "closing is no navigation";
+    }
 }
 
 TEST(HtmlPage, EntitiesAndOddMarkup) {
