@@ -12,7 +12,6 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TrailRenderer.h"
 #include "game/BoardBackdrop.h"
-#include "game/CameraFollow.h"
 #include "game/CameraShake.h"
 #include "game/CheckCollision.h"
 #include "game/DragFromAnywhere.h"
@@ -100,12 +99,12 @@ void dressStriker(engine::Engine& e, const PlayBoard& b) {
     }
 }
 
-/// The arrow that follows the striker: it turns to the drag, and its arrowhead points the way the
-/// striker will go (opposite to the drag). Its filler and seven marks show the gauge.
+/// The arrow on the striker: it turns to the drag, and its arrowhead points the way the striker
+/// will go (opposite to the drag). Its filler and seven marks show the gauge. It rides on the
+/// striker as its child, so that it stands on it wherever the level places it (the striker's
+/// rotation is frozen, so the arrow's turn is its own).
 void buildArrow(engine::Engine& e, const PlayBoard& b, DragFromAnywhere& aim) {
-    auto& arrow = e.createObject("Aim Arrow");
-    arrow.transform().setPosition(b.striker->transform().position());
-    arrow.addComponent<CameraFollow>().player = b.striker;
+    auto& arrow = e.createObject("Aim Arrow", b.striker.get());
     auto& pointer = e.createObject("Pointer", &arrow);
     pointer.transform().setLocalEulerAngles({0, 0, 180});
     pointer.transform().setLocalScale({0.8f, 0.8f, 1});
@@ -134,11 +133,10 @@ void buildArrow(engine::Engine& e, const PlayBoard& b, DragFromAnywhere& aim) {
     aim.ArrowFiller = filler.ref();
 }
 
-/// The hand that shows a new player how to aim: it presses below the striker and pulls down.
+/// The hand that shows a new player how to aim: it presses below the striker and pulls down. It
+/// rides on the striker, as the arrow does.
 void buildHandHint(engine::Engine& e, const PlayBoard& b, DragFromAnywhere& aim) {
-    auto& hint = e.createObject("Drag Hand");
-    hint.transform().setPosition(b.striker->transform().position());
-    hint.addComponent<CameraFollow>().player = b.striker;
+    auto& hint = e.createObject("Drag Hand", b.striker.get());
     auto& hand = e.createObject("Hand", &hint);
     boardSprite(e, hand, "Sprites/Aim/Hand", BoardOrder::kHint);
     using P = engine::AnimatedProperty;

@@ -232,3 +232,21 @@ TEST_F(PlayRooms, OnceAPieceIsInNothingElseEnters) {
     e->runSeconds(1);
     EXPECT_TRUE(showing(pocket().TapToNextScreen));
 }
+
+TEST_F(PlayRooms, TheArrowAndTheHandHintStandOnTheStrikerWhereverTheLevelPutsIt) {
+    // Room 13 starts the striker at (0, -5), away from where the scene first builds it.
+    e->prefs().setInt("FirstOpen", 1);
+    open(13);
+    e->frame();
+    auto& aim = *e->find("Drag Area")->getComponent<DragFromAnywhere>();
+    auto at = [](const engine::Ref<engine::GameObject>& o) { return o->transform().position().xy(); };
+    ASSERT_TRUE(aim.ArrowVisible && aim.DragHand);
+    EXPECT_NEAR(Vec2::distance(at(aim.DragHand), {0, -5}), 0, 1e-4f);
+    // Aiming: the arrow turns about the striker's centre.
+    e->require<engine::Input>().injectDragAndHold({540, 900}, {540, 700}, 6);
+    for (int i = 0; i < 12; ++i) e->frame();
+    ASSERT_TRUE(showing(aim.ArrowVisible));
+    EXPECT_NEAR(Vec2::distance(at(aim.ArrowVisible), tagged("Striker").transform().position().xy()), 0,
+                1e-4f);
+    EXPECT_NEAR(Vec2::distance(at(aim.ArrowVisible), {0, -5}), 0, 1e-4f);
+}
