@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/AtomicFile.h"
 #include "engine/input/Input.h"
 #include "engine/physics/CircleCollider2D.h"
@@ -22,6 +23,8 @@
 #include "progress/LevelSelector.h"
 #include "progress/SceneSwitch.h"
 #include "scenes/GameScenes.h"
+#include "sdk/ads/AdRuntime.h"
+#include "sdk/ads/FullScreenAdView.h"
 #include "sdk/analytics/AnalyticsService.h"
 #include "support/TestEngine.h"
 
@@ -78,6 +81,27 @@ class PlayRooms : public ::testing::Test {
         auto& input = e->require<engine::Input>();
         input.injectDrag({540, 900}, {540, 900 - units * 128}, 6);
         while (!input.isPointerQueueEmpty()) e->frame();
+    }
+
+    SceneSwitch& nav() { return *e->find("Scene Switch")->getComponent<SceneSwitch>(); }
+    sdk::ads::AdRuntime& adRuntime() { return e->require<sdk::ads::AdRuntime>(); }
+    int interstitials() {
+        int n = 0;
+        for (auto& r : adRuntime().records()) n += r.kind == sdk::ads::AdKind::Interstitial;
+        return n;
+    }
+    int heard(const std::string& clip) {
+        int n = 0;
+        for (auto& r : e->require<engine::Audio>().played()) n += r.clip.find(clip) != std::string::npos;
+        return n;
+    }
+    /// Closes the full-screen ad on screen, as the player does.
+    void closeAd() {
+        auto* ad = adRuntime().currentAd();
+        ASSERT_NE(ad, nullptr);
+        std::string error;
+        ASSERT_TRUE(e->require<engine::Input>().tapObject(*ad->closeButton(), error)) << error;
+        e->runFrames(3);
     }
 
     testing_support::TempDir dir;
@@ -249,4 +273,171 @@ TEST_F(PlayRooms, TheArrowAndTheHandHintStandOnTheStrikerWhereverTheLevelPutsIt)
     EXPECT_NEAR(Vec2::distance(at(aim.ArrowVisible), tagged("Striker").transform().position().xy()), 0,
                 1e-4f);
     EXPECT_NEAR(Vec2::distance(at(aim.ArrowVisible), {0, -5}), 0, 1e-4f);
+}
+
+TEST_F(PlayRooms, BackToLevelsAndReplayWaitWhileAPieceIsDrawnInHomeShopAndNextDoNot) {
+    struct Case {
+        const char* name;
+        void (SceneSwitch::*press)();
+        const char* loads;  // nullptr: the press is ignored
+        const char* event;
+    } cases[] = {
+        {"levels", &SceneSwitch::OpenLevel, nullptr, "Back From Level"},
+        {"replay", &SceneSwitch::ReplayLevel, nullptr, "Level Replayed"},
+        {"home", &SceneSwitch::OpenHome, "HomeScene", nullptr},
+        {"shop", &SceneSwitch::OpenStore, "ShopScene", nullptr},
+        {"next", &SceneSwitch::NextLevel, "PlayScene", "Next Pressed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(7);
+        DragFromAnywhere::MovesCount = 1;
+        Vec2 at = tagged("Coin").transform().position().xy();
+        body("Coin").setVelocity((tagged("Player").transform().position().xy() - at).normalized() * 8);
+        while (!CheckCollision::IsGameOver) e->frame();
+        ASSERT_FALSE(SceneSwitch::Enabled()) << "the coin is being drawn in";
+        const int loads = e->sceneLoadCount(), clicks = heard("Select");
+        const size_t sent = c.event ? events(c.event).size() : 0;
+        e->log().clear();
+        (nav().*c.press)();
+        e->frame();
+        if (c.loads) {
+            EXPECT_EQ(e->sceneLoadCount(), loads + 1);
+            EXPECT_EQ(e->activeSceneName(), c.loads);
+        } else {
+            EXPECT_EQ(e->sceneLoadCount(), loads) << "no load";
+            EXPECT_EQ(heard("Select"), clicks) << "no sound";
+            EXPECT_FALSE(e->log().contains("Open level Pressed"));
+        }
+        if (c.event) {
+            EXPECT_EQ(events(c.event).size(), sent + (c.loads ? 1 : 0));
+        }
+        SceneSwitch::Enabled(true);
+    }
+    // Once the coin is in, both answer again.
+    open(7);
+    nav().ReplayLevel();
+    e->frame();
+    EXPECT_EQ(events("Level Replayed"), std::vector<std::string>{"7"});
+    nav().OpenLevel();
+    e->frame();
+    EXPECT_EQ(e->activeSceneName(), "LevelScene");
+    EXPECT_EQ(events("Back From Level"), std::vector<std::string>{"7"});
+    EXPECT_TRUE(e->log().contains("Open level Pressed"));
+}
+
+TEST_F(PlayRooms, TheFirstRunAsksForAnInterstitialOnlyAfterTenLevelsAndThenEveryFifthNext) {
+    e->prefs().setInt("FirstOpen", 1);
+    open(1);
+    e->runSeconds(1.1);  // the ads have loaded
+    ASSERT_TRUE(adRuntime().isInterstitialReady());
+    const int countedBefore = SceneSwitch::AdCounter();
+    struct Case {
+        int completed;  // levels completed in this run
+        bool asks;
+    } cases[] = {{0, false}, {9, false}, {10, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.completed);
+        CheckCollision::GameCounter = c.completed;
+        const int shown = interstitials();
+        nav().NextLevel();
+        e->frame();
+        EXPECT_EQ(interstitials(), shown + (c.asks ? 1 : 0));
+        EXPECT_EQ(e->prefs().getInt("FirstOpen"), c.asks ? 2 : 1);
+        EXPECT_EQ(SceneSwitch::AdCounter(), c.asks ? 0 : countedBefore) << "the first run counts no press";
+        EXPECT_EQ(e->activeSceneName(), "PlayScene") << "the level loads in either case";
+    }
+    closeAd();
+    // The first one shown ends the first run's rule: from now on every fifth press asks.
+    e->runSeconds(1.1);
+    for (int press = 1; press <= 5; ++press) {
+        SCOPED_TRACE(press);
+        const int shown = interstitials();
+        nav().NextLevel();
+        e->frame();
+        EXPECT_EQ(interstitials(), shown + (press == 5 ? 1 : 0));
+        EXPECT_EQ(SceneSwitch::AdCounter(), press == 5 ? 0 : press);
+    }
+    EXPECT_EQ(LevelSelector::SELECTED_LEVEL, 9);
+}
+
+TEST_F(PlayRooms, ASkipPaysWhatTheRecordLacksOfThreeStarsAndGoesStraightToTheNextLevelScreen) {
+    struct Case {
+        int recorded;  // 0: no record
+        int credited;
+    } cases[] = {{0, 3}, {1, 2}, {3, 0}};
+    int level = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.recorded);
+        ++level;
+        if (c.recorded) LevelInfo::SaveLevelInfo(*e, Level{.levelNo = level, .stars = c.recorded});
+        e->prefs().setInt("Coins", 5);
+        open(level);
+        const int counter = CheckCollision::GameCounter;
+        pocket().SkipLevel_OK();
+        EXPECT_EQ(e->prefs().getInt("Coins"), 5 + c.credited);
+        EXPECT_EQ(LevelInfo::GetLevelInfo(*e, level)->stars, 3);
+        EXPECT_TRUE(CheckCollision::IsGameOver) << "aiming stops";
+        EXPECT_TRUE(showing(pocket().TapToNextScreen));
+        EXPECT_FALSE(showing(pocket().UIScreen));
+        EXPECT_TRUE(showing(pocket().Confitti));
+        EXPECT_EQ(CheckCollision::GameCounter, counter) << "a skip is no completion";
+        EXPECT_EQ(e->prefs().getInt("LastLevel"), level) << "as the loader wrote it";
+        EXPECT_TRUE(events("Level Completed").empty());
+        e->runSeconds(1.5);
+        EXPECT_TRUE(CheckCollision::IsGameOver) << "until the play scene starts again";
+    }
+    // A coin still rolling drops in after the skip: the record already holds three stars, so
+    // nothing more is paid and the next-level screen stays.
+    const int coins = e->prefs().getInt("Coins");
+    DragFromAnywhere::MovesCount = 2;
+    potByHand("Coin");
+    e->runSeconds(1.5);
+    EXPECT_EQ(e->prefs().getInt("Coins"), coins);
+    EXPECT_TRUE(showing(pocket().TapToNextScreen));
+    EXPECT_FALSE(showing(pocket().RewardAdScreen));
+}
+
+TEST_F(PlayRooms, TheSkipButtonWaitsWhileAPieceIsDrawnInAndWithoutAnAdOnlyClicks) {
+    open(3);
+    e->runSeconds(1.1);  // a rewarded ad is ready
+    DragFromAnywhere::MovesCount = 4;
+    Vec2 at = tagged("Coin").transform().position().xy();
+    body("Coin").setVelocity((tagged("Player").transform().position().xy() - at).normalized() * 8);
+    while (!CheckCollision::IsGameOver) e->frame();
+    const int clicks = heard("Select");
+    pocket().SkipLevel();
+    e->frame();
+    EXPECT_EQ(adRuntime().currentAd(), nullptr) << "no ad while the coin is drawn in";
+    EXPECT_EQ(heard("Select"), clicks);
+    e->runSeconds(0.3);
+    ASSERT_TRUE(SceneSwitch::Enabled());
+
+    // With the navigation back, the skip asks for the ad; one left early changes nothing.
+    e->prefs().setInt("Coins", 0);
+    open(4);
+    pocket().SkipLevel();
+    e->frame();
+    auto* ad = adRuntime().currentAd();
+    ASSERT_NE(ad, nullptr);
+    EXPECT_EQ(heard("Select"), clicks + 1);
+    e->config().set("ads_fill_rate", 0.0);  // from now on no ad is ever ready
+    std::string error;
+    ASSERT_TRUE(e->require<engine::Input>().tapObject(*ad->skipButton(), error)) << error;
+    e->runFrames(3);
+    EXPECT_TRUE(e->log().contains("SkipLevel_NO Ad Failed"));
+    EXPECT_TRUE(showing(pocket().UIScreen));
+    EXPECT_FALSE(CheckCollision::IsGameOver);
+
+    // No rewarded ad ready: the offer's and the skip's buttons only click.
+    e->runSeconds(1.5);
+    ASSERT_FALSE(adRuntime().isRewardedReady());
+    pocket().SkipLevel();
+    pocket().ShowRewardAd();
+    e->runSeconds(0.5);
+    EXPECT_EQ(heard("Select"), clicks + 3);
+    EXPECT_EQ(adRuntime().currentAd(), nullptr);
+    EXPECT_TRUE(showing(pocket().UIScreen));
+    EXPECT_FALSE(LevelInfo::GetLevelInfo(*e, 4));
+    EXPECT_EQ(e->prefs().getInt("Coins"), 0);
 }
