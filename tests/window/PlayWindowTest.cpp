@@ -1,7 +1,7 @@
-// A level played in a real 540x960 window (run under Xvfb by ctest) with the mouse, as a player
-// does: the press and the drag in window pixels aim (the arrow shows, grows and turns), the
+// The game in a real 540x960 window (run under Xvfb by ctest), played with the mouse as a player
+// does: a level (the press and the drag in window pixels aim, the arrow shows, grows and turns, the
 // release shoots, the coin drops in, the completion screen follows 1.25 s later and its Next
-// button opens the next level.
+// button opens the next level), and the menus' road from a first launch to a trail worn in play.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -11,11 +11,16 @@
 #include <memory>
 #include <string>
 
+#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TrailRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "game/CheckCollision.h"
 #include "game/DragFromAnywhere.h"
 #include "progress/LevelSelector.h"
+#include "progress/SettingsController.h"
 #include "scenes/GameScenes.h"
 #include "support/TestEngine.h"
 
@@ -42,7 +47,6 @@ class PlayWindow : public ::testing::Test {
         o.assetsDir = assets;
         o.headless = false;
         e = std::make_unique<engine::Engine>(o);
-        e->prefs().setInt("FirstOpen", 2);
         RegisterGameScenes(*e);
         auto& renderer = e->require<engine::Renderer>();
         renderer.setWindowSize(540, 960);
@@ -93,6 +97,22 @@ class PlayWindow : public ::testing::Test {
                 static_cast<int>((1920 - (r.y + r.height / 2)) / 2)};
     }
 
+    /// A click of the left button on a window pixel.
+    void click(SDL_Point at) {
+        mouse(SDL_MOUSEBUTTONDOWN, at.x, at.y);
+        mouse(SDL_MOUSEBUTTONUP, at.x, at.y);
+        frame();
+    }
+    /// The window pixel where the main camera shows a scene object (a world-space button).
+    SDL_Point onCamera(const char* name) {
+        engine::Vec3 s = engine::Camera::main(*e)->worldToScreen(e->find(name)->transform().position());
+        return {static_cast<int>(s.x / 2), static_cast<int>((1920 - s.y) / 2)};
+    }
+    /// Runs until the scene of that name is the active one.
+    bool reach(const char* scene) {
+        return framesUntil([&] { return e->activeSceneName() == scene; }, 30);
+    }
+
     testing_support::TempDir dir;
     std::unique_ptr<engine::Engine> e;
 };
@@ -100,6 +120,7 @@ class PlayWindow : public ::testing::Test {
 }  // namespace
 
 TEST_F(PlayWindow, TheMouseAimsShootsAndPotsAndNextOpensTheNextLevel) {
+    e->prefs().setInt("FirstOpen", 2);
     LevelSelector::SELECTED_LEVEL = 1;
     e->loadSceneNow("PlayScene");
     for (int i = 0; i < 5; ++i) frame();
@@ -139,4 +160,76 @@ TEST_F(PlayWindow, TheMouseAimsShootsAndPotsAndNextOpensTheNextLevel) {
     frame();
     EXPECT_EQ(e->activeSceneName(), "PlayScene");
     EXPECT_EQ(e->prefs().getInt("LastLevel"), 2) << "the loader stored the level it opened";
+}
+
+TEST_F(PlayWindow, TheMenusRoadFromAFirstLaunchToATrailWornInPlay) {
+    e->prefs().setInt("Coins", 22);
+    e->loadSceneNow("HomeScene");
+    for (int i = 0; i < 5; ++i) frame();
+    auto* privacy = e->find("PrivacyPolicy")->getComponent<engine::Canvas>();
+    ASSERT_EQ(privacy->sortingLayerName(), "PopUp") << "a first launch asks for the privacy notice";
+    click(centreOf("PrivacyPolicy/PrivacyScreen/Card/I Agree Button"));
+    EXPECT_EQ(privacy->sortingLayerName(), "Hidden");
+    EXPECT_EQ(e->prefs().getInt("FirstOpen"), 1);
+
+    // The settings button is a sprite on the camera's board: it slides the switches out.
+    click(onCamera("Settings Button"));
+    auto& settings = *e->find("Settings")->getComponent<SettingsController>();
+    EXPECT_FALSE(settings.buttonClosed);
+    ASSERT_TRUE(framesUntil([&] { return e->time().time > 1; }, 400));  // the slide is over
+    click(onCamera("Music Button"));
+    EXPECT_EQ(e->prefs().getString("MusicPref"), "Off");
+
+    click(centreOf("Canvas/HomeScreen/Play Button"));
+    ASSERT_TRUE(reach("PlayScene"));
+    EXPECT_EQ(LevelSelector::SELECTED_LEVEL, 1);
+    for (int i = 0; i < 3; ++i) frame();
+    mouse(SDL_MOUSEBUTTONDOWN, 270, 510);
+    for (int y = 522; y <= 574; y += 13) mouse(SDL_MOUSEMOTION, 270, y);
+    mouse(SDL_MOUSEBUTTONUP, 270, 574);
+    auto* pocket = CheckCollision::Instance.get();
+    ASSERT_TRUE(framesUntil([&] { return pocket->TapToNextScreen->activeSelf(); }, 1500));
+    for (int i = 0; i < 30; ++i) frame();
+    click(centreOf("Canvas/TapToNextScreen/Card/Next Button"));
+    ASSERT_TRUE(framesUntil([] { return LevelSelector::SELECTED_LEVEL == 2; }, 10));
+    for (int i = 0; i < 3; ++i) frame();
+
+    click(centreOf("Canvas/UIScreen/Levels Button"));
+    ASSERT_TRUE(reach("LevelScene"));
+    for (int i = 0; i < 3; ++i) frame();
+    auto filled = [&](const std::string& level) {
+        int n = 0;
+        engine::GameObject* stars =
+            e->find("Canvas/LevelScreen/Scroll View/Viewport/Page-1/" + level + "/LockStatus/Stars");
+        for (size_t i = 0; stars && i < stars->childCount(); ++i)
+            n += stars->child(i).getComponent<engine::Image>()->sprite()->name.find("Filled") !=
+                 std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(filled("Level 1"), 3) << "the grid shows the new stars";
+    EXPECT_EQ(filled("Level 2"), 0);
+
+    click(centreOf("Canvas/LevelScreen/Back Button"));
+    ASSERT_TRUE(reach("HomeScene"));
+    for (int i = 0; i < 3; ++i) frame();
+    click(centreOf("Canvas/HomeScreen/Shop Button"));
+    ASSERT_TRUE(reach("ShopScene"));
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(e->prefs().getInt("Coins"), 25);
+    click(centreOf("Canvas/ShopScreen/Store/Trails/Trail 3"));  // 50 coins
+    EXPECT_FALSE(e->findIncludingInactive("ActionPanel/PurchaseConfirmationPanel")->activeSelf()) << "locked";
+    click(centreOf("Canvas/ShopScreen/Store/Trails/Trail 2"));  // 25 coins
+    ASSERT_TRUE(e->findIncludingInactive("ActionPanel/PurchaseConfirmationPanel")->activeSelf());
+    click(centreOf("ActionPanel/PurchaseConfirmationPanel/Card/Use Button"));
+    EXPECT_EQ(e->prefs().getString("Selected_Trail"), "Trail 2");
+    click(centreOf("Canvas/ShopScreen/Back Button"));
+    ASSERT_TRUE(reach("HomeScene"));
+    for (int i = 0; i < 3; ++i) frame();
+    click(centreOf("Canvas/HomeScreen/Play Button"));
+    ASSERT_TRUE(reach("PlayScene"));
+    frame();
+    EXPECT_EQ(LevelSelector::SELECTED_LEVEL, 2);
+    auto* trail = e->findWithTag("Striker")->getComponent<engine::TrailRenderer>();
+    ASSERT_TRUE(trail && trail->material());
+    EXPECT_EQ(trail->material()->name, "Trail 2");
 }
