@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/anim/Animator.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Toggle.h"
 #include "plugin/AdManager.h"
 #include "plugin/PluginManager.h"
@@ -175,14 +177,33 @@ TEST_F(Home, SettingsSlideOutAndBackAndASecondPressDuringTheSlideIsIgnored) {
     EXPECT_LT(at("Music Button").y, musicY) << "still sliding out";
 
     e->runSeconds(0.4);
-    const float height = 1.3f * (at("Sound Button").y - rest.y) / -2.4f;  // both sprites are as tall
-    EXPECT_NEAR(at("Music Button").y, rest.y - height, 1e-3f);
-    EXPECT_NEAR(at("Sound Button").y, rest.y - 2.4f * height / 1.3f, 1e-3f);
+    // Each slides by a multiple of its own sprite's height: 1.3 for music, 2.4 for sound.
+    auto height = [&](const char* name) {
+        return object(name).getComponent<engine::SpriteRenderer>()->sprite()->worldSize().y;
+    };
+    ASSERT_GT(height("Music Button"), 0.5f);
+    EXPECT_NEAR(at("Music Button").y, rest.y - 1.3f * height("Music Button"), 1e-3f);
+    EXPECT_NEAR(at("Sound Button").y, rest.y - 2.4f * height("Sound Button"), 1e-3f);
+    EXPECT_EQ(at("Sound Button").x, rest.x);
     ASSERT_TRUE(tap("Settings Button"));
     EXPECT_TRUE(settings().buttonClosed);
     e->runSeconds(0.7);
     EXPECT_EQ(at("Music Button"), rest);
     EXPECT_EQ(at("Sound Button"), rest);
+}
+
+TEST_F(Home, TheGameManagersSettingsPressFiresCloseFirstThenOpenInTurn) {
+    openAccepted();
+    auto& game = component<GameManager>("Home Manager");
+    auto* animator = object("Settings Button").getComponent<engine::Animator>();
+    ASSERT_NE(animator, nullptr);
+    for (const char* fired : {"Close", "Open", "Close", "Open"}) {
+        SCOPED_TRACE(fired);
+        game.SettingsClicked();
+        EXPECT_TRUE(animator->isTriggerSet(fired));
+        e->frame();
+        EXPECT_EQ(animator->currentState(), fired);
+    }
 }
 
 TEST_F(Home, MusicOffThenOnRestartsFromTheBeginningWithoutAFade) {
