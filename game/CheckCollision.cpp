@@ -41,7 +41,8 @@ TobrelPlugin::Ads::AdManager* ads() {
 
 /// Asks for a rewarded ad whose outcome goes to one of two operations of the pocket that asked,
 /// while it exists. With no ad ready the request does nothing; the outcome never comes.
-void askForReward(CheckCollision& pocket, void (CheckCollision::*watched)(), void (CheckCollision::*skipped)()) {
+void askForReward(CheckCollision& pocket, void (CheckCollision::*watched)(),
+                  void (CheckCollision::*skipped)()) {
     auto* service = ads();
     if (!service) return;
     engine::Ref<CheckCollision> self = pocket.refAs<CheckCollision>();
@@ -65,8 +66,9 @@ void CheckCollision::start() {
     show(WrongPot, false);
     show(CircleAnim, true);
     if (engine::GameObject* confetti = Confitti.get()) {
+        // The confetti keeps its own place across the board and stands at the top of the view.
         float size = JsonSet_::_CameraSize;
-        engine::Vec3 own = transform().position();
+        engine::Vec3 own = confetti->transform().position();
         confetti->transform().setPosition({own.x, size, own.z});
         confetti->transform().setLocalScale({size / 6, size / 6, 1});
         confetti->setActive(false);

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include <nlohmann/json.hpp>
 #include "engine/audio/Audio.h"
 #include "engine/core/AtomicFile.h"
 #include "engine/input/Input.h"
@@ -158,7 +160,7 @@ TEST_F(PlayRooms, OneShotPotsTheCoinForThreeStarsAndTheNextLevelScreenFollows) {
     EXPECT_FALSE(CheckCollision::IsGameOver);
     EXPECT_TRUE(showing(pocket().Confitti));
     EXPECT_EQ(pocket().TapToNextScreen->getComponentInChildren<StarsView>()->shown(), 3);
-    // The confetti falls from the top of the view over the pocket, scaled to the board.
+    // The confetti falls from the top of the view, scaled to the board.
     engine::Vec3 c = pocket().Confitti->transform().position();
     EXPECT_NEAR(c.x, 0, 1e-4f);
     EXPECT_NEAR(c.y, 7.5f, 1e-4f);
@@ -440,4 +442,24 @@ TEST_F(PlayRooms, TheSkipButtonWaitsWhileAPieceIsDrawnInAndWithoutAnAdOnlyClicks
     EXPECT_TRUE(showing(pocket().UIScreen));
     EXPECT_FALSE(LevelInfo::GetLevelInfo(*e, 4));
     EXPECT_EQ(e->prefs().getInt("Coins"), 0);
+}
+
+TEST_F(PlayRooms, TheConfettiKeepsItsOwnPlaceAcrossAndStandsAtTheTopOfTheView) {
+    // Room 11 with its pocket moved off the middle: the confetti stays where the scene put it
+    // across the board, wherever the pocket is.
+    const fs::path file = dir.path() / "assets" / "Resources" / "Json" / "save.json";
+    nlohmann::ordered_json levels;
+    {
+        std::ifstream in(file);
+        levels = nlohmann::ordered_json::parse(in);
+    }
+    for (auto& [id, part] : levels["Level11"].items())
+        if (part.contains("TargetPosition")) part["TargetPosition"] = {2.5, 3, 0};
+    std::ofstream(file) << levels.dump();
+    open(11);
+    ASSERT_NEAR(tagged("Player").transform().position().x, 2.5f, 1e-4f);
+    engine::Vec3 c = pocket().Confitti->transform().position();
+    EXPECT_NEAR(c.x, 0, 1e-4f);
+    EXPECT_NEAR(c.y, 7.5f, 1e-4f);
+    EXPECT_NEAR(pocket().Confitti->transform().localScale().y, 7.5f / 6, 1e-4f);
 }
