@@ -71,13 +71,15 @@ void confetti(engine::Engine& e, engine::GameObject& root) {
         ps.shape = engine::EmitterShape::Circle;
         ps.radius = 3.2f;
         ps.arc = 180;  // upward, then down with gravity
-        ps.startLifetime = {2.5f, 3.5f};
-        ps.startSpeed = {1, 4.5f};
+        // Heavy and slowed enough to cross the whole view within their lives: the pieces fall at
+        // up to about 5.4 units a second (gravity over drag), over a view about 12 units tall.
+        ps.startLifetime = {3.5f, 4.5f};
+        ps.startSpeed = {0.5f, 3};
         ps.startSize = {0.22f, 0.34f};
         ps.startRotation = {0, 360};
         ps.angularVelocity = {-360, 360};
-        ps.gravityModifier = 0.22f;
-        ps.drag = 0.8f;
+        ps.gravityModifier = 0.55f;
+        ps.drag = 1;
         ps.colorOverLifetime = {{{0, Color::white()}, {0.8f, Color::white()}, {1, Color{1, 1, 1, 0}}}};
     }
 }
