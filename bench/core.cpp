@@ -113,7 +113,13 @@ void OrderedDocumentOfManyKeys(benchmark::State& state) {
         benchmark::DoNotOptimize(doc.dump());
     }
 }
-BENCHMARK(OrderedDocumentOfManyKeys)->Arg(10000)->Arg(40000)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Seconds each: one run, whatever repetitions the others get.
+BENCHMARK(OrderedDocumentOfManyKeys)
+    ->Arg(10000)
+    ->Arg(40000)
+    ->Iterations(1)
+    ->Repetitions(1)
+    ->Unit(benchmark::kMillisecond);
 
 // A stored-settings start and end of a run that changes nothing: load, the loader's store of the
 // same level, the save at exit. Nothing is written.

@@ -1,7 +1,8 @@
 // The level loader: one Load of a level from the game's 60-level file (the entry found through the
 // file's index, read and parsed, checks, board built, colliders in the simulation), as a median per
-// level; the level file's part of it against reading and parsing the entry alone; and the parse of
-// large files, linear in their size, beside the library's own order-keeping parse.
+// level, beside reading and parsing that level's entry alone from a file of its own (the same
+// iteration, level after level); the level file's part of Load against the entry alone; and the
+// parse of large files, linear in their size, beside the library's own order-keeping parse.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "bench/support/BenchEngine.h"
@@ -45,14 +48,47 @@ const fs::path& shippedLevelFile() {
     return file;
 }
 
+/// Each level's entry of the game's file in a file of its own, as the writer put it there.
+std::vector<fs::path> entriesAlone(const fs::path& dir) {
+    std::string text, error;
+    std::vector<fs::path> alone(tessaro::LevelSelector::numberOfLevels + 1);
+    if (!engine::readFile(shippedLevelFile(), text)) return {};
+    std::unordered_map<std::string, tessaro::LevelSpan> spans;
+    tessaro::LevelFile::Index(text, spans, error);
+    for (int n = 1; n <= tessaro::LevelSelector::numberOfLevels; ++n) {
+        auto it = spans.find("Level" + std::to_string(n));
+        if (it == spans.end()) return {};
+        alone[n] = dir / ("Level" + std::to_string(n) + ".json");
+        std::ofstream(alone[n], std::ios::binary)
+            << text.substr(it->second.valueOffset, it->second.valueEnd - it->second.valueOffset);
+    }
+    return alone;
+}
+
+/// Reads and parses one entry on its own (its file, the parse, the entry's checks).
+bool readEntryAlone(const fs::path& file) {
+    std::string text, error;
+    if (!engine::readFile(file, text)) return false;
+    auto entry = tessaro::LevelFile::ParseEntry(text, error);
+    if (!entry) return false;
+    auto data = tessaro::LevelFile::ReadEntry(*entry);
+    benchmark::DoNotOptimize(data);
+    return data.data.has_value();
+}
+
 void LoadLevelFrom60LevelFile(benchmark::State& state) {
     BenchDir dir("level");
     engine::Engine e(quietOptions(dir.path));
     tessaro::RegisterGameScenes(e);
     e.scenes().add("LevelScene", 1, [](engine::Engine&) {});
     auto& physics = e.require<engine::Physics2D>();
+    const std::vector<fs::path> alone = entriesAlone(dir.path);
+    if (alone.empty()) {
+        state.SkipWithError("the level file has not every level");
+        return;
+    }
 
-    std::vector<double> loads, entries;
+    std::vector<double> loads, entries, alones;
     int level = 0;
     for (auto _ : state) {
         // A fresh play scene whose loader waits to be told.
@@ -76,15 +112,26 @@ void LoadLevelFrom60LevelFile(benchmark::State& state) {
         auto reading = e.require<tessaro::LevelFileIndex>().Read(shippedLevelFile(), loader->sceneName_);
         auto p1 = Clock::now();
         benchmark::DoNotOptimize(reading);
+        // The entry alone: read from a file of its own and parsed.
+        auto a0 = Clock::now();
+        const bool aloneRead = readEntryAlone(alone[level]);
+        auto a1 = Clock::now();
+        if (!aloneRead) {
+            state.SkipWithError("an entry alone did not read");
+            break;
+        }
 
         loads.push_back(seconds(t0, t1));
         entries.push_back(seconds(p0, p1));
+        alones.push_back(seconds(a0, a1));
         state.SetIterationTime(seconds(t0, t1));
     }
-    double load = median(loads), entry = median(entries);
+    double load = median(loads), entry = median(entries), single = median(alones);
     state.counters["median_load_ms"] = load * 1e3;
     state.counters["median_level_file_ms"] = entry * 1e3;
+    state.counters["median_entry_alone_ms"] = single * 1e3;
     state.counters["level_file_share"] = load > 0 ? entry / load : 0;
+    state.counters["load_over_entry_alone"] = single > 0 ? load / single : 0;
 }
 BENCHMARK(LoadLevelFrom60LevelFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
 
@@ -175,7 +222,12 @@ void LibraryOrderedParseOfTiles(benchmark::State& state) {
     const std::string text = levelFileWithTiles(static_cast<int>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(tessaro::LevelJson::parse(text));
 }
-BENCHMARK(LibraryOrderedParseOfTiles)->Arg(25000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(LibraryOrderedParseOfTiles)
+    ->Arg(25000)
+    ->Arg(50000)
+    ->Iterations(1)
+    ->Repetitions(1)
+    ->Unit(benchmark::kMillisecond);
 
 // A 50 MB level file: refused from its size before it is read.
 void LoadFromA50MegabyteFile(benchmark::State& state) {

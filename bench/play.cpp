@@ -42,9 +42,7 @@ BENCHMARK(PlaySceneFrame)
     ->Args({1, 0})
     ->Args({30, 0})
     ->Args({30, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -90,7 +90,7 @@ void HeadlessFrame100Sprites(benchmark::State& state) {
     addSprites(e);
     runFrames(state, e);
 }
-BENCHMARK(HeadlessFrame100Sprites)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(HeadlessFrame100Sprites)->Unit(benchmark::kMillisecond);
 
 void HeadlessFrame100Sprites40Labels3Canvases(benchmark::State& state) {
     BenchDir dir("render");
@@ -100,10 +100,7 @@ void HeadlessFrame100Sprites40Labels3Canvases(benchmark::State& state) {
     addCanvases(e);
     runFrames(state, e);
 }
-BENCHMARK(HeadlessFrame100Sprites40Labels3Canvases)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(HeadlessFrame100Sprites40Labels3Canvases)->Unit(benchmark::kMillisecond);
 
 /// A board of 300 tiles under 100 pieces; the tile layer drawn from its kept picture (argument 1)
 /// or drawn every frame (argument 0), side by side in one run.
@@ -127,9 +124,7 @@ BENCHMARK(HeadlessFrameBoard300Tiles)
     ->Args({1, 0})
     ->Args({0, 1})
     ->Args({1, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

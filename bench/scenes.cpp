@@ -1,0 +1,80 @@
+// One rendered headless frame of each of the game's scenes (the software renderer into the
+// 1080x1920 offscreen target), beside a frame of a scene that holds only a camera, which clears the
+// target and draws nothing. The game is set up as the executable does it; each scene is loaded on
+// its own engine and runs a second of frames (its screens shown, tweens settled) before the timing.
+// The play scene shows level 30.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "app/GameSetup.h"
+#include "app/ScriptDriver.h"
+#include "bench/support/BenchEngine.h"
+#include "engine/core/Engine.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+
+using namespace engine;
+using bench_support::BenchDir;
+using bench_support::quietOptions;
+
+namespace {
+
+void SceneFrame(benchmark::State& state, const std::string& scene) {
+    BenchDir dir("scenes");
+    Engine e(quietOptions(dir.path));
+    tessaro::app::ScriptDriver driver(e);
+    tessaro::app::setUpGame(e, driver, {});
+    e.exposed().set("SELECTED_LEVEL", 30);
+    e.setRendering(true);
+    e.loadSceneNow(scene);
+    e.runFrames(60);
+    if (e.activeSceneName() != scene) {
+        state.SkipWithError(("the scene went on to " + e.activeSceneName()).c_str());
+        return;
+    }
+    for (auto _ : state) e.frame();
+    state.counters["draw_calls"] = static_cast<double>(e.require<Renderer>().lastDrawCalls());
+}
+
+void ClearOnlyFrame(benchmark::State& state) {
+    BenchDir dir("scenes");
+    Engine e(quietOptions(dir.path));
+    e.scenes().add("Clear", 0, [](Engine& en) {
+        auto& cam = en.createObject("Main Camera");
+        cam.setTag("MainCamera");
+        cam.addComponent<Camera>();
+    });
+    e.require<Renderer>();  // the module that draws: nothing in the scene asks for it
+    e.setRendering(true);
+    e.loadSceneNow("Clear");
+    e.runFrames(3);
+    for (auto _ : state) e.frame();
+    state.counters["draw_calls"] = static_cast<double>(e.require<Renderer>().lastDrawCalls());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    // Every scene the game registers, by build index.
+    std::vector<std::string> scenes;
+    {
+        BenchDir dir("scenes-list");
+        Engine e(quietOptions(dir.path));
+        tessaro::app::ScriptDriver driver(e);
+        tessaro::app::setUpGame(e, driver, {});
+        std::vector<const SceneInfo*> all;
+        for (auto& s : e.scenes().all()) all.push_back(&s);
+        std::sort(all.begin(), all.end(), [](auto* a, auto* b) { return a->buildIndex < b->buildIndex; });
+        for (auto* s : all) scenes.push_back(s->name);
+    }
+    for (const std::string& s : scenes)
+        benchmark::RegisterBenchmark(("SceneFrame/" + s).c_str(), SceneFrame, s)
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ClearOnlyFrame", ClearOnlyFrame)->Unit(benchmark::kMicrosecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
