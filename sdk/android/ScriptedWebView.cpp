@@ -86,7 +86,11 @@ ScriptedWebView::ScriptedWebView(engine::Engine& engine) : engine_(engine) {
 }
 
 ScriptedWebView::~ScriptedWebView() {
-    stop_ = true;
+    {
+        // Under the lock: a thread between its check and its wait cannot miss the stop.
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
     wake_.notify_all();
     thread_.join();
 }
