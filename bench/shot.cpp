@@ -10,12 +10,14 @@
 // its solution's drag (assets/Resources/Json/solutions.json): the game set up as a headless
 // `--script` run, the drag played by the driver and held, then the timed part, the release and
 // every frame of the three seconds of game time that follow (game components, effects, screens,
-// routines, physics; nothing rendered). The bare world, copied at the moment of the release, gets
-// the same push in the same step and as many steps. Before the timing a separate pass compares
-// both worlds after every frame: `same_steps` is how many steps every body kept exactly the same
-// position and velocity in both (`steps` when the trajectories are identical throughout), and
-// `end_gap` how far apart the strikers ended. They part only where game code moves a body: a moving
-// obstacle (its kinematic body driven by the game) or the pot (the coin drawn into the pocket).
+// routines, physics; nothing rendered). The bare world, copied at the moment of the release, loses
+// the striker's inner box and gets the push in the step the engine's release lands in, then takes
+// as many steps. Before the timing a separate pass compares both worlds after every frame:
+// `same_steps` is how many steps every dynamic body kept exactly the same position and velocity in
+// both (`steps` when the trajectories are identical throughout), `pot_step` the step by which the
+// coin was potted (-1: not in the shot), `end_gap` how far apart the strikers ended. They part only
+// where game code moves a body: the pot (the coin stopped and drawn into the pocket) or a moving
+// obstacle (a kinematic body the game drives; in the bare world it keeps the velocity it had).
 //
 // WholeShotEngineVsBox2D is the physics alone: the engine's 150 fixed steps of a pushed striker on
 // the board against the bare world's, shot after shot on the same board.
