@@ -20,20 +20,33 @@ constexpr Vec2 kOne{1, 1};
 }  // namespace
 
 bool RectTransform::isRootCanvas() const {
-    if (!gameObject().getComponent<Canvas>()) return false;
-    for (GameObject* p = gameObject().parent(); p; p = p->parent())
-        if (p->getComponent<Canvas>()) return false;
-    return true;
+    return placeOf().rootCanvas;
+}
+
+RectTransform::Place RectTransform::placeOf() const {
+    Place p{{{0, 0}, {kCanvasWidth, kCanvasHeight}}, false, false};
+    for (GameObject* a = gameObject().parent(); a && !p.insideCanvas; a = a->parent())
+        p.insideCanvas = a->getComponent<Canvas>() != nullptr;
+    p.rootCanvas = !p.insideCanvas && gameObject().getComponent<Canvas>();
+    GameObject* parent = gameObject().parent();
+    if (!parent || p.rootCanvas) return p;
+    if (auto* prt = parent->getComponent<RectTransform>()) {
+        const ScreenRect r = prt->rect();
+        p.parent = {rectMin(r), rectSize(r)};
+    } else {
+        p.parent = {{0, 0}, {0, 0}};  // under a plain object: a point at its origin
+    }
+    return p;
+}
+
+RectTransform::Place RectTransform::childPlace(const Place& mine, const GameObject& child) const {
+    const bool inside = mine.insideCanvas || gameObject().getComponent<Canvas>();
+    const ScreenRect r = rectIn(mine);
+    return {{rectMin(r), rectSize(r)}, !inside && child.getComponent<Canvas>(), inside};
 }
 
 RectTransform::Frame RectTransform::parentFrame() const {
-    GameObject* p = gameObject().parent();
-    if (!p || isRootCanvas()) return {{0, 0}, {kCanvasWidth, kCanvasHeight}};
-    if (auto* prt = p->getComponent<RectTransform>()) {
-        ScreenRect r = prt->rect();
-        return {rectMin(r), rectSize(r)};
-    }
-    return {{0, 0}, {0, 0}};  // under a plain object: a point at its origin
+    return placeOf().parent;
 }
 
 Vec2 RectTransform::anchorReference(const Frame& f) const {
@@ -47,8 +60,12 @@ Vec2 RectTransform::sizeIn(const Frame& f) const {
 }
 
 ScreenRect RectTransform::rect() const {
-    if (isRootCanvas()) return {-kCanvasWidth * 0.5f, -kCanvasHeight * 0.5f, kCanvasWidth, kCanvasHeight};
-    Vec2 s = sizeIn(parentFrame());
+    return rectIn(placeOf());
+}
+
+ScreenRect RectTransform::rectIn(const Place& p) const {
+    if (p.rootCanvas) return {-kCanvasWidth * 0.5f, -kCanvasHeight * 0.5f, kCanvasWidth, kCanvasHeight};
+    Vec2 s = sizeIn(p.parent);
     return {-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
 }
 
@@ -56,12 +73,19 @@ void RectTransform::pull() const {
     if (!hasWritten_) return;
     Vec3 local = transform().localPosition();
     if (local.x == written_.x && local.y == written_.y) return;
-    anchoredPosition_ = local.xy() - anchorReference(parentFrame());
+    pull(parentFrame());
+}
+
+void RectTransform::pull(const Frame& parent) const {
+    if (!hasWritten_) return;
+    Vec3 local = transform().localPosition();
+    if (local.x == written_.x && local.y == written_.y) return;
+    anchoredPosition_ = local.xy() - anchorReference(parent);
     written_ = local;
 }
 
-void RectTransform::push() {
-    if (isRootCanvas()) {
+void RectTransform::push(const Place& place) {
+    if (place.rootCanvas) {
         // A root canvas always covers the screen, its pivot at the screen's centre.
         anchorMin_ = {0, 0};
         anchorMax_ = {1, 1};
@@ -76,7 +100,7 @@ void RectTransform::push() {
         return;
     }
     Vec3 local = transform().localPosition();
-    Vec2 p = anchorReference(parentFrame()) + anchoredPosition_;
+    Vec2 p = anchorReference(place.parent) + anchoredPosition_;
     if (local.x != p.x || local.y != p.y) transform().setLocalPosition({p.x, p.y, local.z});
     written_ = {p.x, p.y, local.z};
     hasWritten_ = true;
@@ -91,13 +115,21 @@ void forTree(GameObject& g, F&& f) {
 }  // namespace
 
 void RectTransform::pullTree() {
-    pull();
-    forTree(gameObject(), [](RectTransform& rt) { rt.pullTree(); });
+    pullTree(placeOf());
+}
+
+void RectTransform::pullTree(const Place& place) {
+    pull(place.parent);
+    forTree(gameObject(), [&](RectTransform& rt) { rt.pullTree(childPlace(place, rt.gameObject())); });
 }
 
 void RectTransform::pushTree() {
-    push();
-    forTree(gameObject(), [](RectTransform& rt) { rt.pushTree(); });
+    pushTree(placeOf());
+}
+
+void RectTransform::pushTree(const Place& place) {
+    push(place);
+    forTree(gameObject(), [&](RectTransform& rt) { rt.pushTree(childPlace(place, rt.gameObject())); });
 }
 
 void RectTransform::syncHierarchy() {

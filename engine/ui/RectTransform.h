@@ -102,15 +102,30 @@ class RectTransform : public ComponentOf<RectTransform> {
     struct Frame {
         Vec2 min, size;  // the parent's rectangle in the parent's own space
     };
+    /// Where an element stands in a tree pass: its parent's frame and whether it is the root canvas,
+    /// handed down from the parent so that nobody walks up the hierarchy again.
+    struct Place {
+        Frame parent;
+        bool rootCanvas;
+        bool insideCanvas;  // some object above this one carries a canvas
+    };
     Frame parentFrame() const;
+    /// This element's place, found by walking up the hierarchy once.
+    Place placeOf() const;
+    /// The place of a child element of this one, which stands at `mine`.
+    Place childPlace(const Place& mine, const GameObject& child) const;
     Vec2 anchorReference(const Frame& f) const;
     Vec2 sizeIn(const Frame& f) const;
+    ScreenRect rectIn(const Place& p) const;
     /// Reads a move of the Transform made elsewhere back into the anchored position.
     void pull() const;
+    void pull(const Frame& parent) const;
     /// Writes the local position that the rectangle asks for.
-    void push();
+    void push(const Place& p);
     void pullTree();
+    void pullTree(const Place& p);
     void pushTree();
+    void pushTree(const Place& p);
     template <class F>
     void change(F&& f);
 
