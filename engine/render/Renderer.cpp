@@ -193,10 +193,21 @@ int Renderer::sortingLayerRank(std::string_view name) {
 
 // Frames ---------------------------------------------------------------------------------------
 
+void Renderer::addWorldRenderer(WorldRenderer& renderer) {
+    worldRenderers_.push_back(renderer.refAs<WorldRenderer>());
+}
+
 void Renderer::afterLateUpdate() {
     const float dt = engine_.time().deltaTime;
-    for (WorldRenderer* r : engine_.findObjectsOfType<WorldRenderer>())
-        if (r->enabled() && !r->destroyRequested()) r->advance(dt);
+    std::erase_if(worldRenderers_, [](const Ref<WorldRenderer>& r) { return !r.alive() || r->destroyed(); });
+    // Advancing may wake renderers of its own (a burst's pieces): they advance from the next frame.
+    const size_t n = worldRenderers_.size();
+    for (size_t i = 0; i < n; ++i) {
+        auto keep = worldRenderers_[i].lock();
+        WorldRenderer* r = keep.get();
+        if (r && r->enabled() && !r->destroyRequested() && r->gameObject().activeInHierarchy())
+            r->advance(dt);
+    }
 }
 
 void Renderer::render() {

@@ -128,6 +128,9 @@ class Renderer : public Module {
     long long layerRedraws() const;
     /// Draw calls of the last drawn frame.
     long long lastDrawCalls() const { return lastDrawCalls_; }
+    /// World renderers report here when they wake, so that every frame advances them (trails,
+    /// particles) without looking through every component of every object.
+    void addWorldRenderer(WorldRenderer& renderer);
 
   private:
     struct Target {
@@ -151,6 +154,7 @@ class Renderer : public Module {
     void applyWindowMode();
 
     Engine& engine_;
+    std::vector<Ref<WorldRenderer>> worldRenderers_;  // in the order they woke
     bool videoInit_ = false;
     std::unique_ptr<SDL_Window, WindowDeleter> window_;
     Target windowTarget_;

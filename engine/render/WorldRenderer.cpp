@@ -30,7 +30,7 @@ Vec2 WorldView::toScreen(Vec3 world) const {
 }
 
 void WorldRenderer::awake() {
-    engine().require<Renderer>();
+    engine().require<Renderer>().addWorldRenderer(*this);
 }
 
 bool WorldView::mayShow(Vec2 boxMin, Vec2 boxMax) const {

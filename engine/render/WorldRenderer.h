@@ -46,7 +46,7 @@ class WorldRenderer : public Component {
     int sortingOrder() const { return order_; }
     void setSortingOrder(int order) { order_ = order; }
 
-    /// Makes sure the rendering module exists, so that the renderer advances and draws this one.
+    /// Makes sure the rendering module exists and reports to it, so that it advances and draws this one.
     void awake() override;
 
     /// Draws through a camera's view.

@@ -1,9 +1,12 @@
 #include "engine/ui/ContentSizeFitter.h"
 
+#include "engine/ui/UiSystem.h"
+
 namespace engine {
 
 void ContentSizeFitter::awake() {
     if (!gameObject().getComponent<RectTransform>()) gameObject().addComponent<RectTransform>();
+    engine().require<UiSystem>().addLayoutDriver(*this);
 }
 
 void ContentSizeFitter::fit() {

@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "engine/ui/Graphic.h"
+#include "engine/ui/UiSystem.h"
 
 namespace engine {
 
 void LayoutGroup::awake() {
     rect();
+    engine().require<UiSystem>().addLayoutDriver(*this);
 }
 
 RectTransform& LayoutGroup::rect() {

@@ -93,12 +93,19 @@ void UiSystem::layout() {
     for (auto& r : canvases_)
         if (Canvas* c = r.get(); c && !c->destroyed() && c->isActiveAndEnabled() && !c->parentCanvas())
             roots.push_back(c);
+    std::erase_if(layoutDrivers_, [](const Ref<Component>& r) { return !r.alive() || r->destroyed(); });
+    const bool drivers = !layoutDrivers_.empty();
     for (Canvas* c : roots) {
         GameObject& g = c->gameObject();
         c->rectTransform().syncHierarchy();
+        if (!drivers) continue;
         fitTree(g);
         groupTree(g);
     }
+}
+
+void UiSystem::addLayoutDriver(Component& driver) {
+    layoutDrivers_.push_back(driver.refAs<Component>());
 }
 
 void UiSystem::collect(GameObject& g, Canvas& canvas, bool clipped, ScreenRect clip,

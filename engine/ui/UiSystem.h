@@ -40,6 +40,9 @@ class UiSystem : public Module {
     /// Lays out every canvas now: rectangles in step with their transforms, then size fitters,
     /// then layout groups.
     void layout();
+    /// Size fitters and layout groups report here when they wake: while none is alive the layout
+    /// leaves out the two passes that would look for them on every element of every canvas.
+    void addLayoutDriver(Component& driver);
 
     /// The names of the full-screen panels of the active scene that show now, bottom first: the
     /// active objects directly under a drawn canvas whose rectangle covers the whole screen (the
@@ -75,6 +78,7 @@ class UiSystem : public Module {
 
     Engine& engine_;
     std::vector<Ref<Canvas>> canvases_;
+    std::vector<Ref<Component>> layoutDrivers_;
     unsigned long long serial_ = 0;
     std::unique_ptr<FontCache> fonts_;
     int passId_ = -1;
