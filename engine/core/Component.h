@@ -66,9 +66,11 @@ class Component : public std::enable_shared_from_this<Component> {
     virtual void awake() {}
     virtual void onEnable() {}
     virtual void start() {}
-    virtual void fixedUpdate() {}
-    virtual void update() {}
-    virtual void lateUpdate() {}
+    // The three frame hooks: one a component leaves as it is marks itself at its first call, and
+    // the engine calls it no more (most components override none of them).
+    virtual void fixedUpdate() { idleHooks_ |= kIdleFixedUpdate; }
+    virtual void update() { idleHooks_ |= kIdleUpdate; }
+    virtual void lateUpdate() { idleHooks_ |= kIdleLateUpdate; }
     virtual void onDisable() {}
     virtual void onDestroy() {}
     /// Delivered after the physics step in which the contact began.
@@ -87,7 +89,9 @@ class Component : public std::enable_shared_from_this<Component> {
   private:
     friend class Engine;
     friend class GameObject;
+    static constexpr unsigned char kIdleFixedUpdate = 1, kIdleUpdate = 2, kIdleLateUpdate = 4;
     GameObject* owner_ = nullptr;
+    unsigned char idleHooks_ = 0;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

@@ -394,15 +394,18 @@ void Engine::runPendingStarts() {
     }
 }
 
-void Engine::forEachComponent(void (Component::*hook)()) {
+void Engine::forEachComponent(void (Component::*hook)(), unsigned char idleBit) {
     size_t n = objects_.size();
     for (size_t i = 0; i < n && i < objects_.size(); ++i) {
         GameObject* o = objects_[i].get();
-        if (o->destroyed_ || !o->activeInHierarchy()) continue;
+        if (o->destroyed_) continue;
+        int active = -1;  // looked up at the object's first component with work, once
         size_t m = o->components_.size();
         for (size_t j = 0; j < m && j < o->components_.size(); ++j) {
             Component* c = o->components_[j].get();
-            if (!c->started_ || !c->enableSent_ || c->destroyed_) continue;
+            if (!c->started_ || !c->enableSent_ || c->destroyed_ || (c->idleHooks_ & idleBit)) continue;
+            if (active < 0) active = o->activeInHierarchy() ? 1 : 0;
+            if (!active) break;
             auto keep = o->components_[j];
             (c->*hook)();
         }
@@ -567,7 +570,7 @@ void Engine::frame(double dt) {
     while (accumulator_ + 1e-9 >= step && steps < 8) {
         time_.inFixedStep = true;
         time_.deltaTime = time_.fixedDeltaTime;
-        forEachComponent(&Component::fixedUpdate);
+        forEachComponent(&Component::fixedUpdate, Component::kIdleFixedUpdate);
         for (Module* m : mods) m->fixedStep(time_.fixedDeltaTime);
         time_.inFixedStep = false;
         accumulator_ -= step;
@@ -577,10 +580,10 @@ void Engine::frame(double dt) {
     time_.deltaTime = static_cast<float>(dt);
 
     for (Module* m : mods) m->beforeUpdate();
-    forEachComponent(&Component::update);
+    forEachComponent(&Component::update, Component::kIdleUpdate);
     routines_.tick(time_.frameCount + 1, time_.time);
     for (Module* m : mods) m->afterUpdate();
-    forEachComponent(&Component::lateUpdate);
+    forEachComponent(&Component::lateUpdate, Component::kIdleLateUpdate);
     for (Module* m : mods) m->afterLateUpdate();
     if (rendering_)
         for (Module* m : std::vector<Module*>(ordered_)) m->render();

@@ -205,7 +205,9 @@ class Engine {
     void wakeComponent(Component& c);
     void disableHierarchy(GameObject& root);
     void runPendingStarts();
-    void forEachComponent(void (Component::*hook)());
+    /// Calls a frame hook on every started, enabled component of the active objects, leaving out
+    /// those whose hook is marked idle (`idleBit`).
+    void forEachComponent(void (Component::*hook)(), unsigned char idleBit);
     void processDestroyQueue();
     void doSceneLoad();
     void destroyNow(GameObject& root);
