@@ -151,6 +151,12 @@ void MoreAppsThumb::DownloadXmlContents() {
                                      " is skipped: " + why);
                 continue;
             }
+            if (entry->priority > kMaxRotationSlots - totalDisplay) {
+                engine().log().error("More apps: catalogue entry Img " + std::to_string(n) +
+                                     " is skipped: the rotation holds " + std::to_string(kMaxRotationSlots) +
+                                     " slots at most");
+                continue;
+            }
             if (!note.empty())
                 engine().log().warning("More apps: catalogue entry Img " + std::to_string(n) + ": " + note);
             totalDisplay += entry->priority;

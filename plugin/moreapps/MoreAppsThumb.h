@@ -61,6 +61,10 @@ class MoreAppsThumb {
     static constexpr const char* kIconFolder = "Thumbs";
     /// Longest version file read (a larger body is no version).
     static constexpr std::size_t kMaxVersionLength = 256;
+    /// Slots of the weighted rotation at most (one int each): entries that would pass it are
+    /// skipped, so a huge catalogue from the server cannot make the game ask for gigabytes or
+    /// overflow the priority sum.
+    static constexpr int kMaxRotationSlots = 100000;
 
     /// Creates the cache root and starts the start-up sequence on the root.
     explicit MoreAppsThumb(PluginManager& root);

@@ -252,6 +252,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "below 0 and counts as 0"},
         BadCatalogue{"HugePriority", "<LOAD>" + img(2000000000, "huge") + img(3, "ok") + "</LOAD>", 1,
                      "is above 10000"},
+        BadCatalogue{"RotationFull",
+                     [] {
+                         std::string xml = "<LOAD>";
+                         for (int i = 0; i < 11; ++i) xml += img(10000, "big" + std::to_string(i));
+                         return xml + img(1, "late") + "</LOAD>";
+                     }(),
+                     10, "is skipped: the rotation holds 100000 slots at most"},
         BadCatalogue{"OtherRoot", "<CATALOGUE>" + img(2, "a") + "</CATALOGUE>", 0, "versionInfo = 2"}),
     [](const auto& p) { return p.param.name; });
 
