@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/Config.h"
+#include "engine/core/JsonSafe.h"
 #include "engine/core/Log.h"
 #include "support/FuzzSupport.h"
 
