@@ -27,8 +27,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static auto engine = fuzzing::quietEngine(fuzzing::scratch().path() / "data");
     static const auto file = fuzzing::scratch().path() / "save.json";
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    // The entry asked for follows from the input, so that every level of a seed file gets read.
-    const std::string key = "Level" + std::to_string(1 + size % 60);
+    // The entry asked for is the first one the input names ("Level" and digits), else "Level1":
+    // a seed of one entry asks for that entry, a mutated name for one that may not be there.
+    std::string key = "Level1";
+    for (size_t at = text.find("Level"); at != std::string_view::npos; at = text.find("Level", at + 1)) {
+        size_t end = at + 5;
+        while (end < text.size() && end < at + 15 && text[end] >= '0' && text[end] <= '9') ++end;
+        if (end == at + 5) continue;
+        key = std::string(text.substr(at, end - at));
+        break;
+    }
 
     std::string error;
     auto whole = tessaro::LevelFile::Parse(text, error);
