@@ -76,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sum += c.priority;
     }
     fuzzing::require(sum == thumb.totalDisplay, "the rotation's length is the sum of the priorities");
+    fuzzing::require(thumb.totalDisplay <= MoreAppsThumb::kMaxRotationSlots, "the rotation keeps its limit");
     fuzzing::require(thumb.priorities.size() == static_cast<std::size_t>(thumb.totalDisplay),
                      "the rotation has one slot per unit of priority");
     for (const XmlContent& c : thumb.xmlContents) {
