@@ -514,6 +514,9 @@ void Engine::doSceneLoad() {
     processDestroyQueue();
 
     ++sceneSerial_;
+    // The new scene's fixed steps count from its own load, not from the part of a step left over
+    // by the frames before it: a level plays the same whatever was played first.
+    accumulator_ = 0;
     activeScene_ = info->name;
     activeSceneIndex_ = info->buildIndex;
     auto build = info->build;  // the builder may register scenes

@@ -69,6 +69,33 @@ TEST(Lifecycle, FixedStepsFollowTheAccumulator) {
     EXPECT_NEAR(t->time().time, 1.0, 1e-9);
 }
 
+TEST(Lifecycle, ASceneCountsItsFixedStepsFromItsLoad) {
+    // However many frames ran before the load (leaving part of a step over), the loaded scene gets
+    // its fixed steps at the same frames after it: its physics plays the same.
+    struct FixedCounter : ComponentOf<FixedCounter> {
+        int steps = 0;
+        void fixedUpdate() override { ++steps; }
+    };
+    for (int leadIn : {0, 1, 2, 3, 4, 5, 7, 11}) {
+        SCOPED_TRACE("frames before the load: " + std::to_string(leadIn));
+        testing_support::TestEngine t;
+        t->scenes().add("Board", 1, [](Engine& e) { e.createObject("Piece").addComponent<FixedCounter>(); });
+        t->runFrames(leadIn);
+        ASSERT_TRUE(t->loadScene("Board"));
+        t->frame();  // the load happens at the end of this frame
+        auto* counter = t->findObjectOfType<FixedCounter>();
+        ASSERT_NE(counter, nullptr);
+        std::vector<int> perFrame;
+        for (int f = 0; f < 6; ++f) {
+            int before = counter->steps;
+            t->frame();
+            perFrame.push_back(counter->steps - before);
+        }
+        // Six frames of 1/60 s hold five steps of 0.02 s, the first due at the second frame.
+        EXPECT_EQ(perFrame, (std::vector<int>{0, 1, 1, 1, 1, 1}));
+    }
+}
+
 TEST(Lifecycle, DestroyIsDeferredToTheEndOfTheFrame) {
     Journal j;  // outlives the engine, whose shutdown still reports to it
     testing_support::TestEngine t;
