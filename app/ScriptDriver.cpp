@@ -8,6 +8,7 @@
 
 #include "engine/core/AtomicFile.h"
 #include "engine/core/JsonSafe.h"
+#include "engine/core/ProcessMemory.h"
 
 namespace tessaro::app {
 
@@ -77,6 +78,7 @@ std::optional<engine::Prefs::Value> storedValue(const std::string& key, const js
 
 ScriptDriver::ScriptDriver(engine::Engine& engine) : engine_(engine) {
     addBuiltInSteps();
+    addStatePart("memory", [this] { return memory_; });
 }
 
 void ScriptDriver::addStep(std::string name, Step step) {
@@ -172,6 +174,21 @@ void ScriptDriver::addBuiltInSteps() {
             return false;
         }
         engine_.runSeconds(arg.get<double>());
+        return true;
+    });
+    addStep("memory", [this](const json& arg, std::string& error) {
+        // A sample of the resident memory, under the script's label, for runs that watch it grow.
+        if (!arg.is_string() || arg.get<std::string>().empty()) {
+            error = "\"memory\" needs a label for the sample";
+            return false;
+        }
+        auto bytes = engine::residentMemoryBytes();
+        if (!bytes) {
+            error = "the system does not tell the resident memory";
+            return false;
+        }
+        memory_.push_back(
+            {{"label", arg}, {"frame", engine_.time().frameCount}, {"residentKiB", *bytes / 1024}});
         return true;
     });
     addStep("dump", [this](const json& arg, std::string& error) {

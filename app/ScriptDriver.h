@@ -38,6 +38,7 @@ class ScriptDriver final : public engine::Automation {
     engine::Engine& engine_;
     std::map<std::string, Step> steps_;
     StateParts parts_;
+    nlohmann::json memory_ = nlohmann::json::array();  // the samples of the memory steps
 };
 
 /// Reads the text of a script: a JSON array within the limits outside JSON gets. Returns false with

@@ -164,7 +164,8 @@ std::array<GameObject*, 2> listenersOf(Collider2D& c, Rigidbody2D* rb) {
     return {own, body != own ? body : nullptr};
 }
 
-/// What a state dump tells about a body: its velocity (rounded like the dump's positions).
+/// What a state dump tells about a body: its velocity (rounded like the dump's positions), and the
+/// body's exact state.
 void describeBody(const GameObject& o, nlohmann::json& j) {
     auto* rb = o.getComponent<Rigidbody2D>();
     if (!rb) return;
@@ -172,6 +173,14 @@ void describeBody(const GameObject& o, nlohmann::json& j) {
     Vec2 v = rb->velocity();
     j["velocity"] = nlohmann::json::array({r(v.x), r(v.y)});
     j["angularVelocity"] = r(rb->angularVelocity());
+    // The body's own state unrounded (each float exactly), for comparisons bit for bit.
+    if (rb->inSimulation()) {
+        Vec2 p = rb->position();
+        j["body"] = {{"position", {p.x, p.y}},
+                     {"rotation", rb->rotation()},
+                     {"velocity", {v.x, v.y}},
+                     {"angularVelocity", rb->angularVelocity()}};
+    }
 }
 
 }  // namespace

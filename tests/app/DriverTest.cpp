@@ -74,7 +74,7 @@ TEST_F(DriverFixture, StepsRunInOrderAndTheStateIsReported) {
     auto dump = t.dir.path() / "dump.json";
     std::string script = R"([{"prefs": {"Coins": 5, "Selected_Striker": "Striker2", "Volume": 0.5}},
                               {"level": 7}, {"load": "PlayScene"}, {"frames": 10}, {"seconds": 1.5},
-                              {"dump": ")" +
+                              {"memory": "after the load"}, {"dump": ")" +
                          dump.string() + R"("}])";
     ASSERT_EQ(run(script, failure), 0) << failure;
     json s = driver.state();
@@ -89,6 +89,12 @@ TEST_F(DriverFixture, StepsRunInOrderAndTheStateIsReported) {
     EXPECT_EQ(s["frame"], 102);
     EXPECT_NEAR(s["time"].get<double>(), 102 / 60.0, 1e-6);
     EXPECT_EQ(t->prefs().saveCount(), 1) << "the prefs step saves";
+    // The memory step's sample: its label, the frame it was taken at, a resident size.
+    ASSERT_EQ(s["memory"].size(), 1u);
+    EXPECT_EQ(s["memory"][0]["label"], "after the load");
+    EXPECT_EQ(s["memory"][0]["frame"], 102);
+    EXPECT_GT(s["memory"][0]["residentKiB"].get<long long>(), 1024)
+        << "a running engine holds more than 1 MiB";
 
     std::string text;
     ASSERT_TRUE(readFile(dump, text));
@@ -101,6 +107,14 @@ TEST_F(DriverFixture, StepsRunInOrderAndTheStateIsReported) {
     EXPECT_GT(byPath["Board/Piece"]["position"][0].get<double>(), 1.5 + 0.5 * 1.6);
     EXPECT_LT(byPath["Board/Piece"]["position"][1].get<double>(), -2.0 - 0.25 * 1.6);
     EXPECT_EQ(byPath["Board/Piece"]["velocity"], json::array({0.5, -0.25}));
+    // The body's own state, unrounded: the velocity it was given, the position it drifted to.
+    const json& body = byPath["Board/Piece"]["body"];
+    EXPECT_EQ(body["velocity"], json::array({0.5, -0.25}));
+    EXPECT_EQ(body["angularVelocity"], 0.0);
+    EXPECT_NEAR(body["position"][0].get<double>(), byPath["Board/Piece"]["position"][0].get<double>(), 1e-4);
+    EXPECT_NE(body["position"][0].get<double>(), std::round(body["position"][0].get<double>() * 1e4) / 1e4)
+        << "the body's position is the float itself, not rounded to the dump's 4 places";
+    EXPECT_NEAR(body["rotation"].get<double>(), 90.0, 1e-4);
     EXPECT_FALSE(byPath["Board"].contains("velocity"));
     EXPECT_EQ(byPath["Board/Piece"]["rotation"], json::array({0.0, 0.0, 90.0}));
     EXPECT_EQ(byPath["Board/Hidden"]["active"], false);
@@ -125,7 +139,9 @@ TEST_F(DriverFixture, AFailedStepStopsTheScriptAndNamesItsIndex) {
           Case{R"([{"frames": -1}])", "step 0 (frames)"}, Case{R"([{"seconds": "x"}])", "step 0 (seconds)"},
           Case{R"([{"jump": 1}])", "step 0 (jump): unknown step"},
           Case{R"([{"frames": 1, "seconds": 1}])", "step 0: a step is an object with one key"},
-          Case{R"([{"dump": ""}])", "step 0 (dump)"}}) {
+          Case{R"([{"dump": ""}])", "step 0 (dump)"},
+          Case{R"([{"memory": ""}])", "step 0 (memory): \"memory\" needs a label"},
+          Case{R"([{"memory": 3}])", "step 0 (memory): \"memory\" needs a label"}}) {
         std::string failure;
         EXPECT_EQ(run(c.script, failure), 1) << c.script;
         EXPECT_NE(failure.find(c.expect), std::string::npos) << c.script << " -> " << failure;
