@@ -8,36 +8,19 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/AtomicFile.h"
+#include "levels/GameScriptRun.h"
 #include "progress/LevelSelector.h"
-#include "support/ProgramRun.h"
 #include "support/TestEngine.h"
 #include "tools/levels/SolutionsFile.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 using namespace tessaro::levels;
+using testing_support::shippedSolutions;
 
 namespace {
 
 const fs::path kSolutions = fs::path(TESSARO_SOURCE_DIR) / "assets/Resources/Json/solutions.json";
-
-// Runs the game on a script; `out` is standard output (the printed state) without the log.
-testing_support::ProgramRun runGame(const fs::path& script, const fs::path& data) {
-    return testing_support::runProgram(
-        TESSARO_BINARY_DIR "/app/tessaro",
-        {"--headless", "--data-dir", data.string(), "--script", script.string()},
-        testing_support::Stderr::Dropped);
-}
-
-const SolutionsFile::Levels& solutions() {
-    static const SolutionsFile::Levels levels = [] {
-        std::string text, error;
-        if (!engine::readFile(kSolutions, text)) return SolutionsFile::Levels{};
-        auto parsed = SolutionsFile::Parse(text, error);
-        return parsed ? *parsed : SolutionsFile::Levels{};
-    }();
-    return levels;
-}
 
 }  // namespace
 
@@ -46,8 +29,8 @@ TEST(Solutions, FileCoversEveryLevelInAtMostThreeShots) {
     ASSERT_TRUE(engine::readFile(kSolutions, text)) << kSolutions;
     ASSERT_TRUE(SolutionsFile::Parse(text, error)) << error;
     for (int n = 1; n <= tessaro::LevelSelector::numberOfLevels; ++n) {
-        auto it = solutions().find(n);
-        ASSERT_NE(it, solutions().end()) << "Level" << n << " has no solution";
+        auto it = shippedSolutions().find(n);
+        ASSERT_NE(it, shippedSolutions().end()) << "Level" << n << " has no solution";
         EXPECT_GE(it->second.shots.size(), 1u) << "Level" << n;
         EXPECT_LE(it->second.shots.size(), 3u) << "Level" << n;
         EXPECT_EQ(it->second.forgiveness.has_value(), it->second.shots.size() == 1) << "Level" << n;
@@ -58,16 +41,13 @@ class SolutionReplay : public ::testing::TestWithParam<int> {};
 
 TEST_P(SolutionReplay, PotsTheCoinInTheListedShots) {
     const int n = GetParam();
-    auto it = solutions().find(n);
-    ASSERT_NE(it, solutions().end()) << "Level" << n << " has no solution";
+    auto it = shippedSolutions().find(n);
+    ASSERT_NE(it, shippedSolutions().end()) << "Level" << n << " has no solution";
     const auto& shots = it->second.shots;
     testing_support::TempDir dir;
-    fs::path script = dir.path() / "replay.json";
-    ASSERT_TRUE(engine::writeFileAtomically(script, ReplayScript(n, shots).dump()));
-    fs::create_directories(dir.path() / "data");
-    auto r = runGame(script, dir.path() / "data");
+    auto r = testing_support::runGameScript(ReplayScript(n, shots), dir.path());
     ASSERT_EQ(r.code, 0) << r.out;
-    json state = json::parse(r.out, nullptr, false);
+    const json& state = r.state;
     ASSERT_TRUE(state.is_object()) << r.out;
 
     // The record holds the stars of the shot count: 3 for one shot, 2 for two, 1 for three.
