@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "levels/GameScriptRun.h"
@@ -24,6 +25,18 @@ constexpr int kRounds = 2;
 constexpr long long kGrowthLimitKiB = 5 * 1024;
 const json kSettings = {{"development_build", "off"}, {"analytics_ingest_url", ""}, {"ads_fill_rate", 0.0}};
 
+// Under AddressSanitizer freed memory waits in a quarantine of up to 256 MiB before it is used
+// again, so the resident set grows with every allocation whether anything leaks or not: the game
+// run here gets no quarantine (the other runs of the suite keep it for use-after-free).
+void withoutQuarantine() {
+#ifdef __SANITIZE_ADDRESS__
+    const char* given = std::getenv("ASAN_OPTIONS");
+    std::string options = given && *given ? std::string(given) + ":" : std::string();
+    options += "quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
+    setenv("ASAN_OPTIONS", options.c_str(), 1);
+#endif
+}
+
 }  // namespace
 
 TEST(Soak, EveryLevelTwiceOverHoldsItsMemory) {
@@ -33,6 +46,7 @@ TEST(Soak, EveryLevelTwiceOverHoldsItsMemory) {
                                     {.levels = levels, .rounds = kRounds, .sampleMemory = true}, error);
     ASSERT_TRUE(error.empty()) << error;
     testing_support::TempDir dir;
+    withoutQuarantine();
     auto r = testing_support::runGameScript(script, dir.path(), kSettings);
     ASSERT_EQ(r.code, 0) << r.errors.substr(r.errors.size() > 4000 ? r.errors.size() - 4000 : 0);
     ASSERT_TRUE(r.state.is_object()) << r.out;
