@@ -9,6 +9,7 @@
 #include "plugin/PluginResources.h"
 #include "plugin/ui/AnswerText.h"
 #include "plugin/ui/Feedback.h"
+#include "plugin/ui/LocalizedLabel.h"
 #include "plugin/ui/PGButton.h"
 #include "plugin/ui/ParentalGate.h"
 #include "plugin/ui/QuestionText.h"
@@ -40,6 +41,13 @@ GameObject& dialogCanvas(engine::Engine& e, GameObject& root, const char* name) 
     canvas.setSortingOrder(kPluginDialogOrder);
     canvas.rectTransform();
     return o;
+}
+
+/// Gives the label its text from the localisation table's `id` when a clone of the template wakes;
+/// the template's own text stays the fallback.
+engine::Label& localized(engine::Label& label, const char* id) {
+    label.gameObject().addComponent<TobrelPlugin::UI::LocalizedLabel>().id = id;
+    return label;
 }
 
 /// The pop-up card, centred at (cx, cy) on the screen.
@@ -81,7 +89,7 @@ void buildRateUsDialog(engine::Engine& e, GameObject& root, TobrelPlugin::Plugin
         .onClick()
         .addListener(dialogRef, [](RateUsDialog& d) { d.Later(); });
 
-    ribbonTitle(panel, W, H, 720, "Rate Us");
+    localized(ribbonTitle(panel, W, H, 720, "Rate Us"), "rate_title");
     auto& stars = ui::box(panel, "Stars", W / 2, H - 230, 700, 150);
     auto filled = engine::loadSprite(e, "Sprites/UI/Star_Filled");
     for (int i = 0; i < 5; ++i) {
@@ -91,10 +99,11 @@ void buildRateUsDialog(engine::Engine& e, GameObject& root, TobrelPlugin::Plugin
         ui::picture(star.gameObject(), filled).setRaycastTarget(false);
     }
     auto& message = ui::box(panel, "Message", W / 2, H - 460, 720, 240);
-    ui::label(message.gameObject(),
-              "If you enjoy playing, please take a moment to rate the game. It will not take more than "
-              "a minute. Thank you for your support!",
-              42, ui::kBodyText, false);
+    localized(ui::label(message.gameObject(),
+                        "If you enjoy playing, please take a moment to rate the game. It will not take "
+                        "more than a minute. Thank you for your support!",
+                        42, ui::kBodyText, false),
+              "rate_message");
     res.RateUsDialog = dialog.ref();
 }
 
@@ -160,10 +169,12 @@ void buildFeedback(engine::Engine& e, GameObject& root, TobrelPlugin::PluginReso
     // High on the screen: a phone's keyboard comes up from below.
     constexpr float W = 940, H = 1160;
     auto& panel = card(dialog, 540, 1160, W, H);
-    ribbonTitle(panel, W, H, 680, "Feedback");
+    localized(ribbonTitle(panel, W, H, 680, "Feedback"), "feedback_title");
     auto& message = ui::box(panel, "Message", W / 2, H - 195, 820, 130);
-    ui::label(message.gameObject(), "Tell us what you like, or what went wrong. We read every message.", 40,
-              ui::kBodyText, false);
+    localized(
+        ui::label(message.gameObject(), "Tell us what you like, or what went wrong. We read every message.",
+                  40, ui::kBodyText, false),
+        "feedback_message");
 
     constexpr float fieldW = 840, fieldH = 600, fieldY = H - 580;
     auto& frame = ui::box(panel, "FieldFrame", W / 2, fieldY, fieldW + 8, fieldH + 8);
@@ -184,14 +195,16 @@ void buildFeedback(engine::Engine& e, GameObject& root, TobrelPlugin::PluginReso
     field.setColors({Color::white(), Color::white(), Color::bytes(200, 200, 200, 255)});
     auto& placeholder = ui::box(fieldRect.gameObject(), "Placeholder", fieldW / 2, fieldH / 2,
                                 fieldW - 2 * kFieldPadding, fieldH - 2 * kFieldPadding);
-    field.setPlaceholder(&ui::label(placeholder.gameObject(), "Type your message here", 42, ui::kMutedText,
-                                    false, TextAnchor::UpperLeft));
+    field.setPlaceholder(&localized(ui::label(placeholder.gameObject(), "Type your message here", 42,
+                                              ui::kMutedText, false, TextAnchor::UpperLeft),
+                                    "feedback_hint"));
     auto& text = ui::box(fieldRect.gameObject(), "Text", fieldW / 2, fieldH / 2, fieldW - 2 * kFieldPadding,
                          fieldH - 2 * kFieldPadding);
     field.setTextComponent(&ui::label(text.gameObject(), "", 42, ui::kInk, false, TextAnchor::UpperLeft));
     component.feedback = field.refAs<engine::InputField>();
 
     auto& send = ui::pictureButton(panel, "SendButton", W / 2, 150, 540, 150, ui::greenButton(e), "Send", 60);
+    localized(*send.gameObject().getComponentInChildren<engine::Label>(true), "send");
     send.onClick().addListener(ref, [](Feedback& f) { f.Send(); });
     component.send = send.refAs<engine::Button>();
     cornerClose(panel, W, H).onClick().addListener(ref, [](Feedback& f) { f.Close(); });
@@ -207,10 +220,13 @@ void buildParentalGate(engine::Engine& e, GameObject& root, TobrelPlugin::Plugin
 
     constexpr float W = 860, H = 1320;
     auto& panel = card(dialog, 540, 960, W, H);
-    ribbonTitle(panel, W, H, 700, "Parents Only");
+    localized(ribbonTitle(panel, W, H, 700, "Parents Only"), "gate_title");
     auto& message = ui::box(panel, "Message", W / 2, H - 180, 760, 80);
-    gate.message = ui::label(message.gameObject(), "Ask a grown-up to answer", 42, ui::kBodyText, false)
-                       .refAs<engine::Label>();
+    // Localised when the clone wakes, so that an opener's SetMessageText, which comes later, wins.
+    gate.message =
+        localized(ui::label(message.gameObject(), "Ask a grown-up to answer", 42, ui::kBodyText, false),
+                  "gate_message")
+            .refAs<engine::Label>();
     auto& question = ui::box(panel, "Question", W / 2, H - 290, 780, 120);
     ui::label(question.gameObject(), "", 74, ui::kInk, true);
     question.gameObject().addComponent<QuestionText>();
