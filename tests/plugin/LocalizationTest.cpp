@@ -148,6 +148,8 @@ TEST_F(LocalizationFixture, AnyMalformedTableFailsTheWholeLoadWithOneExceptionLi
          "Key;English;French\n1;Text\nok;OK\nlater;Later;Plus tard"},
         {"same identifier twice in a column", "English", "Key;English\n1;Text\nok;OK\nok;Okay"},
         {"same column name twice", "English", "Key;English;\n2;Text;Text\nok;a;b"},
+        // English is not the first block: a French device needs the English cells too.
+        {"entry short for the English block only", "French", "Key;French;English\n1;Text\nok;D'accord"},
     };
     for (const auto& c : cases) {
         t->log().clear();
@@ -169,6 +171,31 @@ TEST_F(LocalizationFixture, AnyMalformedTableFailsTheWholeLoadWithOneExceptionLi
         EXPECT_TRUE(m->isReady()) << table;
         EXPECT_EQ(m->GetText("ok", "?"), "OK") << table;
         EXPECT_EQ(countKind(*t, engine::LogKind::Exception), 0) << table;
+    }
+}
+
+TEST_F(LocalizationFixture, TheFallbackIsEnglishByNameWhereverItsBlockStands) {
+    // French first, English second: an unnamed language reads French, and falls back to English.
+    const std::string table =
+        "Key;French;;English;\n"
+        "2;Text;Note\n"
+        "ok;D'accord;;OK;\n"
+        "later;;;Later;en-note\n";
+    struct Case {
+        const char* language;
+        const char* id;
+        const char* column;
+        const char* expected;
+    } cases[] = {
+        {"Klingon", "ok", "Text", "D'accord"},   {"Klingon", "later", "Text", "Later"},
+        {"Klingon", "later", "Note", "en-note"}, {"English", "ok", "Text", "OK"},
+        {"French", "later", "Text", "Later"},    {"English", "missing", "Text", "default"},
+    };
+    for (const auto& c : cases) {
+        auto m = load(c.language, table);
+        ASSERT_TRUE(m->isReady()) << c.language;
+        EXPECT_EQ(m->Get<std::string>(c.id, "default", c.column), c.expected)
+            << c.language << " " << c.id << " " << c.column;
     }
 }
 
