@@ -1,6 +1,7 @@
 #pragma once
 // AudioClip: a piece of sound that audio sources play. Loaded from a WAV or OGG file of the built-in
-// assets, or made in code from samples. One clip may be shared by many sources. Main thread only.
+// assets, from the bytes of a WAV or OGG file in memory (a downloaded bundle's sound), or made in
+// code from samples. One clip may be shared by many sources. Main thread only.
 
 #include <filesystem>
 #include <memory>
@@ -22,6 +23,12 @@ class AudioClip {
     /// Loads a WAV or OGG file; an empty name takes the file's stem. nullptr (logged) on failure.
     static std::shared_ptr<AudioClip> loadFile(Engine& engine, const std::filesystem::path& file,
                                                std::string name = {});
+    /// A clip from the bytes of a WAV or OGG file (told apart by their first bytes, not by a name).
+    /// nullptr, with an error line naming the clip, when they are neither or cannot be read.
+    static std::shared_ptr<AudioClip> fromBytes(Engine& engine, std::string name, std::string bytes);
+    /// Whether fromBytes would take these bytes: empty when so, else the reason. Reads the format
+    /// and length only; needs no engine (tools check bundles with it).
+    static std::string checkBytes(std::string_view bytes);
     /// A clip made from interleaved samples in [-1, 1] (`channels` per frame, 1 or 2) at `frequency`
     /// frames per second. nullptr (logged) for a channel count or frequency out of range.
     static std::shared_ptr<AudioClip> fromSamples(Engine& engine, std::string name,
@@ -41,6 +48,8 @@ class AudioClip {
     const std::filesystem::path& file() const { return file_; }
     /// The samples of a clip made in code (interleaved); empty for a file clip.
     const std::vector<float>& samples() const { return samples_; }
+    /// The encoded file of a clip made from bytes; empty otherwise.
+    std::string_view encoded() const { return encoded_ ? std::string_view(*encoded_) : std::string_view(); }
 
   private:
     friend class MixerDevice;
@@ -52,6 +61,7 @@ class AudioClip {
     int frequency_ = 44100;
     std::filesystem::path file_;
     std::vector<float> samples_;
+    std::shared_ptr<const std::string> encoded_;
     // The sound converted to the open mixer's format, made on first play with a device.
     std::unique_ptr<MixerClipData> mixer_;
 };

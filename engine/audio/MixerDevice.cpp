@@ -103,6 +103,14 @@ Mix_Chunk* MixerDevice::chunkFor(AudioClip& clip, float pitch) {
             data->fileChunk.reset(Mix_LoadWAV(clip.file_.c_str()));
             if (!data->fileChunk)
                 log_.error("Cannot decode the sound '" + clip.file_.string() + "': " + Mix_GetError());
+        } else if (clip.encoded_) {
+            const std::string& bytes = *clip.encoded_;
+            SDL_RWops* rw = bytes.size() <= static_cast<size_t>(INT32_MAX)
+                                ? SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()))
+                                : nullptr;
+            if (rw) data->fileChunk.reset(Mix_LoadWAV_RW(rw, 1));
+            if (!data->fileChunk)
+                log_.error("Cannot decode the sound '" + clip.name_ + "': " + Mix_GetError());
         } else {
             auto& buf = data->samplesChunk;
             if (convert(clip.samples_.data(), clip.samples_.size() * sizeof(float), AUDIO_F32SYS,

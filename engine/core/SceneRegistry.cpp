@@ -4,7 +4,8 @@
 
 namespace engine {
 
-void SceneRegistry::add(std::string name, int buildIndex, std::function<void(Engine&)> build) {
+void SceneRegistry::add(std::string name, int buildIndex, std::function<void(Engine&)> build,
+                        std::string source) {
     if (buildIndex < 0) {
         int highest = -1;
         for (auto& s : scenes_) highest = std::max(highest, s.buildIndex);
@@ -14,9 +15,18 @@ void SceneRegistry::add(std::string name, int buildIndex, std::function<void(Eng
         if (s.name == name) {
             s.buildIndex = buildIndex;
             s.build = std::move(build);
+            s.source = std::move(source);
             return;
         }
-    scenes_.push_back({std::move(name), buildIndex, std::move(build)});
+    scenes_.push_back({std::move(name), buildIndex, std::move(build), std::move(source)});
+}
+
+bool SceneRegistry::remove(std::string_view name) {
+    auto it =
+        std::find_if(scenes_.begin(), scenes_.end(), [&](const SceneInfo& s) { return s.name == name; });
+    if (it == scenes_.end()) return false;
+    scenes_.erase(it);
+    return true;
 }
 
 const SceneInfo* SceneRegistry::find(std::string_view name) const {

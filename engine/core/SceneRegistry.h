@@ -15,12 +15,16 @@ struct SceneInfo {
     std::string name;
     int buildIndex = -1;
     std::function<void(Engine&)> build;
+    /// Empty for the game's own scenes; the name of the asset bundle that brought a data scene.
+    std::string source;
 };
 
 class SceneRegistry {
   public:
     /// Registers or replaces a scene. A negative index takes the next free one.
-    void add(std::string name, int buildIndex, std::function<void(Engine&)> build);
+    void add(std::string name, int buildIndex, std::function<void(Engine&)> build, std::string source = {});
+    /// Forgets a scene; false when there was none of that name.
+    bool remove(std::string_view name);
     const SceneInfo* find(std::string_view name) const;
     const SceneInfo* find(int buildIndex) const;
     const std::vector<SceneInfo>& all() const { return scenes_; }

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/OggFile.h"
 #include "engine/audio/WavFile.h"
 #include "support/TestEngine.h"
 
@@ -70,4 +71,59 @@ TEST(AudioClip, MadeFromSamples) {
     EXPECT_FALSE(AudioClip::fromSamples(*t, "none", {0.0f}, 0, 44100));
     EXPECT_FALSE(AudioClip::fromSamples(*t, "slow", {0.0f}, 1, 10));
     EXPECT_TRUE(t->log().contains("out of range"));
+}
+
+TEST(AudioClip, FromTheBytesOfAWavOrOggFile) {
+    testing_support::TestEngine t;
+    struct Case {
+        const char* what;
+        int channels, rate;
+        double seconds;
+        bool ogg;
+    };
+    for (Case c : {Case{"wav mono", 1, 22050, 0.25, false}, Case{"wav stereo", 2, 44100, 0.1, false},
+                   Case{"ogg mono", 1, 22050, 1.0, true}, Case{"ogg stereo", 2, 44100, 0.5, true}}) {
+        SCOPED_TRACE(c.what);
+        const auto frames = static_cast<size_t>(c.seconds * c.rate);
+        std::vector<float> s(frames * static_cast<size_t>(c.channels), 0.1f);
+        std::string error;
+        std::string bytes = c.ogg ? encodeOgg(s, c.channels, c.rate, 0.5f, &error).value_or("")
+                                  : encodeWav(s, c.channels, c.rate);
+        ASSERT_FALSE(bytes.empty()) << error;
+        EXPECT_EQ(AudioClip::checkBytes(bytes), "");
+        auto clip = AudioClip::fromBytes(*t, "fromMemory", bytes);
+        ASSERT_TRUE(clip);
+        EXPECT_EQ(clip->name(), "fromMemory");
+        EXPECT_EQ(clip->channels(), c.channels);
+        EXPECT_EQ(clip->frequency(), c.rate);
+        EXPECT_NEAR(clip->exactLength(), static_cast<double>(frames) / c.rate, c.ogg ? 0.01 : 1e-9);
+        EXPECT_EQ(clip->encoded(), bytes);
+        EXPECT_TRUE(clip->file().empty());
+    }
+}
+
+TEST(AudioClip, BytesThatAreNoSoundGiveNoClip) {
+    testing_support::TestEngine t;
+    std::string wav = encodeWav(std::vector<float>(1000, 0.1f), 1, 22050);
+    std::string ogg = encodeOgg(std::vector<float>(22050, 0.1f), 1, 22050).value_or("");
+    ASSERT_FALSE(ogg.empty());
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"empty", "", "not a WAV or OGG sound"},
+        {"mp3 tag", "ID3\x04 and then some", "not a WAV or OGG sound"},
+        {"wav header only", wav.substr(0, 12), "not a readable WAV sound"},
+        {"ogg cut to its magic", ogg.substr(0, 20), "OGG"},
+        {"ogg without its first page", "OggS" + ogg.substr(ogg.size() / 2), "OGG"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NE(AudioClip::checkBytes(c.bytes).find(c.reason), std::string::npos)
+            << AudioClip::checkBytes(c.bytes);
+        EXPECT_FALSE(AudioClip::fromBytes(*t, c.what, c.bytes));
+        EXPECT_TRUE(t->log().contains(std::string("Cannot load the sound '") + c.what + "'"));
+    }
 }

@@ -9,6 +9,8 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/OggFile.h"
+#include "engine/audio/WavFile.h"
 #include "support/TestEngine.h"
 
 using namespace engine;
@@ -156,4 +158,18 @@ TEST_F(DeviceFixture, EnginePauseHoldsTheChannelsAndMuteZeroesThem) {
     volumes = playingVolumes();
     std::sort(volumes.begin(), volumes.end());
     EXPECT_EQ(volumes, (std::vector<int>{64, 64, 128}));
+}
+
+TEST_F(DeviceFixture, SoundsFromMemoryAreDecodedAndPlayed) {
+    std::vector<float> samples(11025, 0.25f);
+    std::string error;
+    const std::string ogg = encodeOgg(samples, 1, 11025, 0.5f, &error).value_or("");
+    ASSERT_FALSE(ogg.empty()) << error;
+    auto& src = e->createObject("Speaker").addComponent<AudioSource>();
+    for (const std::string& bytes : {encodeWav(samples, 1, 11025), ogg}) {
+        auto clip = AudioClip::fromBytes(*e, "memory", bytes);
+        ASSERT_TRUE(clip);
+        src.playOneShot(clip);
+    }
+    EXPECT_EQ(Mix_Playing(-1), 2);
 }

@@ -1,0 +1,185 @@
+#include "engine/bundle/AssetBundle.h"
+
+#include <span>
+
+#include "engine/bundle/DataScene.h"
+#include "engine/core/Engine.h"
+
+namespace engine {
+
+struct AssetBundle::Contents {
+    struct Asset {
+        BundleManifestAsset entry;
+        std::shared_ptr<const std::string> bytes;
+        std::shared_ptr<Texture> texture;     // texture assets, decoded when the bundle opens
+        std::shared_ptr<BundleAsset> handed;  // made on first load
+    };
+    std::map<std::string, Asset, std::less<>> assets;
+    std::vector<std::pair<std::string, SceneDescription>> scenes;  // by path, in manifest order
+
+    std::shared_ptr<Texture> texture(std::string_view name) const {
+        auto it = assets.find(name);
+        return it == assets.end() ? nullptr : it->second.texture;
+    }
+};
+
+AssetBundle::~AssetBundle() = default;
+
+std::shared_ptr<AssetBundle> AssetBundle::openFile(const std::filesystem::path& file,
+                                                   const ArchiveLimits& limits, std::string* error) {
+    return open(ZipArchive::openFile(file, limits, error), error);
+}
+
+std::shared_ptr<AssetBundle> AssetBundle::openBytes(std::string bytes, const ArchiveLimits& limits,
+                                                    std::string* error) {
+    return open(ZipArchive::openBytes(std::move(bytes), limits, error), error);
+}
+
+std::shared_ptr<AssetBundle> AssetBundle::open(std::unique_ptr<ZipArchive> zip, std::string* error) {
+    if (!zip) return nullptr;  // the archive said why
+    auto fail = [&](std::string why) -> std::shared_ptr<AssetBundle> {
+        if (error) *error = std::move(why);
+        return nullptr;
+    };
+    std::string why;
+    if (!zip->contains(BundleManifest::kFileName)) return fail("the archive holds no manifest.json");
+    auto text = zip->read(BundleManifest::kFileName, &why);
+    if (!text) return fail(why);
+    auto manifest = BundleManifest::parse(*text, &why);
+    if (!manifest) return fail(why);
+
+    std::shared_ptr<AssetBundle> bundle(new AssetBundle());
+    auto contents = std::make_shared<Contents>();
+    for (const auto& a : manifest->assets) {
+        const std::string label = "the asset \"" + a.name + "\" (" + a.path + ")";
+        if (!zip->contains(a.path)) return fail(label + " is not in the archive");
+        auto bytes = zip->read(a.path, &why);
+        if (!bytes) return fail(why);
+        Contents::Asset asset{a, std::make_shared<const std::string>(std::move(*bytes)), nullptr, nullptr};
+        if (a.type == BundleAssetType::Texture) {
+            const std::string& b = *asset.bytes;
+            asset.texture = Texture::fromBytes(
+                std::span(reinterpret_cast<const std::uint8_t*>(b.data()), b.size()), &why, a.name);
+            if (!asset.texture) return fail(label + " is not a picture this engine can read (" + why + ")");
+        } else if (a.type == BundleAssetType::Audio) {
+            if (std::string problem = AudioClip::checkBytes(*asset.bytes); !problem.empty())
+                return fail(label + ": " + problem);
+        }
+        contents->assets.emplace(a.name, std::move(asset));
+    }
+    for (const auto& path : manifest->scenes) {
+        if (!zip->contains(path)) return fail("the scene \"" + path + "\" is not in the archive");
+        auto json = zip->read(path, &why);
+        if (!json) return fail(why);
+        auto scene = SceneDescription::parse(*json, &why);
+        if (!scene) return fail(path + ": " + why);
+        for (const auto& used : scene->assetsUsed()) {
+            auto it = contents->assets.find(used);
+            if (it == contents->assets.end())
+                return fail(path + ": uses the asset \"" + used + "\", which the manifest does not list");
+            if (it->second.entry.type != BundleAssetType::Texture)
+                return fail(path + ": uses the asset \"" + used + "\" as a picture, but it is not a texture");
+        }
+        for (const auto& [otherPath, other] : contents->scenes)
+            if (other.name == scene->name)
+                return fail(path + ": the scene name \"" + scene->name + "\" is also used by " + otherPath);
+        contents->scenes.emplace_back(path, std::move(*scene));
+    }
+    bundle->manifest_ = std::move(*manifest);
+    bundle->contents_ = std::move(contents);
+    return bundle;
+}
+
+std::string AssetBundle::describe() const {
+    auto plural = [](size_t n, const char* one) {
+        return std::to_string(n) + " " + one + (n == 1 ? "" : "s");
+    };
+    if (unloaded_) return name() + " (AssetBundle: unloaded)";
+    return name() + " (AssetBundle: " + bundleKindName(manifest_.kind) + ", " +
+           plural(manifest_.assets.size(), "asset") + ", " + plural(manifest_.scenes.size(), "scene") + ")";
+}
+
+std::vector<std::string> AssetBundle::assetNames() const {
+    std::vector<std::string> out;
+    if (unloaded_) return out;
+    for (const auto& a : manifest_.assets) out.push_back(a.name);
+    return out;
+}
+
+std::vector<std::string> AssetBundle::scenePaths() const {
+    return unloaded_ ? std::vector<std::string>() : manifest_.scenes;
+}
+
+const SceneDescription* AssetBundle::scene(std::string_view path) const {
+    if (unloaded_) return nullptr;
+    for (const auto& [p, s] : contents_->scenes)
+        if (p == path) return &s;
+    return nullptr;
+}
+
+std::string AssetBundle::sceneName(std::string_view path) const {
+    const SceneDescription* s = scene(path);
+    return s ? s->name : std::string();
+}
+
+std::shared_ptr<BundleAsset> AssetBundle::loadAsset(Engine& engine, std::string_view assetName) {
+    if (unloaded_) return nullptr;
+    auto it = contents_->assets.find(assetName);
+    if (it == contents_->assets.end()) return nullptr;
+    Contents::Asset& a = it->second;
+    if (!a.handed) {
+        auto asset = std::make_shared<BundleAsset>(a.entry.name, a.entry.type);
+        asset->bytes_ = a.bytes;
+        asset->texture_ = a.texture;
+        if (a.entry.type == BundleAssetType::Audio) {
+            asset->clip_ = AudioClip::fromBytes(engine, a.entry.name, *a.bytes);
+            if (!asset->clip_) return nullptr;  // logged; checked when the bundle opened, so rare
+        }
+        a.handed = std::move(asset);
+    }
+    return a.handed;
+}
+
+int AssetBundle::registerScenes(Engine& engine) {
+    if (unloaded_) return 0;
+    int count = 0;
+    for (const auto& [path, scene] : contents_->scenes) {
+        if (const SceneInfo* existing = engine.scenes().find(scene.name);
+            existing && existing->source.empty()) {
+            engine.log().error("The bundle '" + name() + "' cannot replace the game's scene '" + scene.name +
+                               "'");
+            continue;
+        }
+        std::shared_ptr<const Contents> keep = contents_;
+        const SceneDescription* description = &scene;
+        engine.scenes().add(
+            scene.name, -1,
+            [keep, description](Engine& e) {
+                buildDataScene(e, *description,
+                               [&keep](std::string_view asset) { return keep->texture(asset); });
+            },
+            name());
+        registered_.push_back(scene.name);
+        ++count;
+    }
+    return count;
+}
+
+void AssetBundle::unload(Engine& engine) {
+    if (unloaded_) return;
+    for (const auto& sceneName : registered_)
+        if (const SceneInfo* s = engine.scenes().find(sceneName); s && s->source == name())
+            engine.scenes().remove(sceneName);
+    registered_.clear();
+    for (auto& [n, a] : contents_->assets)
+        if (a.handed) {
+            a.handed->loaded_ = false;
+            a.handed->texture_.reset();
+            a.handed->clip_.reset();
+            a.handed->bytes_.reset();
+        }
+    contents_ = std::make_shared<Contents>();
+    unloaded_ = true;
+}
+
+}  // namespace engine
