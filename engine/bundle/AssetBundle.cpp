@@ -140,6 +140,16 @@ std::shared_ptr<BundleAsset> AssetBundle::loadAsset(Engine& engine, std::string_
     return a.handed;
 }
 
+std::shared_ptr<Texture> AssetBundle::texture(std::string_view assetName) const {
+    return unloaded_ ? nullptr : contents_->texture(assetName);
+}
+
+size_t AssetBundle::assetSize(std::string_view assetName) const {
+    if (unloaded_) return 0;
+    auto it = contents_->assets.find(assetName);
+    return it == contents_->assets.end() ? 0 : it->second.bytes->size();
+}
+
 int AssetBundle::registerScenes(Engine& engine) {
     if (unloaded_) return 0;
     int count = 0;

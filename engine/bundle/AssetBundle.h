@@ -60,6 +60,11 @@ class AssetBundle {
     /// name or was unloaded. Sounds become clips on first load (which needs the engine).
     std::shared_ptr<BundleAsset> loadAsset(Engine& engine, std::string_view assetName);
 
+    /// The decoded picture of a texture asset, or null (any other name or type, or once unloaded).
+    std::shared_ptr<Texture> texture(std::string_view assetName) const;
+    /// The stored size in bytes of an asset's file (0 for an unknown name or once unloaded).
+    size_t assetSize(std::string_view assetName) const;
+
     /// Registers every scene of the bundle by its name with the next free build index, so that
     /// engine.loadScene(name) builds it. A name taken by one of the game's own scenes is refused
     /// (logged), and that scene is kept. Returns how many were registered.

@@ -82,6 +82,8 @@ struct Build {
                 const SceneRectDesc& r = *d.rectTransform;
                 rect->setPivot(r.pivot);
                 rect->setLayout(r.anchorMin, r.anchorMax, r.anchoredPosition, r.sizeDelta);
+            } else if (!d.rectTransform && parent && parent->getComponent<RectTransform>()) {
+                rect->setLayout({0, 0}, {1, 1}, {0, 0}, {0, 0});  // fills its parent (a button's text)
             }
         }
         if (d.image) {

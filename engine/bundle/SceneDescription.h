@@ -10,7 +10,8 @@
 // An object may hold: "name" (required), "tag", "active", "transform" {"position", "rotation" (z
 // degrees or [x, y, z]), "scale"}, "sprite", "camera", "canvas", "rectTransform", "image", "label",
 // "button", "children". Pictures name a texture asset of the same bundle ({"asset": "Logo"}) or a
-// built-in resource ({"resource": "Sprites/Pieces/Coin"}). Colours are "#RRGGBB", "#RRGGBBAA" or
+// built-in resource ({"resource": "Sprites/Pieces/Coin"}). A UI element without "rectTransform"
+// under another one fills its parent (the text of a button). Colours are "#RRGGBB", "#RRGGBBAA" or
 // [r, g, b(, a)] in 0..1. Unknown keys and values of the wrong type are refused with the place
 // where they stand, so that a typing error in a bundle shows up when it is built, not as a blank
 // screen.

@@ -560,3 +560,25 @@ TEST(StudioServer, SlowClientsDoNotLockOthersOut) {
         EXPECT_TRUE(server.waitForOutput("refused a connection")) << server.output();
     }
 }
+
+// Further content folders are searched after the first; one that was not built is skipped.
+TEST(StudioServer, ServesFurtherContentFoldersAfterTheFirst) {
+    testing_support::TempDir dir;
+    const fs::path content = dir.path() / "content", built = dir.path() / "built";
+    ASSERT_TRUE(writeFileAtomically(content / "both.txt", "from the first"));
+    ASSERT_TRUE(writeFileAtomically(built / "both.txt", "from the second"));
+    ASSERT_TRUE(writeFileAtomically(built / "bundles" / "demo.bundle", "PK"));
+    StudioServerProcess server(content, dir.path() / "inbox", {"--content", built.string(), "--content", (dir.path() / "not-built").string()});
+    ASSERT_GT(server.port, 0) << "first line: " << server.firstLine;
+    {
+        testing_support::TestEngine t;
+        Web& web = t->require<Web>();
+        auto both = web.get(server.url("/both.txt"));
+        auto bundle = web.get(server.url("/bundles/demo.bundle"));
+        for (auto* r : {&both, &bundle}) ASSERT_TRUE(web_test::runUntilDone(*t, **r));
+        EXPECT_EQ(both->text(), "from the first");
+        EXPECT_EQ(bundle->error(), "");
+        EXPECT_EQ(bundle->text(), "PK");
+    }
+    EXPECT_EQ(server.terminate(), 0);
+}
