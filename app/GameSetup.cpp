@@ -12,6 +12,7 @@
 
 #include "engine/anim/Tweens.h"
 #include "engine/audio/Audio.h"
+#include "engine/bundle/BundleAutomation.h"
 #include "engine/input/Input.h"
 #include "engine/platform/DesktopWindow.h"
 #include "engine/render/Renderer.h"
@@ -280,6 +281,7 @@ void setUpGame(engine::Engine& engine, ScriptDriver& driver, const WindowRequest
         auto* ui = engine.find<engine::UiSystem>();
         return ui ? json(ui->activeScreens()) : json::array();
     });
+    engine::AddBundleAutomation(engine, driver);
     tessaro::RegisterGameScenes(engine);
     tessaro::StoredKinds::Declare(engine.prefs());
     tessaro::AddMenuAutomation(engine, driver);

@@ -6,7 +6,6 @@
 #include <optional>
 #include <vector>
 
-#include "engine/bundle/AssetBundle.h"
 #include "engine/core/AtomicFile.h"
 #include "engine/core/JsonSafe.h"
 #include "engine/core/ProcessMemory.h"
@@ -115,26 +114,6 @@ void ScriptDriver::addBuiltInSteps() {
             return false;
         }
         engine_.frame();  // the new scene's start hooks run in this frame
-        return true;
-    });
-    // {"bundle": "FILE"}: opens an asset bundle file as the game does and registers its scenes, so
-    // that a later {"load": NAME} opens one of them.
-    addStep("bundle", [this](const json& arg, std::string& error) {
-        if (!arg.is_string() || arg.get_ref<const std::string&>().empty()) {
-            error = "\"bundle\" needs the path of a bundle file";
-            return false;
-        }
-        std::string why;
-        auto bundle = engine::AssetBundle::openFile(
-            arg.get<std::string>(), engine::ArchiveLimits::fromConfig(engine_.config()), &why);
-        if (!bundle) {
-            error = "bundle '" + arg.get<std::string>() + "' refused: " + why;
-            return false;
-        }
-        if (bundle->isSceneBundle() && bundle->registerScenes(engine_) == 0) {
-            error = "bundle '" + arg.get<std::string>() + "': none of its scenes could be registered";
-            return false;
-        }
         return true;
     });
     addStep("level", [this](const json& arg, std::string& error) {
