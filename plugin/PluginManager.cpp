@@ -4,6 +4,7 @@
 #include "engine/ui/Canvas.h"
 #include "plugin/AdManager.h"
 #include "plugin/AnalyticsManager.h"
+#include "plugin/AssetManager.h"
 #include "plugin/LocalizationManager.h"
 #include "plugin/PluginResources.h"
 #include "plugin/moreapps/MoreAppsThumb.h"
@@ -64,6 +65,10 @@ void PluginManager::ResetAdManager() {
 
 void PluginManager::Log(std::string_view logMessage) const {
     if (logObserved.hasHandlers()) logObserved.raise(logMessage);
+}
+
+std::shared_ptr<AssetManager> PluginManager::GetAssetManager(std::string uri) {
+    return std::make_shared<AssetManager>(engine(), std::move(uri));
 }
 
 engine::RoutineId PluginManager::RunAsCoroutine(std::function<void()> action) {

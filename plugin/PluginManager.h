@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "engine/core/Engine.h"
@@ -25,6 +26,7 @@ class Canvas;
 namespace TobrelPlugin {
 
 class PluginResources;
+class AssetManager;
 namespace Analytics {
 class AnalyticsManager;
 class PlayerInfo;
@@ -89,6 +91,8 @@ class PluginManager : public engine::ComponentOf<PluginManager> {
     engine::RoutineId RunAsCoroutine(std::function<void()> action);
     /// Runs the action in its first step, waits one frame and ends.
     static engine::Routine ActionCoroutine(std::function<void()> action);
+    /// A new manager of one asset bundle whose base address is `uri`; each call makes a new one.
+    std::shared_ptr<AssetManager> GetAssetManager(std::string uri);
     /// The first canvas among the active objects of the loaded scenes (overlays of the outside
     /// packages left out), or null.
     engine::Canvas* FetchCanvas() const;

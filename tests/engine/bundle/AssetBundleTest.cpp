@@ -2,7 +2,7 @@
 // with its reason before anything in it is used.
 #include <gtest/gtest.h>
 
-#include "BundleFixtures.h"
+#include "support/BundleFixtures.h"
 #include "engine/bundle/AssetBundle.h"
 #include "engine/core/AtomicFile.h"
 #include "engine/core/Config.h"

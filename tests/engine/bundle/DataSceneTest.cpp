@@ -2,7 +2,7 @@
 // registered, built into real objects, drawn, and its buttons working.
 #include <gtest/gtest.h>
 
-#include "BundleFixtures.h"
+#include "support/BundleFixtures.h"
 #include "engine/bundle/AssetBundle.h"
 #include "engine/bundle/SceneDescription.h"
 #include "engine/input/Input.h"
