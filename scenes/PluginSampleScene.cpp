@@ -6,6 +6,7 @@
 #include "plugin/PluginSample.h"
 #include "scenes/AudioPlayer.h"
 #include "scenes/PluginRoot.h"
+#include "scenes/PluginSampleWeb.h"
 #include "scenes/PluginUiKit.h"
 
 namespace tessaro {
@@ -150,6 +151,9 @@ void BuildPluginSampleScene(engine::Engine& e) {
     sample.progressFill = fill.refAs<engine::Image>();
     sample.progressWidth = inner;
     bar.gameObject().setActive(false);
+
+    // The web utilities' and asset bundles' buttons.
+    AddSampleWebButtons(e);
 }
 
 }  // namespace tessaro
