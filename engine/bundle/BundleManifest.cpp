@@ -58,8 +58,11 @@ std::optional<BundleManifest> BundleManifest::parse(std::string_view json, std::
         if (error) *error = "manifest.json: " + std::move(reason);
         return std::nullopt;
     };
-    auto doc = parseBundleJson(json, &why);
-    if (!doc) return fail(why);
+    auto doc = parseBundleJson(json, kFileName, kManifestJsonLimits, &why);
+    if (!doc) {
+        if (error) *error = why;
+        return std::nullopt;
+    }
     if (!doc->is_object()) return fail("must be a JSON object");
 
     BundleManifest m;

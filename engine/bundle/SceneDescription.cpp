@@ -339,7 +339,7 @@ std::optional<SceneDescription> SceneDescription::parse(std::string_view json, s
         if (error) *error = std::move(reason);
         return std::nullopt;
     };
-    auto doc = parseBundleJson(json, &why);
+    auto doc = parseBundleJson(json, "the description", kSceneJsonLimits, &why);
     if (!doc) return fail(why);
     SceneDescription d;
     Reader top(*doc, "", why);

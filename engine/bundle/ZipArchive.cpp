@@ -44,9 +44,8 @@ void setError(std::string* error, std::string why) {
     if (error) *error = std::move(why);
 }
 
-std::uint64_t positiveSetting(const Config& config, const char* key, std::uint64_t def) {
-    long long v = config.getInt(key, 0);
-    return v >= 1 ? static_cast<std::uint64_t>(v) : def;
+std::uint64_t rangedSetting(const Config& config, const char* key, std::uint64_t def, long long max) {
+    return static_cast<std::uint64_t>(config.getInt(key, static_cast<long long>(def), 1, max));
 }
 
 }  // namespace
@@ -62,9 +61,9 @@ struct ZipArchive::Zip {
 ArchiveLimits ArchiveLimits::fromConfig(const Config& config) {
     ArchiveLimits d;
     ArchiveLimits l;
-    l.maxEntries = positiveSetting(config, "bundle_max_entries", d.maxEntries);
-    l.maxEntryBytes = positiveSetting(config, "bundle_max_entry_bytes", d.maxEntryBytes);
-    l.maxTotalBytes = positiveSetting(config, "bundle_max_total_bytes", d.maxTotalBytes);
+    l.maxEntries = rangedSetting(config, "bundle_max_entries", d.maxEntries, 1LL << 20);
+    l.maxEntryBytes = rangedSetting(config, "bundle_max_entry_bytes", d.maxEntryBytes, 1LL << 40);
+    l.maxTotalBytes = rangedSetting(config, "bundle_max_total_bytes", d.maxTotalBytes, 1LL << 40);
     return l;
 }
 

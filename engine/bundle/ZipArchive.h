@@ -30,8 +30,9 @@ struct ArchiveLimits {
     std::uint64_t maxEntryBytes = 64ull << 20;   // inflated size of one entry
     std::uint64_t maxTotalBytes = 256ull << 20;  // inflated bytes read from one archive in all
 
-    /// The settings bundle_max_entries, bundle_max_entry_bytes and bundle_max_total_bytes; a value
-    /// that is missing, not a whole number or below 1 keeps its default.
+    /// The settings bundle_max_entries (1 to 2^20), bundle_max_entry_bytes and
+    /// bundle_max_total_bytes (1 to 2^40); a value that is missing, not a whole number or out of
+    /// its range keeps its default (with a log line).
     static ArchiveLimits fromConfig(const Config& config);
 };
 

@@ -79,7 +79,8 @@ TEST(BundleTool, BuildRefusesSourcesTheGameWouldRefuse) {
     };
     const Case cases[] = {
         {"no manifest", [](const fs::path& d) { fs::remove(d / "manifest.json"); }, 2, "cannot read"},
-        {"manifest not JSON", [](const fs::path& d) { put(d / "manifest.json", "{nope"); }, 1, "not JSON"},
+        {"manifest not JSON", [](const fs::path& d) { put(d / "manifest.json", "{nope"); }, 1,
+         "src/manifest.json is not valid JSON at byte 3"},
         {"named file missing", [](const fs::path& d) { fs::remove(d / "note.txt"); }, 1,
          "names note.txt, which is not a file"},
         {"named file leaves the folder",

@@ -48,8 +48,11 @@ int BuildBundle(const fs::path& dir, const fs::path& out, const engine::ArchiveL
     std::string why;
     auto manifest = engine::BundleManifest::parse(manifestText, &why);
     if (!manifest) {
-        errors << tag << (dir / engine::BundleManifest::kFileName).string() << ": "
-               << why.substr(why.find(' ') + 1) << "\n";
+        // The reason starts with "manifest.json": the file's whole path goes in its place.
+        const size_t named = std::string_view(engine::BundleManifest::kFileName).size();
+        errors << tag << (dir / engine::BundleManifest::kFileName).string()
+               << (why.rfind(engine::BundleManifest::kFileName, 0) == 0 ? why.substr(named) : ": " + why)
+               << "\n";
         return 1;
     }
     std::vector<std::string> paths;

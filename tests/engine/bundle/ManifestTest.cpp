@@ -38,7 +38,8 @@ TEST(BundleManifest, RefusesWhatIsNotAManifest) {
         const char* reason;
     };
     const Case cases[] = {
-        {"", "not JSON"},
+        {"", "manifest.json is not valid JSON at byte 1"},
+        {"[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]", "manifest.json is nested deeper than 16 levels"},
         {R"({"kind": "assets"})", "has no \"name\""},
         {R"({"name": "", "kind": "assets"})", "\"name\" must be a non-empty text"},
         {R"({"name": 7, "kind": "assets"})", "\"name\" must be a non-empty text"},
@@ -67,7 +68,7 @@ TEST(BundleManifest, RefusesWhatIsNotAManifest) {
         SCOPED_TRACE(c.json);
         std::string why;
         EXPECT_FALSE(BundleManifest::parse(c.json, &why));
-        EXPECT_EQ(why.rfind("manifest.json: ", 0), 0u) << why;
+        EXPECT_EQ(why.rfind("manifest.json", 0), 0u) << why;
         EXPECT_NE(why.find(c.reason), std::string::npos) << why;
     }
 }
