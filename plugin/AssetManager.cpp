@@ -6,9 +6,10 @@
 namespace TobrelPlugin {
 
 AssetManager::AssetManager(engine::Engine& engine, std::string uri_)
-    : uri(std::move(uri_)),
+    : uri(uri_),
       localStoragePath(engine.require<engine::Files>().persistentDataPath().string() + kFolder),
-      engine_(engine) {}
+      engine_(engine),
+      baseUri_(std::move(uri_)) {}
 
 std::string AssetManager::bundleNameProblem(std::string_view name) {
     if (name.empty()) return "the name is empty";
@@ -38,7 +39,9 @@ engine::Routine AssetManager::download(std::shared_ptr<AssetManager> self, std::
         e.log().info("assetBundle " + self->assetBundle->describe());
         co_return;
     }
-    self->uri = self->uri + name;
+    // The address is the base address followed directly by the name; built from the base kept
+    // aside, so that a second attempt after a failed download asks for the same address.
+    self->uri = self->baseUri_ + name;
     auto& files = e.require<engine::Files>();
     if (files.fileExists(bundlePath)) co_return;
 

@@ -12,8 +12,10 @@
 // Beyond the plain download: a bundle name that is not a plain file name is refused; a download
 // that finishes with an error is not stored; a bundle file that the engine refuses to open (not a
 // ZIP, a bad manifest, an entry path that is absolute or escapes, an entry inflating past the
-// limits) is logged and removed, so that the next request downloads it again. A running download
-// keeps its manager alive. Main thread only.
+// limits) is logged and removed, so that the next request downloads it again (from the same
+// address: the base address given to the constructor followed by the name, not the address of the
+// previous attempt followed by the name once more). A running download keeps its manager alive.
+// Main thread only.
 
 #include <functional>
 #include <memory>
@@ -81,6 +83,7 @@ class AssetManager : public std::enable_shared_from_this<AssetManager> {
     bool loadFromFile(const std::string& name, const std::string& path);
 
     engine::Engine& engine_;
+    std::string baseUri_;  // the constructor's address, which downloads add the bundle name to
 };
 
 }  // namespace TobrelPlugin

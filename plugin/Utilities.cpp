@@ -49,6 +49,10 @@ engine::RoutineId Utilities::StartRoutine(engine::Routine routine) {
 
 engine::RoutineId Utilities::GetDataFromCacheOrInternetOrAssets(std::string server, std::string path,
                                                                 WebRequestAction action) {
+    if (!root()) {  // no owner for the routine: nothing can be fetched
+        if (action) action(nullptr);
+        return 0;
+    }
     return StartRoutine(
         GetDataFromCacheOrInternetOrAssetsCoroutine(std::move(server), std::move(path), std::move(action)));
 }
@@ -56,11 +60,14 @@ engine::RoutineId Utilities::GetDataFromCacheOrInternetOrAssets(std::string serv
 engine::Routine Utilities::GetDataFromCacheOrInternetOrAssetsCoroutine(std::string server, std::string path,
                                                                        WebRequestAction action) {
     PluginManager* r = root();
-    if (!r) co_return;
-    engine::Engine& e = r->engine();
     auto handOver = [&](engine::WebRequestPtr request) {
         if (action) action(std::move(request));
     };
+    if (!r) {
+        handOver(nullptr);
+        co_return;
+    }
+    engine::Engine& e = r->engine();
     if (std::string why = storagePathProblem(path); !why.empty()) {
         e.log().error("Utilities: cannot fetch '" + path + "': " + why);
         handOver(nullptr);
@@ -102,6 +109,7 @@ engine::Routine Utilities::GetDataFromCacheOrInternetOrAssetsCoroutine(std::stri
 }
 
 void Utilities::SendGetRequest(std::string url, WebRequestAction action) {
+    if (!root()) return;  // nothing was requested, so there is no request to hand over
     StartRoutine(GET(std::move(url), std::move(action)));
 }
 
@@ -133,12 +141,19 @@ bool Utilities::SaveTextInPersistantStorage(std::string_view pathInStorage, std:
 }
 
 void Utilities::CheckInternetConnection(std::function<void(bool)> action) {
+    if (!root()) {
+        if (action) action(false);
+        return;
+    }
     StartRoutine(checkInternetConnection(std::move(action)));
 }
 
 engine::Routine Utilities::checkInternetConnection(std::function<void(bool)> action) {
     PluginManager* r = root();
-    if (!r) co_return;
+    if (!r) {
+        if (action) action(false);
+        co_return;
+    }
     engine::Engine& e = r->engine();
     bool answered = false;
     for (size_t i = 0; i < std::size(kProbeKeys) && !answered; ++i) {

@@ -12,8 +12,8 @@
 // `action` is called exactly once per fetch, also when the save fails (logged). A relative path
 // that is empty, absolute or climbs out with ".." is refused (logged, `action` gets nothing).
 // The probe sites are the settings internet_probe_site_1, _2 and _3 (the studio dev server by
-// default). Every operation needs the plugin root; without one it logs nothing and does nothing,
-// and the fetch and probe hand over nothing / false. Main thread only.
+// default). Every operation needs the plugin root; without one nothing is requested or saved, and
+// the fetch and probe hand over nothing / false at once. Main thread only.
 
 #include <functional>
 #include <string>

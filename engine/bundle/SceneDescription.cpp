@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/bundle/BundleJson.h"
+#include "engine/bundle/ZipArchive.h"
 
 namespace engine {
 
@@ -103,13 +104,21 @@ class Reader {
             }
         fail(std::string("\"") + key + "\" must be one of UpperLeft ... LowerRight (like \"MiddleCenter\")");
     }
+    /// A built-in resource path: a plain relative path, so that a scene from outside names only
+    /// files inside the built-in assets.
+    void resourcePath(const char* key, std::string& out) {
+        text(key, out, true);
+        if (ok() && has(key) && !entryPathProblem(out).empty())
+            fail(std::string("\"") + key + "\" must be a plain path inside the built-in assets, not '" + out +
+                 "'");
+    }
     /// A picture: {"asset": NAME} or {"resource": PATH}, as the member `key`.
     void picture(const char* key, ScenePicture& out) {
         if (!ok() || !has(key)) return;
         Reader r(at(key), place(key), why_);
         if (!r.only({"asset", "resource"})) return;
         r.text("asset", out.asset, true);
-        r.text("resource", out.resource, true);
+        r.resourcePath("resource", out.resource);
         if (r.ok() && out.asset.empty() == out.resource.empty())
             r.fail("names either an \"asset\" of the bundle or a built-in \"resource\"");
     }
@@ -268,7 +277,7 @@ struct Builder {
             Reader c(r.at("label"), r.place("label"), why);
             if (c.only({"text", "font", "fontSize", "color", "alignment", "style", "wrap"})) {
                 c.text("text", s.text);
-                c.text("font", s.font, true);
+                c.resourcePath("font", s.font);
                 c.integer("fontSize", s.fontSize, 1, 1000);
                 c.color("color", s.color);
                 c.anchor("alignment", s.alignment);

@@ -32,6 +32,8 @@ std::string openProblem(int code) {
             return "the archive is damaged or cut short";
         case ZIP_ER_NOENT:
             return "no such file";
+        case ZIP_ER_EXISTS:  // found by libzip's own consistency check when it opens
+            return "an entry name appears twice in the archive";
         case ZIP_ER_OPEN:
         case ZIP_ER_READ:
             return "cannot read it (" + libzipError(code) + ")";

@@ -195,11 +195,12 @@ TEST_F(ManagerFixture, ABadDownloadIsNeverKept) {
           Case{"missing.bundle", "the download of 'missing.bundle' failed"}}) {
         SCOPED_TRACE(c.name);
         hits = 0;
+        auto m = manager();
         for (int attempt = 0; attempt < 2; ++attempt) {
-            auto m = manager();
             run(m->DownloadOrLoadAssetBundle(c.name));
             EXPECT_FALSE(m->assetBundle);
             EXPECT_FALSE(fs::exists(folder() / c.name));
+            EXPECT_EQ(m->uri, server.url("/bundles/") + c.name) << "the same address on every attempt";
         }
         EXPECT_EQ(hits, 2) << "each request downloads again";
         EXPECT_TRUE(t->log().contains(c.says));

@@ -191,3 +191,29 @@ TEST_F(UtilitiesFixture, TheProbeStopsAtTheFirstSiteThatAnswers) {
         EXPECT_EQ(hits, c.requests);
     }
 }
+
+// Without the plugin root there is no owner for a routine: nothing is requested or saved, and the
+// fetch and the probe still answer once, at once.
+TEST(UtilitiesWithoutRoot, AnswerOnceWithNothing) {
+    testing_support::TestEngine t;
+    ASSERT_FALSE(PluginManager::Instance());
+    int fetched = 0, probed = 0;
+    engine::WebRequestPtr got =
+        std::make_shared<engine::WebRequest>("x", engine::WebRequest::Method::Get, engine::WebRequest::Kind::Data);
+    bool answer = true;
+    Utilities::GetDataFromCacheOrInternetOrAssets("http://127.0.0.1:1", "a.txt", [&](engine::WebRequestPtr r) {
+        ++fetched;
+        got = r;
+    });
+    Utilities::CheckInternetConnection([&](bool ok) {
+        ++probed;
+        answer = ok;
+    });
+    t->runFrames(3);
+    EXPECT_EQ(fetched, 1);
+    EXPECT_FALSE(got);
+    EXPECT_EQ(probed, 1);
+    EXPECT_FALSE(answer);
+    EXPECT_FALSE(Utilities::SaveTextInPersistantStorage("a.txt", "x"));
+    EXPECT_FALSE(fs::exists(t->require<engine::Files>().persistentDataPath() / "a.txt"));
+}

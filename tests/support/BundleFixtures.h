@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
@@ -26,6 +27,43 @@ inline std::string zipOf(const Entries& entries) {
     std::string out = w.finish(&error);
     EXPECT_FALSE(out.empty()) << error;
     return out;
+}
+
+/// The archive with the inflated size of the entry `name` rewritten to `claimed` in its local
+/// header and in the central directory, as a zip bomb that hides its size does.
+inline std::string withClaimedSize(std::string zip, const std::string& name, std::uint32_t claimed) {
+    auto u16 = [&](size_t at) {
+        return static_cast<size_t>(static_cast<unsigned char>(zip[at]) |
+                                   static_cast<unsigned char>(zip[at + 1]) << 8);
+    };
+    auto put32 = [&](size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) zip[at + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    int patched = 0;
+    for (size_t at = 0; at + 46 <= zip.size(); ++at) {
+        if (zip.compare(at, 4, "PK\x03\x04") == 0 && zip.compare(at + 30, name.size(), name) == 0 &&
+            u16(at + 26) == name.size()) {
+            put32(at + 22, claimed);
+            ++patched;
+        } else if (zip.compare(at, 4, "PK\x01\x02") == 0 && zip.compare(at + 46, name.size(), name) == 0 &&
+                   u16(at + 28) == name.size()) {
+            put32(at + 24, claimed);
+            ++patched;
+        }
+    }
+    EXPECT_EQ(patched, 2) << "the entry " << name << " has a local header and a directory record";
+    return zip;
+}
+
+/// The archive with every stored name `from` replaced by `to` (same length), for archives that
+/// the writer refuses to make, such as one holding a name twice.
+inline std::string withRenamed(std::string zip, const std::string& from, const std::string& to) {
+    EXPECT_EQ(from.size(), to.size());
+    int renamed = 0;
+    for (size_t at = zip.find(from); at != std::string::npos; at = zip.find(from, at + 1), ++renamed)
+        zip.replace(at, from.size(), to);
+    EXPECT_EQ(renamed, 2) << from << " in its local header and its directory record";
+    return zip;
 }
 
 /// A PNG of one colour.

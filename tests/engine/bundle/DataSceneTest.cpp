@@ -97,6 +97,12 @@ TEST(SceneDescription, RefusesMistakesWithTheirPlace) {
         {one(R"({"name": "A", "children": [{"name": "B", "label": {"txt": "x"}}]})"),
          "objects[0].children[0].label: unknown key \"txt\""},
         {R"({"name": "S", "objects": [)" + deep + "]}", "children nest deeper than 32"},
+        {one(R"({"name": "A", "image": {"picture": {"resource": "../../../etc/hosts"}}})"),
+         "objects[0].image.picture: \"resource\" must be a plain path inside the built-in assets"},
+        {one(R"({"name": "A", "sprite": {"picture": {"resource": "/etc/hosts"}}})"),
+         "\"resource\" must be a plain path inside the built-in assets, not '/etc/hosts'"},
+        {one(R"({"name": "A", "label": {"font": "Fonts/../../x.ttf"}})"),
+         "objects[0].label: \"font\" must be a plain path inside the built-in assets"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
