@@ -1,10 +1,9 @@
-// The sample scene's web buttons against a local server holding the demo bundle the build made:
+// The sample scene's web buttons against the studio dev server serving the demo bundle the build made:
 // through the real executable, the bundle button downloads the scene bundle once and opens its
 // scene (a second run opens the kept copy without a request); in the engine, the fetch button is
 // served by the server and then by the device's cache, and the probe answers from its first site.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -12,11 +11,11 @@
 #include "engine/io/Files.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
-#include "engine/web/LocalServers.h"
 #include "plugin/PluginFixture.h"
 #include "scenes/PluginSampleScene.h"
 #include "scenes/PluginSampleWeb.h"
 #include "support/ProgramRun.h"
+#include "support/StudioServerRun.h"
 #include "support/TestEngine.h"
 
 using nlohmann::json;
@@ -24,26 +23,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
+/// The studio dev server program, serving the dev-server content and, after it, the demo bundles
+/// the build made, on a port of the test's own.
 struct DevServer {
-    std::atomic<int> bundleRequests{0}, probes{0};
+    testing_support::TempDir work;
+    testing_support::StudioServerRun run{fs::path(TESSARO_SOURCE_DIR) / "assets/dev-server", work.path(),
+                                         {fs::path(TESSARO_BINARY_DIR) / "dev-server"}};
     std::string bundle;
-    web_test::HttpServer http{[this](httplib::Server& s) {
-        s.Get("/bundles/demo-scene.bundle", [this](const httplib::Request&, httplib::Response& res) {
-            ++bundleRequests;
-            res.set_content(bundle, "application/octet-stream");
-        });
-        s.Get("/versionInfo/Tessaro_Android.txt", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_content("7\n", "text/plain");
-        });
-        s.Get("/health", [this](const httplib::Request&, httplib::Response& res) {
-            ++probes;
-            res.set_content("ok", "text/plain");
-        });
-    }};
     DevServer() {
         const fs::path built = fs::path(TESSARO_BINARY_DIR) / "dev-server/bundles/demo-scene.bundle";
         EXPECT_TRUE(engine::readFile(built, bundle)) << built;
+        EXPECT_GT(run.port(), 0) << "the studio dev server did not start";
     }
+    std::string url(const std::string& path) const { return run.origin() + path; }
+    int bundleRequests() const { return run.requests("GET /bundles/demo-scene.bundle 200"); }
+    int probes() const { return run.requests("GET /health 200"); }
 };
 
 struct AppRun {
@@ -55,9 +49,9 @@ AppRun runTessaro(const testing_support::TempDir& dir, const DevServer& server, 
     const auto settingsFile = dir.path() / "settings.json";
     const auto scriptFile = dir.path() / "steps.json";
     const auto stateFile = dir.path() / "state.json";
-    const json settings = {{"storage_server_url", server.http.url("")},
+    const json settings = {{"storage_server_url", server.url("")},
                            {"network", "on"},
-                           {"internet_probe_site_1", server.http.url("/health")}};
+                           {"internet_probe_site_1", server.url("/health")}};
     std::ofstream(settingsFile) << settings.dump();
     json steps = script;
     steps.push_back({{"dump", stateFile.string()}});
@@ -92,7 +86,7 @@ TEST(SampleWebRun, TheBundleButtonDownloadsTheDemoSceneOnceAndOpensIt) {
     EXPECT_TRUE(says(first, "PluginSample: Bundle Download: downloading demo-scene.bundle"));
     EXPECT_TRUE(says(first, "PluginSample: Bundle Download: loaded 4 assets; opening BundleDemoScene"))
         << first.program.out;
-    EXPECT_EQ(server.bundleRequests, 1);
+    EXPECT_EQ(server.bundleRequests(), 1);
     std::string kept;
     ASSERT_TRUE(engine::readFile(dir.path() / "data/DownloadedAssetBundles/demo-scene.bundle", kept));
     EXPECT_EQ(kept, server.bundle);
@@ -101,7 +95,7 @@ TEST(SampleWebRun, TheBundleButtonDownloadsTheDemoSceneOnceAndOpensIt) {
     ASSERT_EQ(second.program.code, 0) << second.program.out;
     EXPECT_EQ(second.state.value("scene", ""), "BundleDemoScene");
     EXPECT_TRUE(says(second, "PluginSample: Bundle Download: opening the kept copy"));
-    EXPECT_EQ(server.bundleRequests, 1) << "the kept copy opened without a request";
+    EXPECT_EQ(server.bundleRequests(), 1) << "the kept copy opened without a request";
 }
 
 TEST(SampleWebRun, TheFetchButtonIsServedOnceThenCachedAndTheProbeAnswers) {
@@ -109,8 +103,8 @@ TEST(SampleWebRun, TheFetchButtonIsServedOnceThenCachedAndTheProbeAnswers) {
     testing_support::TestEngine t;
     auto& c = t->config();
     c.set("network", "on");
-    c.set("storage_server_url", server.http.url(""));
-    c.set("internet_probe_site_1", server.http.url("/health"));
+    c.set("storage_server_url", server.url(""));
+    c.set("internet_probe_site_1", server.url("/health"));
     tessaro::RegisterPluginSampleScene(*t);
     t->loadSceneNow("PluginSampleScene");
     auto* outcome = t->find("Canvas/Result/Outcome");
@@ -124,14 +118,14 @@ TEST(SampleWebRun, TheFetchButtonIsServedOnceThenCachedAndTheProbeAnswers) {
             plugin_test::framesUntil(*t, [&] { return label->text().find(expect) != std::string::npos; }))
             << button << " shows " << label->text();
     };
-    press("WebFetchButton", "from the server (now cached): \"7\"");
-    press("WebFetchButton", "from the device's cache: \"7\"");
+    press("WebFetchButton", "from the server (now cached): \"3\"");
+    press("WebFetchButton", "from the device's cache: \"3\"");
     press("InternetCheckButton", "handler(true)");
     // (The more-apps catalogue reads the same version file, so the server's count says nothing here;
     // the second answer's address is the cache file's.)
     std::string cached;
     ASSERT_TRUE(engine::readFile(t->require<engine::Files>().persistentDataPath() / tessaro::kSampleFetchPath,
                                  cached));
-    EXPECT_EQ(cached, "7\n");
-    EXPECT_EQ(server.probes, 1) << "the first site answered";
+    EXPECT_EQ(cached, "3");
+    EXPECT_EQ(server.probes(), 1) << "the first site answered";
 }

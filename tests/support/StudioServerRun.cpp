@@ -52,7 +52,7 @@ bool acceptsConnections(int port) {
 
 }  // namespace
 
-StudioServerRun::StudioServerRun(const fs::path& content, const fs::path& work) {
+StudioServerRun::StudioServerRun(const fs::path& content, const fs::path& work, const std::vector<fs::path>& more) {
     const int port = freePort();
     if (port == 0) return;
     const fs::path copy = work / "content";
@@ -74,12 +74,14 @@ StudioServerRun::StudioServerRun(const fs::path& content, const fs::path& work) 
     std::vector<std::string> args = {
         bin,      "--content",         copy.string(), "--inbox", (work / "inbox").string(),
         "--port", std::to_string(port)};
+    for (const auto& m : more) args.insert(args.end(), {"--content", m.string()});
+    log_ = work / "server.log";
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (posix_spawn(&pid_, bin.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     for (int i = 0; i < 500 && pid_ > 0; ++i) {
@@ -104,6 +106,21 @@ StudioServerRun::~StudioServerRun() {
 
 std::string StudioServerRun::origin() const {
     return "http://127.0.0.1:" + std::to_string(port_);
+}
+
+std::string StudioServerRun::output() const {
+    std::string text;
+    engine::readFile(log_, text);
+    return text;
+}
+
+int StudioServerRun::requests(const std::string& line) const {
+    const std::string text = "\n" + output();
+    int count = 0;
+    for (size_t at = text.find("\n" + line + "\n"); at != std::string::npos;
+         at = text.find("\n" + line + "\n", at + 1))
+        ++count;
+    return count;
 }
 
 }  // namespace testing_support
