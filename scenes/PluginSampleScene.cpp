@@ -32,7 +32,7 @@ GameObject* servicesGrid(engine::Engine& e) {
 engine::Button& serviceButton(GameObject& grid, const std::string& name, const std::string& caption,
                               std::shared_ptr<engine::Sprite> face) {
     return ui::pictureButton(grid, name, kCellW / 2, kCellH / 2, kCellW, kCellH, std::move(face), caption,
-                             34);
+                             32);
 }
 
 }  // namespace
@@ -119,8 +119,10 @@ void BuildPluginSampleScene(engine::Engine& e) {
             .addListener(ref, [press](PluginSample& p) { (p.*press)(); });
     }
 
-    // The outcome card, clear of the corner where the cross-promotion thumbnail shows.
-    constexpr float cardW = 830, cardH = 380, inner = 750;
+    // The outcome card, clear of the corner where the cross-promotion thumbnail shows, reaching up
+    // to just below the grid's last row.
+    constexpr float cardW = 830, cardH = 540, inner = 750;
+    constexpr float historyTop = cardH - 180, historyBottom = 80;
     auto& result = ui::box(canvasObject, "Result", 1060 - cardW / 2, 30 + cardH / 2, cardW, cardH);
     ui::picture(result.gameObject(), cardSprite(e)).setRaycastTarget(false);
     ui::label(ui::box(result.gameObject(), "ResultTitle", cardW / 2, cardH - 45, inner, 40).gameObject(),
@@ -130,7 +132,10 @@ void BuildPluginSampleScene(engine::Engine& e) {
                   "", 38, ui::kInk, true, TextAnchor::MiddleLeft)
             .refAs<engine::Label>();
     sample.history =
-        ui::label(ui::box(result.gameObject(), "History", cardW / 2, 125, inner, 150).gameObject(), "", 28,
+        ui::label(ui::box(result.gameObject(), "History", cardW / 2, (historyTop + historyBottom) / 2, inner,
+                          historyTop - historyBottom)
+                      .gameObject(),
+                  "", 28,
                   ui::kBodyText, false, TextAnchor::UpperLeft, false)
             .refAs<engine::Label>();
     auto& bar = ui::box(result.gameObject(), "ProgressBar", cardW / 2, 40, inner, 28);
