@@ -19,6 +19,7 @@ engine::ArchiveLimits fuzzLimits() {
     l.maxEntries = 64;
     l.maxEntryBytes = 1 << 20;
     l.maxTotalBytes = 4 << 20;
+    l.maxImage = {256, 256};
     return l;
 }
 

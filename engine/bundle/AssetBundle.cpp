@@ -27,15 +27,16 @@ AssetBundle::~AssetBundle() = default;
 
 std::shared_ptr<AssetBundle> AssetBundle::openFile(const std::filesystem::path& file,
                                                    const ArchiveLimits& limits, std::string* error) {
-    return open(ZipArchive::openFile(file, limits, error), error);
+    return open(ZipArchive::openFile(file, limits, error), limits, error);
 }
 
 std::shared_ptr<AssetBundle> AssetBundle::openBytes(std::string bytes, const ArchiveLimits& limits,
                                                     std::string* error) {
-    return open(ZipArchive::openBytes(std::move(bytes), limits, error), error);
+    return open(ZipArchive::openBytes(std::move(bytes), limits, error), limits, error);
 }
 
-std::shared_ptr<AssetBundle> AssetBundle::open(std::unique_ptr<ZipArchive> zip, std::string* error) {
+std::shared_ptr<AssetBundle> AssetBundle::open(std::unique_ptr<ZipArchive> zip, const ArchiveLimits& limits,
+                                               std::string* error) {
     if (!zip) return nullptr;  // the archive said why
     auto fail = [&](std::string why) -> std::shared_ptr<AssetBundle> {
         if (error) *error = std::move(why);
@@ -59,8 +60,9 @@ std::shared_ptr<AssetBundle> AssetBundle::open(std::unique_ptr<ZipArchive> zip, 
         if (a.type == BundleAssetType::Texture) {
             const std::string& b = *asset.bytes;
             asset.texture = Texture::fromBytes(
-                std::span(reinterpret_cast<const std::uint8_t*>(b.data()), b.size()), &why, a.name);
-            if (!asset.texture) return fail(label + " is not a picture this engine can read (" + why + ")");
+                std::span(reinterpret_cast<const std::uint8_t*>(b.data()), b.size()), &why, a.name,
+                limits.maxImage);
+            if (!asset.texture) return fail(label + " is refused as a picture: " + why);
         } else if (a.type == BundleAssetType::Audio) {
             if (std::string problem = AudioClip::checkBytes(*asset.bytes); !problem.empty())
                 return fail(label + ": " + problem);

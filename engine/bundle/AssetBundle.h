@@ -77,7 +77,8 @@ class AssetBundle {
   private:
     struct Contents;
     AssetBundle() = default;
-    static std::shared_ptr<AssetBundle> open(std::unique_ptr<ZipArchive> archive, std::string* error);
+    static std::shared_ptr<AssetBundle> open(std::unique_ptr<ZipArchive> archive, const ArchiveLimits& limits,
+                                             std::string* error);
 
     BundleManifest manifest_;
     std::shared_ptr<Contents> contents_;

@@ -20,6 +20,7 @@ ArchiveLimits smallLimits() {
     l.maxEntries = 8;
     l.maxEntryBytes = 1 << 20;
     l.maxTotalBytes = 3 << 19;  // 1.5 MiB
+    l.maxImage = {64, 32};
     return l;
 }
 
@@ -100,7 +101,11 @@ TEST(AssetBundle, HostileAndBrokenArchivesAreRefusedWithTheReason) {
         {"texture that is no picture",
          withManifest(json::array({{{"name", "T"}, {"type", "texture"}, {"path", "t.png"}}}),
                       {{"t.png", "nope"}}),
-         "the asset \"T\" (t.png) is not a picture"},
+         "the asset \"T\" (t.png) is refused as a picture: "},
+        {"picture larger than the limit",
+         withManifest(json::array({{{"name", "T"}, {"type", "texture"}, {"path", "t.png"}}}),
+                      {{"t.png", pngOf(65, 8, Color::red())}}),
+         "the asset \"T\" (t.png) is refused as a picture: the picture is 65x8 pixels, larger than the limit of 64x32"},
         {"sound that is no sound",
          withManifest(json::array({{{"name", "S"}, {"type", "audio"}, {"path", "s.mp3"}}}),
                       {{"s.mp3", "ID3..."}}),
@@ -186,8 +191,12 @@ TEST(AssetBundle, LimitsComeFromTheSettings) {
     c.set("bundle_max_entries", 3);
     c.set("bundle_max_entry_bytes", 1000);
     c.set("bundle_max_total_bytes", -5);  // refused: the default stays
+    c.set("web_max_image_width", 100);
+    c.set("web_max_image_height", 70000);  // refused
     ArchiveLimits l = ArchiveLimits::fromConfig(c);
     EXPECT_EQ(l.maxEntries, 3u);
     EXPECT_EQ(l.maxEntryBytes, 1000u);
     EXPECT_EQ(l.maxTotalBytes, ArchiveLimits{}.maxTotalBytes);
+    EXPECT_EQ(l.maxImage.maxWidth, 100u);
+    EXPECT_EQ(l.maxImage.maxHeight, ArchiveLimits{}.maxImage.maxHeight);
 }
