@@ -131,13 +131,11 @@ void BuildPluginSampleScene(engine::Engine& e) {
         ui::label(ui::box(result.gameObject(), "Outcome", cardW / 2, cardH - 120, inner, 100).gameObject(),
                   "", 38, ui::kInk, true, TextAnchor::MiddleLeft)
             .refAs<engine::Label>();
-    sample.history =
-        ui::label(ui::box(result.gameObject(), "History", cardW / 2, (historyTop + historyBottom) / 2, inner,
-                          historyTop - historyBottom)
-                      .gameObject(),
-                  "", 28,
-                  ui::kBodyText, false, TextAnchor::UpperLeft, false)
-            .refAs<engine::Label>();
+    sample.history = ui::label(ui::box(result.gameObject(), "History", cardW / 2,
+                                       (historyTop + historyBottom) / 2, inner, historyTop - historyBottom)
+                                   .gameObject(),
+                               "", 28, ui::kBodyText, false, TextAnchor::UpperLeft, false)
+                         .refAs<engine::Label>();
     auto& bar = ui::box(result.gameObject(), "ProgressBar", cardW / 2, 40, inner, 28);
     auto& track = bar.gameObject().addComponent<engine::Image>();
     track.setSprite(e.require<engine::SpriteAssets>().roundedRect(14));

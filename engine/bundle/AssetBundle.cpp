@@ -59,9 +59,9 @@ std::shared_ptr<AssetBundle> AssetBundle::open(std::unique_ptr<ZipArchive> zip, 
         Contents::Asset asset{a, std::make_shared<const std::string>(std::move(*bytes)), nullptr, nullptr};
         if (a.type == BundleAssetType::Texture) {
             const std::string& b = *asset.bytes;
-            asset.texture = Texture::fromBytes(
-                std::span(reinterpret_cast<const std::uint8_t*>(b.data()), b.size()), &why, a.name,
-                limits.maxImage);
+            asset.texture =
+                Texture::fromBytes(std::span(reinterpret_cast<const std::uint8_t*>(b.data()), b.size()), &why,
+                                   a.name, limits.maxImage);
             if (!asset.texture) return fail(label + " is refused as a picture: " + why);
         } else if (a.type == BundleAssetType::Audio) {
             if (std::string problem = AudioClip::checkBytes(*asset.bytes); !problem.empty())

@@ -27,7 +27,8 @@ namespace {
 /// the build made, on a port of the test's own.
 struct DevServer {
     testing_support::TempDir work;
-    testing_support::StudioServerRun run{fs::path(TESSARO_SOURCE_DIR) / "assets/dev-server", work.path(),
+    testing_support::StudioServerRun run{fs::path(TESSARO_SOURCE_DIR) / "assets/dev-server",
+                                         work.path(),
                                          {fs::path(TESSARO_BINARY_DIR) / "dev-server"}};
     std::string bundle;
     DevServer() {

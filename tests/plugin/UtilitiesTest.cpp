@@ -198,13 +198,14 @@ TEST(UtilitiesWithoutRoot, AnswerOnceWithNothing) {
     testing_support::TestEngine t;
     ASSERT_FALSE(PluginManager::Instance());
     int fetched = 0, probed = 0;
-    engine::WebRequestPtr got =
-        std::make_shared<engine::WebRequest>("x", engine::WebRequest::Method::Get, engine::WebRequest::Kind::Data);
+    engine::WebRequestPtr got = std::make_shared<engine::WebRequest>("x", engine::WebRequest::Method::Get,
+                                                                     engine::WebRequest::Kind::Data);
     bool answer = true;
-    Utilities::GetDataFromCacheOrInternetOrAssets("http://127.0.0.1:1", "a.txt", [&](engine::WebRequestPtr r) {
-        ++fetched;
-        got = r;
-    });
+    Utilities::GetDataFromCacheOrInternetOrAssets("http://127.0.0.1:1", "a.txt",
+                                                  [&](engine::WebRequestPtr r) {
+                                                      ++fetched;
+                                                      got = r;
+                                                  });
     Utilities::CheckInternetConnection([&](bool ok) {
         ++probed;
         answer = ok;

@@ -37,7 +37,8 @@ inline std::string withClaimedSize(std::string zip, const std::string& name, std
                                    static_cast<unsigned char>(zip[at + 1]) << 8);
     };
     auto put32 = [&](size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) zip[at + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xff);
+        for (int i = 0; i < 4; ++i)
+            zip[at + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xff);
     };
     int patched = 0;
     for (size_t at = 0; at + 46 <= zip.size(); ++at) {

@@ -52,7 +52,8 @@ bool acceptsConnections(int port) {
 
 }  // namespace
 
-StudioServerRun::StudioServerRun(const fs::path& content, const fs::path& work, const std::vector<fs::path>& more) {
+StudioServerRun::StudioServerRun(const fs::path& content, const fs::path& work,
+                                 const std::vector<fs::path>& more) {
     const int port = freePort();
     if (port == 0) return;
     const fs::path copy = work / "content";
@@ -81,7 +82,8 @@ StudioServerRun::StudioServerRun(const fs::path& content, const fs::path& work, 
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     if (posix_spawn(&pid_, bin.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     for (int i = 0; i < 500 && pid_ > 0; ++i) {

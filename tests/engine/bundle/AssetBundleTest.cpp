@@ -2,10 +2,10 @@
 // with its reason before anything in it is used.
 #include <gtest/gtest.h>
 
-#include "support/BundleFixtures.h"
 #include "engine/bundle/AssetBundle.h"
 #include "engine/core/AtomicFile.h"
 #include "engine/core/Config.h"
+#include "support/BundleFixtures.h"
 #include "support/TestEngine.h"
 
 using namespace engine;
@@ -57,7 +57,8 @@ TEST(AssetBundle, HostileAndBrokenArchivesAreRefusedWithTheReason) {
          withClaimedSize(withManifest(bytesAsset("zeros.bin"), {{"zeros.bin", zeros}}), "zeros.bin", 100),
          "the entry 'zeros.bin' inflates past 1048576 bytes"},
         {"entry a little larger than its header claims",
-         withClaimedSize(withManifest(bytesAsset("a.bin"), {{"a.bin", std::string(5000, 'a')}}), "a.bin", 4000),
+         withClaimedSize(withManifest(bytesAsset("a.bin"), {{"a.bin", std::string(5000, 'a')}}), "a.bin",
+                         4000),
          "the entry 'a.bin' is damaged (its size does not match its header)"},
         {"bomb spread over entries",
          withManifest(json::array({{{"name", "A"}, {"type", "bytes"}, {"path", "a"}},
@@ -84,7 +85,8 @@ TEST(AssetBundle, HostileAndBrokenArchivesAreRefusedWithTheReason) {
          "'/etc/passwd' is an absolute path"},
         {"control character in an entry name", withManifest(json::array(), {{"a\nb.txt", "x"}}),
          "holds a control character"},
-        {"entry twice", withRenamed(withManifest(json::array(), {{"a.txt", "x"}, {"b.txt", "y"}}), "b.txt", "a.txt"),
+        {"entry twice",
+         withRenamed(withManifest(json::array(), {{"a.txt", "x"}, {"b.txt", "y"}}), "b.txt", "a.txt"),
          "an entry name appears twice"},
         {"backslash entry", withManifest(json::array(), {{"..\\evil.txt", "x"}}), "uses '\\'"},
         {"drive letter entry", withManifest(json::array(), {{"C:evil.txt", "x"}}), "drive letter"},
@@ -93,9 +95,11 @@ TEST(AssetBundle, HostileAndBrokenArchivesAreRefusedWithTheReason) {
          "the asset \"A\" (missing.bin) is not in the archive"},
         {"manifest names a missing scene", withManifest(json::array(), {}, "scenes", json::array({"s.json"})),
          "the scene \"s.json\" is not in the archive"},
-        {"manifest not JSON", zipOf({{"manifest.json", "{\"name\": \"x\", "}}), "manifest.json is not valid JSON at byte 15"},
+        {"manifest not JSON", zipOf({{"manifest.json", "{\"name\": \"x\", "}}),
+         "manifest.json is not valid JSON at byte 15"},
         {"manifest nested too deep",
-         zipOf({{"manifest.json", std::string(200, '[') + std::string(200, ']')}}), "manifest.json is nested deeper than 16 levels"},
+         zipOf({{"manifest.json", std::string(200, '[') + std::string(200, ']')}}),
+         "manifest.json is nested deeper than 16 levels"},
         {"manifest is an array", zipOf({{"manifest.json", "[]"}}), "must be a JSON object"},
         {"no manifest", zipOf({{"readme.txt", "hi"}}), "holds no manifest.json"},
         {"texture that is no picture",
@@ -105,7 +109,8 @@ TEST(AssetBundle, HostileAndBrokenArchivesAreRefusedWithTheReason) {
         {"picture larger than the limit",
          withManifest(json::array({{{"name", "T"}, {"type", "texture"}, {"path", "t.png"}}}),
                       {{"t.png", pngOf(65, 8, Color::red())}}),
-         "the asset \"T\" (t.png) is refused as a picture: the picture is 65x8 pixels, larger than the limit of 64x32"},
+         "the asset \"T\" (t.png) is refused as a picture: the picture is 65x8 pixels, larger than the limit "
+         "of 64x32"},
         {"sound that is no sound",
          withManifest(json::array({{{"name", "S"}, {"type", "audio"}, {"path", "s.mp3"}}}),
                       {{"s.mp3", "ID3..."}}),

@@ -2,7 +2,6 @@
 // registered, built into real objects, drawn, and its buttons working.
 #include <gtest/gtest.h>
 
-#include "support/BundleFixtures.h"
 #include "engine/bundle/AssetBundle.h"
 #include "engine/bundle/SceneDescription.h"
 #include "engine/input/Input.h"
@@ -13,6 +12,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "support/BundleFixtures.h"
 #include "support/TestEngine.h"
 
 using namespace engine;

@@ -568,7 +568,9 @@ TEST(StudioServer, ServesFurtherContentFoldersAfterTheFirst) {
     ASSERT_TRUE(writeFileAtomically(content / "both.txt", "from the first"));
     ASSERT_TRUE(writeFileAtomically(built / "both.txt", "from the second"));
     ASSERT_TRUE(writeFileAtomically(built / "bundles" / "demo.bundle", "PK"));
-    StudioServerProcess server(content, dir.path() / "inbox", {"--content", built.string(), "--content", (dir.path() / "not-built").string()});
+    StudioServerProcess server(
+        content, dir.path() / "inbox",
+        {"--content", built.string(), "--content", (dir.path() / "not-built").string()});
     ASSERT_GT(server.port, 0) << "first line: " << server.firstLine;
     {
         testing_support::TestEngine t;
