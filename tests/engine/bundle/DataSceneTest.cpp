@@ -67,8 +67,11 @@ TEST(SceneDescription, RefusesMistakesWithTheirPlace) {
         const char* reason;
     };
     auto one = [](const std::string& object) { return R"({"name": "S", "objects": [)" + object + "]}"; };
+    // 34 generations: within the JSON reader's depth, past the description's own limit of 32.
     std::string deep = R"({"name": "d"})";
-    for (int i = 0; i < 40; ++i) deep = R"({"name": "d", "children": [)" + deep + "]}";
+    for (int i = 0; i < 33; ++i) deep = R"({"name": "d", "children": [)" + deep + "]}";
+    std::string deeper = deep;  // 200 generations: refused by the JSON reader before anything is built
+    for (int i = 33; i < 199; ++i) deeper = R"({"name": "d", "children": [)" + deeper + "]}";
     const std::vector<Case> cases = {
         {"[]", "must be an object"},
         {R"({"objects": []})", "needs a \"name\""},
@@ -97,6 +100,7 @@ TEST(SceneDescription, RefusesMistakesWithTheirPlace) {
         {one(R"({"name": "A", "children": [{"name": "B", "label": {"txt": "x"}}]})"),
          "objects[0].children[0].label: unknown key \"txt\""},
         {R"({"name": "S", "objects": [)" + deep + "]}", "children nest deeper than 32"},
+        {R"({"name": "S", "objects": [)" + deeper + "]}", "the description is nested deeper than 72 levels"},
         {one(R"({"name": "A", "image": {"picture": {"resource": "../../../etc/hosts"}}})"),
          "objects[0].image.picture: \"resource\" must be a plain path inside the built-in assets"},
         {one(R"({"name": "A", "sprite": {"picture": {"resource": "/etc/hosts"}}})"),
