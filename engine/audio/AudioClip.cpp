@@ -52,6 +52,35 @@ bool probeWav(const std::filesystem::path& file, SoundFacts& out, std::string& e
     return true;
 }
 
+/// Reads the format and length of the best sound stream of an opened container.
+bool streamFacts(AVFormatContext& ctx, SoundFacts& out, std::string& error) {
+    if (avformat_find_stream_info(&ctx, nullptr) < 0) {
+        error = "cannot read its stream information";
+        return false;
+    }
+    int index = av_find_best_stream(&ctx, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (index < 0) {
+        error = "it holds no sound";
+        return false;
+    }
+    const AVStream* st = ctx.streams[index];
+    out.channels = st->codecpar->ch_layout.nb_channels;
+    out.frequency = st->codecpar->sample_rate;
+    if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
+        out.length = static_cast<double>(st->duration) * av_q2d(st->time_base);
+    else if (ctx.duration != AV_NOPTS_VALUE)
+        out.length = static_cast<double>(ctx.duration) / AV_TIME_BASE;
+    else {
+        error = "its length is unknown";
+        return false;
+    }
+    if (out.channels < 1 || out.frequency < 1) {
+        error = "it has no usable format";
+        return false;
+    }
+    return true;
+}
+
 /// Reads the format and length of another sound file (OGG and the like) from its container.
 bool probeContainer(const std::filesystem::path& file, SoundFacts& out, std::string& error) {
     AVFormatContext* raw = nullptr;
@@ -61,27 +90,7 @@ bool probeContainer(const std::filesystem::path& file, SoundFacts& out, std::str
     }
     std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> ctx(
         raw, [](AVFormatContext* c) { avformat_close_input(&c); });
-    if (avformat_find_stream_info(ctx.get(), nullptr) < 0) {
-        error = "cannot read its stream information";
-        return false;
-    }
-    int index = av_find_best_stream(ctx.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    if (index < 0) {
-        error = "it holds no sound";
-        return false;
-    }
-    const AVStream* st = ctx->streams[index];
-    out.channels = st->codecpar->ch_layout.nb_channels;
-    out.frequency = st->codecpar->sample_rate;
-    if (st->duration != AV_NOPTS_VALUE)
-        out.length = static_cast<double>(st->duration) * av_q2d(st->time_base);
-    else if (ctx->duration != AV_NOPTS_VALUE)
-        out.length = static_cast<double>(ctx->duration) / AV_TIME_BASE;
-    else {
-        error = "its length is unknown";
-        return false;
-    }
-    return true;
+    return streamFacts(*ctx, out, error);
 }
 
 enum class Encoding { Unknown, Wav, Ogg };
@@ -191,31 +200,7 @@ bool probeOggBytes(std::string_view bytes, SoundFacts& out, std::string& error) 
     }
     std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> ctx(
         raw, [](AVFormatContext* c) { avformat_close_input(&c); });
-    if (avformat_find_stream_info(ctx.get(), nullptr) < 0) {
-        error = "cannot read the OGG sound's stream information";
-        return false;
-    }
-    int index = av_find_best_stream(ctx.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    if (index < 0) {
-        error = "the OGG file holds no sound";
-        return false;
-    }
-    const AVStream* st = ctx->streams[index];
-    out.channels = st->codecpar->ch_layout.nb_channels;
-    out.frequency = st->codecpar->sample_rate;
-    if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
-        out.length = static_cast<double>(st->duration) * av_q2d(st->time_base);
-    else if (ctx->duration != AV_NOPTS_VALUE)
-        out.length = static_cast<double>(ctx->duration) / AV_TIME_BASE;
-    else {
-        error = "the OGG sound's length is unknown";
-        return false;
-    }
-    if (out.channels < 1 || out.frequency < 1) {
-        error = "the OGG sound has no usable format";
-        return false;
-    }
-    return true;
+    return streamFacts(*ctx, out, error);
 }
 
 bool probeBytes(std::string_view bytes, SoundFacts& facts, std::string& error) {
