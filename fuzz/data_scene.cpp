@@ -12,6 +12,7 @@
 #include "engine/bundle/SceneDescription.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Texture.h"
+#include "support/FuzzSupport.h"
 
 namespace {
 
@@ -25,14 +26,7 @@ struct Harness {
 
     Harness() {
         data = std::filesystem::temp_directory_path() / "tessaro-fuzz-data-scene";
-        std::filesystem::create_directories(data);
-        engine::EngineOptions o;
-        o.headless = true;
-        o.dataDir = data;
-        o.assetsDir = std::filesystem::path(TESSARO_SOURCE_DIR) / "assets";
-        o.logToStderr = false;
-        o.logToFile = false;
-        engine = std::make_unique<engine::Engine>(o);
+        engine = fuzzing::quietEngine(data);
         engine->scenes().add("FuzzScene", -1, [this](engine::Engine& e) {
             // Every bundle asset name finds the same small picture, so that pictures are drawn.
             engine::buildDataScene(e, *current, [this](std::string_view) { return picture; });

@@ -15,6 +15,7 @@
 #include "sdk/android/WebKitThread.h"
 #include "sdk/android/WebKitWebView.h"
 #include "sdk/android/WebViewHost.h"
+#include "support/RedirectDecider.h"
 #include "support/TestEngine.h"
 
 using namespace sdk::android;
@@ -46,25 +47,7 @@ struct Site {
     std::string page(const std::string& name) const { return server.url("/" + name); }
 };
 
-/// A redirect decision that records each address and the thread it ran on.
-struct Decider {
-    std::mutex m;
-    std::vector<std::string> asked;
-    std::vector<std::thread::id> threads;
-    std::function<std::string(const std::string&)> answer = [](const std::string& u) { return u; };
-    RedirectDecision decision() {
-        return [this](const std::string& url) {
-            std::lock_guard lock(m);
-            asked.push_back(url);
-            threads.push_back(std::this_thread::get_id());
-            return answer(url);
-        };
-    }
-    std::size_t count() {
-        std::lock_guard lock(m);
-        return asked.size();
-    }
-};
+using Decider = testing_support::RedirectDecider;
 
 class WebKitWebViewTest : public testing::Test {
   protected:

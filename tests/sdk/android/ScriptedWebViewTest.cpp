@@ -16,6 +16,7 @@
 #include "sdk/android/ScriptedWebView.h"
 #include "sdk/android/WebViewAutomation.h"
 #include "sdk/android/WebViewHost.h"
+#include "support/RedirectDecider.h"
 #include "support/TestEngine.h"
 
 using namespace sdk::android;
@@ -39,21 +40,7 @@ struct Site {
     std::string page(const std::string& name) const { return server.url("/pages/" + name); }
 };
 
-/// A redirect decision that records each address and the thread it ran on.
-struct Decider {
-    std::mutex m;
-    std::vector<std::string> asked;
-    std::vector<std::thread::id> threads;
-    std::function<std::string(const std::string&)> answer = [](const std::string& u) { return u; };
-    RedirectDecision decision() {
-        return [this](const std::string& url) {
-            std::lock_guard lock(m);
-            asked.push_back(url);
-            threads.push_back(std::this_thread::get_id());
-            return answer(url);
-        };
-    }
-};
+using Decider = testing_support::RedirectDecider;
 
 struct WebKit {
     testing_support::TestEngine te;
