@@ -8,7 +8,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "BatchReader.h"
 #include "engine/core/AtomicFile.h"
+#include "engine/core/RandomId.h"
 
 namespace studio {
 
@@ -17,14 +19,29 @@ using nlohmann::ordered_json;
 
 namespace {
 
-std::string utcNow() {
+std::string utcNow(bool milliseconds = false) {
     const auto now = std::chrono::system_clock::now();
     const std::time_t t = std::chrono::system_clock::to_time_t(now);
     std::tm tm{};
     gmtime_r(&t, &tm);
     char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
-    return buf;
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
+    std::string out = buf;
+    if (milliseconds) {
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+        std::snprintf(buf, sizeof buf, ".%03d", static_cast<int>(ms));
+        out += buf;
+    }
+    return out + "Z";
+}
+
+/// An analytics key as the SDK accepts one: 20 upper-case letters and digits.
+bool isApiKey(const std::string& key) {
+    if (key.size() != 20) return false;
+    for (const char c : key)
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    return true;
 }
 
 /// A batch is one JSON document, or JSON lines (one document per non-empty line).
@@ -148,11 +165,19 @@ StudioServer::StudioServer(StudioServerOptions options)
     server_.Post(kAnalyticsPath, [this](const httplib::Request& req, httplib::Response& res,
                                         const httplib::ContentReader& reader) {
         std::string body;
-        if (readBody(req, res, reader, body)) storeBatch(body, res);
+        if (!readBody(req, res, reader, body)) return;
+        if (options_.store)
+            storeBatchInDatabase(req, body, res);
+        else
+            storeBatch(body, res);
     });
     server_.Get("/health", [](const httplib::Request&, httplib::Response& res) {
         res.set_content("ok\n", "text/plain");
     });
+    if (options_.store) {
+        console_ = std::make_unique<Console>(*options_.store, options_.consoleToken, options_.solutions);
+        console_->attach(server_);
+    }
     server_.Get(".*",
                 [this](const httplib::Request& req, httplib::Response& res) { serveContent(req, res); });
 
@@ -272,6 +297,11 @@ void StudioServer::storeFeedback(const std::string& body, httplib::Response& res
         else
             f.push_back(it->second);
     }
+    if (options_.store) {
+        storeFeedbackInDatabase(message->second, doc["mail"].get<std::string>(),
+                                fields.dump(-1, ' ', false, ordered_json::error_handler_t::replace), res);
+        return;
+    }
     if (!fields.empty()) doc["fields"] = std::move(fields);
 
     // Text that is not UTF-8 cannot go into JSON as it is: it is kept readable with replacement
@@ -298,6 +328,47 @@ void StudioServer::storeBatch(const std::string& body, httplib::Response& res) {
         res.set_content("{\"stored\":\"" + name + "\"}\n", "application/json");
 }
 
+void StudioServer::storeFeedbackInDatabase(const std::string& message, const std::string& mail,
+                                           const std::string& fields, httplib::Response& res) {
+    // Text that is not UTF-8 is kept readable, with replacement characters.
+    auto utf8 = [](const std::string& text) {
+        return ordered_json(text).dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+    };
+    FeedbackRow row{engine::randomUuid(), utcNow(true), ordered_json::parse(utf8(message)).get<std::string>(),
+                    ordered_json::parse(utf8(mail)).get<std::string>(), fields};
+    std::string why;
+    if (!options_.store->addFeedback(row, nullptr, &why)) {
+        log("cannot store a feedback post: " + escapeForLog(why));
+        answer(res, 500, "cannot store the feedback item\n");
+        return;
+    }
+    res.set_content("OK\n", "text/plain");
+}
+
+void StudioServer::storeBatchInDatabase(const httplib::Request& req, const std::string& body,
+                                        httplib::Response& res) {
+    if (!isApiKey(req.get_header_value("X-Api-Key"))) {
+        answer(res, 401, "an analytics batch needs its API key in X-Api-Key\n");
+        return;
+    }
+    const std::string received = utcNow(true);
+    BatchReader::Batch batch = BatchReader::read(body, received.substr(0, 10));
+    if (!batch.ok) {
+        answer(res, 400, batch.error + "\n");
+        return;
+    }
+    const IngestResult stored = options_.store->addEvents(batch.events, received);
+    if (!stored.ok) {
+        log("cannot store an analytics batch: " + escapeForLog(stored.error));
+        answer(res, 503, "the batch could not be stored; send it again\n");
+        return;
+    }
+    // Acknowledged: every event of the batch is in the database now (those sent before included).
+    ordered_json reply = {
+        {"acknowledged", batch.events.size()}, {"new", stored.fresh}, {"refused", batch.refused}};
+    res.set_content(reply.dump() + "\n", "application/json");
+}
+
 int StudioServer::bind(std::string* error) {
     auto fail = [&](std::string why) {
         if (error) *error = std::move(why);
@@ -316,11 +387,13 @@ int StudioServer::bind(std::string* error) {
         else
             contentRoots_.push_back(std::move(root));
     }
-    fs::create_directories(options_.inbox / "feedback", ec);
-    fs::create_directories(options_.inbox / "analytics", ec);
-    if (!fs::is_directory(options_.inbox / "analytics", ec))
-        return fail("cannot create the inbox folder " + options_.inbox.string());
-    inboxBytes_ = measureInbox();
+    if (!options_.store) {  // with a database, nothing is written to the inbox
+        fs::create_directories(options_.inbox / "feedback", ec);
+        fs::create_directories(options_.inbox / "analytics", ec);
+        if (!fs::is_directory(options_.inbox / "analytics", ec))
+            return fail("cannot create the inbox folder " + options_.inbox.string());
+        inboxBytes_ = measureInbox();
+    }
     const int port = server_.bindLoopback(options_.port);
     if (port < 0)
         return fail(options_.port == 0

@@ -12,10 +12,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "Console.h"
+#include "EventStore.h"
 #include "GuardedHttpServer.h"
 
 namespace studio {
@@ -31,6 +34,11 @@ struct StudioServerOptions {
     std::uint64_t inboxQuotaBytes = 256ull << 20;  // all stored files together
     bool logRequests = true;                       // one line per request on stdout (no bodies)
     GuardOptions guard;
+    // When set, batches and feedback go into this database instead of inbox files, and the console
+    // is served at /console behind `consoleToken`, with the solver's figures from `solutions`.
+    std::shared_ptr<EventStore> store;
+    std::string consoleToken;
+    std::filesystem::path solutions;
 };
 
 class StudioServer {
@@ -66,6 +74,9 @@ class StudioServer {
     void serveContent(const httplib::Request& req, httplib::Response& res) const;
     void storeFeedback(const std::string& body, httplib::Response& res);
     void storeBatch(const std::string& body, httplib::Response& res);
+    void storeFeedbackInDatabase(const std::string& message, const std::string& mail,
+                                 const std::string& fields, httplib::Response& res);
+    void storeBatchInDatabase(const httplib::Request& req, const std::string& body, httplib::Response& res);
 
     /// Writes one received item atomically as inbox/<kind>/<time>-<sequence><extension>, within
     /// the quota. False with the answer set on `res` when it cannot.
@@ -75,6 +86,7 @@ class StudioServer {
     void log(const std::string& line);
 
     StudioServerOptions options_;
+    std::unique_ptr<Console> console_;
     // The content folders in search order, each with every symlink resolved.
     std::vector<std::filesystem::path> contentRoots_;
     GuardedHttpServer server_;

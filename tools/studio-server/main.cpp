@@ -1,6 +1,10 @@
-// studio-server --content DIR [--content DIR ...] [--inbox DIR] [--port N] [limits]
+// studio-server --content DIR [--content DIR ...] [--inbox DIR | --data DIR [--database URL]]
+//               [--console-token TOKEN] [--port N] [limits]
 // Serves DIR on http://127.0.0.1:N (further --content folders are searched after the first) and
-// stores feedback posts and analytics batches under the inbox.
+// stores feedback posts and analytics batches under the inbox, or, with --data or --database, in
+// a database with the studio console at /console.
+// studio-server import INBOX --data DIR [--database URL]: loads an inbox into the database.
+// studio-server simulate --url URL --players P --days D [--seed S]: simulated players.
 // Stops on SIGINT or SIGTERM.
 
 #include <pthread.h>
@@ -8,11 +12,26 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <filesystem>
 #include <iostream>
 #include <thread>
 #include <vector>
 
+#include "InboxImport.h"
+#include "Simulator.h"
 #include "StudioServer.h"
+
+namespace {
+
+/// The solver's figures: in the working folder's assets, else in the source tree's.
+std::string defaultSolutions() {
+    const std::filesystem::path here = "assets/Resources/Json/solutions.json";
+    std::error_code ec;
+    if (std::filesystem::exists(here, ec)) return here.string();
+    return std::string(TESSARO_SOURCE_DIR) + "/assets/Resources/Json/solutions.json";
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"The studio dev server: content, feedback and analytics on 127.0.0.1"};
@@ -52,6 +71,38 @@ int main(int argc, char** argv) {
     app.add_option("--queue", options.guard.queued, "connections that may wait for a worker; more get 503")
         ->check(CLI::Range(0u, 65536u))
         ->capture_default_str();
+    std::string data, database, consoleToken, solutions = defaultSolutions();
+    app.add_option("--data", data, "folder of the database (studio.sqlite) and the console token");
+    app.add_option("--database", database, "a postgresql:// address: store in PostgreSQL instead of SQLite");
+    app.add_option("--console-token", consoleToken, "the console's token (else one made on first start)");
+    app.add_option("--solutions", solutions, "the solver's solutions.json, for the console")
+        ->capture_default_str();
+
+    CLI::App* import = app.add_subcommand("import", "load an inbox folder into the database, once");
+    std::string importInbox;
+    import->add_option("INBOX", importInbox, "the inbox folder (analytics/, feedback/)")->required();
+    import->add_option("--data", data, "folder of the database (studio.sqlite)");
+    import->add_option("--database", database, "a postgresql:// address");
+
+    CLI::App* simulate = app.add_subcommand("simulate", "post the events of simulated players to a server");
+    studio::SimulatorOptions sim;
+    sim.solutions = solutions;
+    std::string simSolutions = solutions;
+    simulate->add_option("--url", sim.url, "the server, http://127.0.0.1:N")->required();
+    simulate->add_option("--players", sim.players, "players")
+        ->check(CLI::Range(1, 10000000))
+        ->capture_default_str();
+    simulate->add_option("--days", sim.days, "days")->check(CLI::Range(1, 3650))->capture_default_str();
+    simulate->add_option("--seed", sim.seed, "random seed (the same seed makes the same events)")
+        ->capture_default_str();
+    simulate->add_option("--first-day", sim.firstDay, "the first day, YYYY-MM-DD (default: ends today)");
+    simulate->add_option("--clients", sim.clients, "batches posted at once")
+        ->check(CLI::Range(1, 1024))
+        ->capture_default_str();
+    simulate->add_option("--solutions", simSolutions, "the solver's solutions.json")->capture_default_str();
+    simulate->add_option("--api-key", sim.apiKey, "the analytics key sent with each batch")
+        ->capture_default_str();
+    app.require_subcommand(0, 1);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -59,6 +110,60 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         std::cerr << "studio-server: " << e.what() << "\n";
         return 2;
+    }
+    if (*simulate) {
+        sim.solutions = simSolutions;
+        const auto result = studio::Simulator(sim).run();
+        if (!result.error.empty()) std::cerr << "studio-server simulate: " << result.error << "\n";
+        std::cout << "posted " << result.batches << " batches of " << result.generated << " events and "
+                  << result.feedback << " feedback posts\n";
+        std::cout << "acknowledged " << result.acknowledged << " events" << std::endl;
+        return result.ok ? 0 : 1;
+    }
+    if (*import) {
+        if (data.empty() && database.empty()) {
+            std::cerr << "studio-server import: give --data DIR (or --database URL)\n";
+            return 2;
+        }
+        std::string error;
+        auto store = studio::EventStore::open(database, data, &error);
+        if (!store) {
+            std::cerr << "studio-server import: " << error << "\n";
+            return 2;
+        }
+        const auto r = studio::InboxImport::run(*store, importInbox, std::cerr);
+        if (!r.ok) {
+            std::cerr << "studio-server import: " << r.error << "\n";
+            return 1;
+        }
+        std::cout << "imported " << r.files << " files: " << r.events << " events (" << r.newEvents
+                  << " new), " << r.feedback << " feedback posts (" << r.newFeedback << " new), " << r.skipped
+                  << " skipped" << std::endl;
+        return 0;
+    }
+
+    if (!data.empty() || !database.empty()) {
+        std::string error;
+        options.store = studio::EventStore::open(database, data, &error);
+        if (!options.store) {
+            std::cerr << "studio-server: " << error << "\n";
+            return 2;
+        }
+        options.solutions = solutions;
+        options.consoleToken = consoleToken;
+        if (options.consoleToken.empty()) {
+            // Made once and kept in the data folder; printed only when it is made.
+            bool made = false;
+            if (!data.empty())
+                options.consoleToken = studio::Console::loadOrMakeToken(
+                    std::filesystem::path(data) / "console-token", &made, &error);
+            if (options.consoleToken.empty()) {
+                if (!error.empty()) std::cerr << "studio-server: " << error << "\n";
+                options.consoleToken = studio::Console::makeToken();
+                made = true;
+            }
+            if (made) std::cout << "console token: " << options.consoleToken << std::endl;
+        }
     }
     options.content = content.front();
     options.moreContent.assign(content.begin() + 1, content.end());
@@ -85,8 +190,13 @@ int main(int argc, char** argv) {
         std::cerr << "studio-server: " << error << "\n";
         return 2;
     }
-    std::cout << "studio-server listening on http://127.0.0.1:" << port << " (content "
-              << options.content.string() << ", inbox " << options.inbox.string() << ")" << std::endl;
+    if (options.store)
+        std::cout << "studio-server listening on http://127.0.0.1:" << port << " (content "
+                  << options.content.string() << ", database " << options.store->backend()
+                  << ", console /console)" << std::endl;
+    else
+        std::cout << "studio-server listening on http://127.0.0.1:" << port << " (content "
+                  << options.content.string() << ", inbox " << options.inbox.string() << ")" << std::endl;
 
     std::thread waiter([&] {
         int sig = 0;
