@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "InboxImport.h"
+#include "LoadRun.h"
 #include "Simulator.h"
 #include "StudioServer.h"
 
@@ -102,6 +103,24 @@ int main(int argc, char** argv) {
     simulate->add_option("--solutions", simSolutions, "the solver's solutions.json")->capture_default_str();
     simulate->add_option("--api-key", sim.apiKey, "the analytics key sent with each batch")
         ->capture_default_str();
+    CLI::App* load = app.add_subcommand("load", "many clients posting batches at once, for a measure");
+    studio::LoadOptions loadOptions;
+    std::string acknowledgedIds;
+    load->add_option("--url", loadOptions.url, "the server, http://127.0.0.1:N")->required();
+    load->add_option("--clients", loadOptions.clients, "clients posting at once")
+        ->check(CLI::Range(1, 4096))
+        ->capture_default_str();
+    load->add_option("--seconds", loadOptions.seconds, "how long")
+        ->check(CLI::Range(0.1, 86400.0))
+        ->capture_default_str();
+    load->add_option("--acknowledged-ids", acknowledgedIds,
+                     "file the ids of acknowledged events are appended to");
+
+    CLI::App* verify = app.add_subcommand("verify", "count how many ids of a file the database holds");
+    std::string verifyIds;
+    verify->add_option("IDS", verifyIds, "a file of event ids, one a line")->required();
+    verify->add_option("--data", data, "folder of the database (studio.sqlite)");
+    verify->add_option("--database", database, "a postgresql:// address");
     app.require_subcommand(0, 1);
     try {
         app.parse(argc, argv);
@@ -119,6 +138,30 @@ int main(int argc, char** argv) {
                   << result.feedback << " feedback posts\n";
         std::cout << "acknowledged " << result.acknowledged << " events" << std::endl;
         return result.ok ? 0 : 1;
+    }
+    if (*load) {
+        loadOptions.acknowledgedIds = acknowledgedIds;
+        const auto r = studio::LoadRun::run(loadOptions);
+        std::cout << "posted " << r.batches << " batches, " << r.failedBatches << " not acknowledged; p50 "
+                  << r.p50Ms << " ms, p99 " << r.p99Ms << " ms, max " << r.maxMs << " ms\n";
+        std::cout << "acknowledged " << r.acknowledged << " events" << std::endl;
+        return 0;
+    }
+    if (*verify) {
+        std::string error;
+        auto store = studio::EventStore::open(database, data, &error);
+        if (!store) {
+            std::cerr << "studio-server verify: " << error << "\n";
+            return 2;
+        }
+        const auto [found, wanted] = studio::LoadRun::verify(*store, verifyIds, &error);
+        if (found < 0) {
+            std::cerr << "studio-server verify: " << error << "\n";
+            return 2;
+        }
+        std::cout << "stored " << found << " of " << wanted << " acknowledged events; "
+                  << store->countEvents() << " events in all" << std::endl;
+        return found == wanted ? 0 : 1;
     }
     if (*import) {
         if (data.empty() && database.empty()) {
