@@ -119,27 +119,30 @@ bool EventStore::migrate(std::string* error, int target) {
     return true;
 }
 
+bool EventStore::insertEvents(SqlConnection& c, const std::vector<EventRow>& events,
+                              const std::string& received, std::size_t& fresh, std::string* error) {
+    fresh = 0;
+    for (const EventRow& e : events) {
+        std::int64_t changed = 0;
+        if (!c.exec("INSERT INTO events (id, received, time, day, session, player, type, name, level,"
+                    " shots, stars, ad_kind, ad_outcome, record)"
+                    " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO NOTHING",
+                    {e.id, received, e.time, e.day, e.session, e.player, e.type, e.name,
+                     SqlValue::from(e.level), SqlValue::from(e.shots), SqlValue::from(e.stars),
+                     SqlValue::from(e.adKind), SqlValue::from(e.adOutcome), e.record},
+                    &changed, error))
+            return false;
+        fresh += static_cast<std::size_t>(changed);
+    }
+    return true;
+}
+
 IngestResult EventStore::addEvents(const std::vector<EventRow>& events, const std::string& received) {
     IngestResult result;
     std::size_t fresh = 0;
-    result.ok = transact(
-        [&](SqlConnection& c) {
-            fresh = 0;
-            for (const EventRow& e : events) {
-                std::int64_t changed = 0;
-                if (!c.exec("INSERT INTO events (id, received, time, day, session, player, type, name, level,"
-                            " shots, stars, ad_kind, ad_outcome, record)"
-                            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO NOTHING",
-                            {e.id, received, e.time, e.day, e.session, e.player, e.type, e.name,
-                             SqlValue::from(e.level), SqlValue::from(e.shots), SqlValue::from(e.stars),
-                             SqlValue::from(e.adKind), SqlValue::from(e.adOutcome), e.record},
-                            &changed, &result.error))
-                    return false;
-                fresh += static_cast<std::size_t>(changed);
-            }
-            return true;
-        },
-        &result.error);
+    result.ok =
+        transact([&](SqlConnection& c) { return insertEvents(c, events, received, fresh, &result.error); },
+                 &result.error);
     if (result.ok) result.fresh = fresh;
     return result;
 }

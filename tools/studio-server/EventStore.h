@@ -98,7 +98,7 @@ class EventStore {
     /// migration per transaction.
     bool migrate(std::string* error, int target = kSchemaVersion);
     /// Stores a batch in one transaction; events already stored are left as they are.
-    IngestResult addEvents(const std::vector<EventRow>& events, const std::string& received);
+    virtual IngestResult addEvents(const std::vector<EventRow>& events, const std::string& received);
     /// Stores a feedback post; `fresh` is false when one with that id is already stored.
     bool addFeedback(const FeedbackRow& row, bool* fresh, std::string* error);
     /// Runs one query in a transaction of its own.
@@ -106,6 +106,11 @@ class EventStore {
                std::string* error);
     /// Events stored (for the load figures and the tests).
     std::int64_t countEvents(std::string* error = nullptr);
+
+  protected:
+    /// The inserts of one batch on an open connection; `fresh` counts the events new to the store.
+    static bool insertEvents(SqlConnection& c, const std::vector<EventRow>& events,
+                             const std::string& received, std::size_t& fresh, std::string* error);
 };
 
 }  // namespace studio

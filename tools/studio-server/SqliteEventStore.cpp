@@ -148,4 +148,67 @@ bool SqliteEventStore::transact(const std::function<bool(SqlConnection&)>& work,
     return false;
 }
 
+IngestResult SqliteEventStore::addEvents(const std::vector<EventRow>& events, const std::string& received) {
+    Pending mine{&events, &received, {}, false};
+    std::unique_lock lock(groupMutex_);
+    waiting_.push_back(&mine);
+    while (!mine.done) {
+        if (writing_) {
+            groupWritten_.wait(lock);
+            continue;
+        }
+        // Nobody writes: this thread writes every batch waiting now, its own among them.
+        writing_ = true;
+        std::vector<Pending*> group;
+        group.swap(waiting_);
+        lock.unlock();
+        writeGroup(group);
+        lock.lock();
+        writing_ = false;
+        for (Pending* p : group) p->done = true;
+        groupWritten_.notify_all();
+    }
+    return mine.result;
+}
+
+void SqliteEventStore::writeGroup(const std::vector<Pending*>& group) {
+    std::string error;
+    const bool committed = transact(
+        [&](SqlConnection& c) {
+            for (Pending* p : group) {
+                std::string why;
+                if (!c.exec("SAVEPOINT batch", {}, nullptr, &why)) {
+                    error = why;
+                    return false;
+                }
+                std::size_t fresh = 0;
+                if (insertEvents(c, *p->events, *p->received, fresh, &why)) {
+                    p->result.fresh = fresh;
+                    p->result.ok = true;
+                    if (!c.exec("RELEASE batch", {}, nullptr, &why)) {
+                        error = why;
+                        return false;
+                    }
+                } else {
+                    p->result.error = why;
+                    std::string ignored;
+                    if (!c.exec("ROLLBACK TO batch", {}, nullptr, &ignored) ||
+                        !c.exec("RELEASE batch", {}, nullptr, &ignored)) {
+                        error = why;
+                        return false;
+                    }
+                }
+            }
+            return true;
+        },
+        &error);
+    if (committed) return;
+    // Nothing of the group was kept.
+    for (Pending* p : group) {
+        p->result.ok = false;
+        p->result.fresh = 0;
+        if (p->result.error.empty()) p->result.error = error;
+    }
+}
+
 }  // namespace studio
