@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Engine.h"
 #include "engine/core/JsonSafe.h"
 #include "engine/core/RandomId.h"
@@ -63,6 +64,17 @@ void AnalyticsService::open(std::string apiKey, LogLevel level) {
         std::make_unique<EventQueue>(engine_.dataDir() / "analytics" / "queue.jsonl",
                                      static_cast<std::size_t>(std::max<long long>(1, limit)), engine_.log());
     queue_->load();
+    // The installation's id: made once, kept beside the queue.
+    const auto idFile = engine_.dataDir() / "analytics" / "install-id";
+    std::string id;
+    if (engine::readFile(idFile, id)) id = id.substr(0, id.find_first_of("\r\n"));
+    if (!engine::isUuidText(id)) {
+        id = engine::randomUuid();
+        std::string why;
+        if (!engine::writeFileAtomically(idFile, id + "\n", &why))
+            say(LogLevel::Warn, "Analytics: cannot keep the install id: " + why);
+    }
+    install_ = id;
     // Events left by an earlier run go out soon, without waiting for new ones.
     nextUpload_ = now();
 }
@@ -137,6 +149,7 @@ void AnalyticsService::startUpload() {
     nlohmann::json body = {{"sdk", "tessaro-analytics/1"},
                            {"app", platform.packageIdentifier()},
                            {"appVersion", platform.version()},
+                           {"installId", install_},
                            {"sentAt", engine::formatIso8601Utc(engine::WallClock::now(), true)},
                            {"dropped", uploadDropped_},
                            {"events", std::move(events)}};

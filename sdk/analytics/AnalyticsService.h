@@ -10,8 +10,10 @@
 // new events gather before a batch goes), analytics_retry_seconds (5, doubling per failure up to
 // 300), analytics_queue_limit (10000 events). All waits are real time. Main thread only.
 //
-// Batch body: {"sdk": ..., "app": ..., "appVersion": ..., "sentAt": ..., "dropped": N,
-// "events": [record, ...]}, the API key in the header X-Api-Key (never in a log line).
+// Batch body: {"sdk": ..., "app": ..., "appVersion": ..., "installId": ..., "sentAt": ...,
+// "dropped": N, "events": [record, ...]}, the API key in the header X-Api-Key (never in a log
+// line). The install id is random, made on the first start and kept in analytics/install-id of the
+// data folder, so that the studio can count players apart from sessions.
 
 #include <deque>
 #include <memory>
@@ -53,6 +55,8 @@ class AnalyticsService : public engine::Module {
     bool isOpen() const { return queue_ != nullptr; }
     /// This run's session id (random, made when the module is).
     const std::string& sessionId() const { return session_; }
+    /// This installation's id (empty until open()).
+    const std::string& installId() const { return install_; }
 
     /// Queues a record (the service adds "id", "time" and "session").
     void enqueue(nlohmann::json record);
@@ -79,6 +83,7 @@ class AnalyticsService : public engine::Module {
 
     engine::Engine& engine_;
     std::string session_;
+    std::string install_;
     std::string apiKey_;
     LogLevel level_ = LogLevel::Warn;
     std::unique_ptr<EventQueue> queue_;

@@ -12,6 +12,7 @@
 
 #include "PluginFixture.h"
 #include "engine/core/AtomicFile.h"
+#include "engine/core/RandomId.h"
 #include "engine/web/LocalServers.h"
 #include "plugin/AnalyticsManager.h"
 #include "sdk/analytics/AnalyticsService.h"
@@ -194,4 +195,26 @@ TEST(AnalyticsUpload, BatchesHoldAtMostTheBatchSize) {
     EXPECT_EQ(ingest.batches[0]["events"].size(), 4u);
     EXPECT_EQ(ingest.batches[2]["events"].size(), 2u);
     EXPECT_EQ(ingest.names().size(), 10u);
+}
+
+TEST(AnalyticsUpload, EveryBatchNamesItsInstallationTheSameFromRunToRun) {
+    Ingest ingest;
+    testing_support::TempDir data, otherData;
+    // One engine at a time, as one process after another: the same data folder twice, then
+    // another installation.
+    for (const auto* dir : {&data, &data, &otherData}) {
+        const std::size_t before = ingest.batchCount();
+        engine::Engine e(testing_support::testOptions(dir->path()));
+        plugin_test::bootRoot(e, ingest.url()).analytics()->LogEvent("Level Started", {"Action", "1"});
+        ASSERT_TRUE(plugin_test::framesUntil(
+            e, [&] { return ingest.batchCount() == before + 1 && !service(e).uploading(); }));
+    }
+    std::lock_guard lock(ingest.m);
+    const std::string first = ingest.batches[0].value("installId", "");
+    EXPECT_TRUE(engine::isUuidText(first)) << first;
+    EXPECT_EQ(ingest.batches[1].value("installId", ""), first);
+    EXPECT_NE(ingest.batches[0]["events"][0]["session"], ingest.batches[1]["events"][0]["session"]);
+    const std::string another = ingest.batches[2].value("installId", "");
+    EXPECT_TRUE(engine::isUuidText(another));
+    EXPECT_NE(another, first);
 }

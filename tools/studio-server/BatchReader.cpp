@@ -58,6 +58,7 @@ BatchReader::Batch BatchReader::read(const std::string& body, const std::string&
     if (!doc.is_discarded()) {
         if (doc.is_object() && doc.contains("events") && doc["events"].is_array()) {
             player = text(doc, "player");
+            if (player.empty()) player = text(doc, "installId");  // as the game's SDK names it
             for (auto& r : doc["events"]) records.push_back(std::move(r));
         } else if (doc.is_array()) {
             for (auto& r : doc) records.push_back(std::move(r));

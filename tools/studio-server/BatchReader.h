@@ -4,7 +4,8 @@
 // (one record per line). A record needs a text "id"; one without is counted as refused, never
 // stored. The columns the console counts by come from the record: the day from its "time", the
 // level from the "Action" of a level event, shots and stars from "Shots" and "Stars" of
-// "Level Completed", an ad's kind and outcome from "kind" and "outcome" of "Ad Outcome".
+// "Level Completed", the player from the batch's "player" or "installId" (else the session), an ad's kind and
+// outcome from "kind" and "outcome" of "Ad Outcome".
 
 #include <string>
 #include <vector>

@@ -70,6 +70,9 @@ TEST(BatchReaderTest, TheColumnsComeFromTheRecord) {
     EXPECT_FALSE(e[5].level.has_value());
     EXPECT_NE(e[0].record.find("\"Shots\""), std::string::npos) << "the record is kept whole";
 
+    const auto install =
+        BatchReader::read(R"({"installId": "I", "events": [{"id": "x", "session": "S9"}]})", "2027-01-01");
+    EXPECT_EQ(install.events.at(0).player, "I") << "the game's SDK names the player by its installation";
     const auto noPlayer = BatchReader::read(R"([{"id": "x", "session": "S9"}])", "2027-01-01");
     EXPECT_EQ(noPlayer.events.at(0).player, "S9") << "without any player id the session stands for one";
 }
