@@ -1,7 +1,9 @@
 #include "plugin/moreapps/MoreAppsThumb.h"
 
+#include <algorithm>
 #include <climits>
 
+#include "engine/core/JsonSafe.h"
 #include "engine/io/CacheName.h"
 #include "engine/io/Files.h"
 #include "engine/platform/Platform.h"
@@ -79,11 +81,19 @@ engine::Routine MoreAppsThumb::StartUp() {
     auto version = web.get(versionUrl);
     co_await version;
     const std::string& fetched = version->text();
-    if (!version->error().empty() || fetched.size() > kMaxVersionLength) {
+    // A version is kept in the stored settings, which hold UTF-8 text only: a version that is not
+    // would be stored changed, differ at every launch and purge the cache each time.
+    std::string unusable;
+    if (!version->error().empty())
+        unusable = version->error();
+    else if (fetched.size() > kMaxVersionLength)
+        unusable = std::to_string(fetched.size()) + " bytes are no version";
+    else if (!engine::JsonSafe::IsValidUtf8(fetched))
+        unusable = "it is not UTF-8 text";
+    if (!unusable.empty()) {
         log.warning("Error");
         log.warning("More apps: cannot use the version file " + engine::addressForLog(versionUrl) + ": " +
-                    (version->error().empty() ? std::to_string(fetched.size()) + " bytes are no version"
-                                              : version->error()));
+                    unusable);
     } else {
         const std::string current = e.prefs().getString("version", "0.0");
         log.info("versionInfo = " + fetched + " currentVersion = " + current);
@@ -131,6 +141,37 @@ bool MoreAppsThumb::LoadXml(const std::string& file) {
         engine().log().error("More apps: the catalogue " + file + " is not XML (" + r.description() +
                              " at byte " + std::to_string(r.offset) +
                              "); no thumbnail until it changes on the server");
+        xmlDoc->reset();
+        return false;
+    }
+    // Only "LOAD" is a catalogue; any other root would give no entry without a word.
+    const std::string root = xmlDoc->document_element().name();
+    if (root != "LOAD") {
+        engine().log().error("More apps: the catalogue " + file + " has the root element \"" +
+                             engine::addressForLog(root.substr(0, 64)) +
+                             "\", not \"LOAD\"; no thumbnail until it changes on the server");
+        return false;
+    }
+    // The entries lie two or three levels down; a far deeper document is no catalogue, and is
+    // dropped before anything walks it.
+    int depth = 0, deepest = 0;
+    pugi::xml_node n = xmlDoc->document_element();
+    while (n && deepest <= kMaxCatalogueDepth) {
+        if (pugi::xml_node child = n.first_child()) {
+            n = child;
+            deepest = std::max(deepest, ++depth);
+            continue;
+        }
+        while (depth > 0 && !n.next_sibling()) {
+            n = n.parent();
+            --depth;
+        }
+        n = depth > 0 ? n.next_sibling() : pugi::xml_node();
+    }
+    if (deepest > kMaxCatalogueDepth) {
+        engine().log().error("More apps: the catalogue " + file + " nests elements more than " +
+                             std::to_string(kMaxCatalogueDepth) +
+                             " deep; no thumbnail until it changes on the server");
         xmlDoc->reset();
         return false;
     }

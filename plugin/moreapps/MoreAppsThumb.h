@@ -65,6 +65,8 @@ class MoreAppsThumb {
     /// skipped, so a huge catalogue from the server cannot make the game ask for gigabytes or
     /// overflow the priority sum.
     static constexpr int kMaxRotationSlots = 100000;
+    /// Deepest nesting of elements a catalogue may have (its entries lie three levels down).
+    static constexpr int kMaxCatalogueDepth = 32;
 
     /// Creates the cache root and starts the start-up sequence on the root.
     explicit MoreAppsThumb(PluginManager& root);
