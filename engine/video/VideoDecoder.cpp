@@ -32,6 +32,12 @@ constexpr int errorTag(char a, char b, char c, char d) {
 constexpr int kErrorEof = errorTag('E', 'O', 'F', ' ');
 constexpr int kErrorAgain = -EAGAIN;
 
+/// Decoder answers about one picture that the stream plays on after: damaged data, or a
+/// picture whose header names a size past the limit (refused with EINVAL before it is made).
+bool skippable(int rc) {
+    return rc == AVERROR_INVALIDDATA || rc == -EINVAL;
+}
+
 // The containers the player reads; anything else (a picture, a web page, text) is not a video.
 constexpr const char* kFormats = "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,ogg,avi,mpegts,flv";
 
@@ -268,6 +274,9 @@ void VideoDecoder::run() {
             return false;
         }
         input.codec->thread_count = 1;  // one worker thread per video is enough for promo clips
+        // A later picture may claim another size in its own header: the decoder refuses one past
+        // the limit before it makes room for it, so a small file cannot ask for gigabytes.
+        input.codec->max_pixels = static_cast<std::int64_t>(kMaxSide) * kMaxSide;
         rc = avcodec_open2(input.codec.get(), decoder, nullptr);
         if (rc < 0) {
             fail("cannot open its decoder: " + ffmpegError(rc));
@@ -336,8 +345,9 @@ bool VideoDecoder::decodeLoop(Input& in) {
             } else {
                 if (in.packet->stream_index == in.stream) {
                     rc = avcodec_send_packet(codec, in.packet.get());
-                    // A damaged packet is skipped; the decoder picks up at the next good one.
-                    if (rc < 0 && rc != kErrorAgain && rc != AVERROR_INVALIDDATA) {
+                    // A damaged packet, or a picture past the size limit, is skipped; the
+                    // decoder picks up at the next good one.
+                    if (rc < 0 && rc != kErrorAgain && !skippable(rc)) {
                         av_packet_unref(in.packet.get());
                         fail("cannot decode: " + ffmpegError(rc));
                         return false;
@@ -352,7 +362,7 @@ bool VideoDecoder::decodeLoop(Input& in) {
             if (rc == kErrorAgain) break;
             if (rc == kErrorEof) return true;  // drained: this loop is over
             if (rc < 0) {
-                if (rc == AVERROR_INVALIDDATA) break;
+                if (skippable(rc)) break;
                 fail("cannot decode: " + ffmpegError(rc));
                 return false;
             }
