@@ -298,26 +298,44 @@ void VideoDecoder::run() {
     };
 
     if (!open(in)) return;
+    // Starts the next loop from the beginning: by a seek where the input can seek, else (a server
+    // without byte ranges) by opening the address again. The times go on either way.
+    bool reopened = false;
+    auto reopen = [&]() -> bool {
+        const double offset = in.loopOffset, last = in.lastTime;
+        if (!open(in)) return false;
+        in.loopOffset = offset;
+        in.lastTime = last;
+        reopened = true;
+        return true;
+    };
     for (;;) {
         if (!decodeLoop(in)) return;  // failed or stopped
         if (!prepared_) {
             fail("it holds no picture that decodes");
             return;
         }
-        if (!options_.loop || in.framesThisLoop == 0) break;
+        if (!options_.loop) break;
+        deadline_ = nowNanos() + static_cast<std::int64_t>(options_.readTimeoutSeconds * 1e9);
+        if (in.framesThisLoop == 0) {
+            // The start it went back to gave nothing: once more from a fresh open, then give up.
+            if (reopened) {
+                fail("it gives no picture when played again from its start");
+                return;
+            }
+            if (!reopen()) return;
+            continue;
+        }
         // Next loop: times go on from the end of the last frame.
         in.loopOffset = in.lastTime + in.frameDuration;
         in.framesThisLoop = 0;
-        deadline_ = nowNanos() + static_cast<std::int64_t>(options_.readTimeoutSeconds * 1e9);
         const std::int64_t start = in.startPts == kNoTimestamp ? 0 : in.startPts;
+        AVIOContext* pb = in.format->pb;
+        const bool seekable = !pb || (pb->seekable & AVIO_SEEKABLE_NORMAL);
         avcodec_flush_buffers(in.codec.get());
-        if (av_seek_frame(in.format.get(), in.stream, start, AVSEEK_FLAG_BACKWARD) < 0) {
-            // Not seekable (a server without ranges): read it again from the start.
-            const double offset = in.loopOffset, last = in.lastTime;
-            if (!open(in)) return;
-            in.loopOffset = offset;
-            in.lastTime = last;
-        }
+        reopened = false;
+        if (!seekable || av_seek_frame(in.format.get(), in.stream, start, AVSEEK_FLAG_BACKWARD) < 0)
+            if (!reopen()) return;
     }
     {
         std::lock_guard lock(mutex_);
@@ -336,6 +354,16 @@ bool VideoDecoder::decodeLoop(Input& in) {
         if (!draining) {
             deadline_ = nowNanos() + static_cast<std::int64_t>(options_.readTimeoutSeconds * 1e9);
             int rc = av_read_frame(fmt, in.packet.get());
+            if (rc < 0 && fmt->pb && avio_feof(fmt->pb)) {
+                // The input itself ran out: short of the length it announced, the stream broke
+                // off (a server that closes early), which is no end to play again from.
+                const std::int64_t size = avio_size(fmt->pb), at = avio_tell(fmt->pb);
+                if (size > 0 && at >= 0 && at < size) {
+                    fail("the stream broke off after " + std::to_string(at) + " of " + std::to_string(size) +
+                         " bytes");
+                    return false;
+                }
+            }
             if (rc == kErrorEof || (rc < 0 && fmt->pb && avio_feof(fmt->pb))) {
                 draining = true;
                 avcodec_send_packet(codec, nullptr);
