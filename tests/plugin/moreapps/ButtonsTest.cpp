@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app/ScriptDriver.h"
 #include "engine/core/AtomicFile.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
@@ -24,6 +25,7 @@
 #include "plugin/moreapps/MoreAppsThumb.h"
 #include "sdk/analytics/AnalyticsService.h"
 #include "sdk/android/ScriptedWebView.h"
+#include "sdk/android/WebViewAutomation.h"
 #include "sdk/android/WebViewHost.h"
 
 using namespace TobrelPlugin;
@@ -280,6 +282,42 @@ TEST(MoreAppsButtons, ATapShowsThePageAndMovesTheIndexOnAndBackCloses) {
     k.e.runSeconds(0.5);
     EXPECT_TRUE(k.openedLinks(false).empty()) << "a back link opens no store";
     EXPECT_GE(k.events("MoreApps_Redirect"), 2);
+}
+
+TEST(MoreAppsButtons, ClosingTheWebViewWithItsOwnControlShowsTheNextThumbnailAsBackDoes) {
+    // The bar's close key and the driver's close are the person's own way out: the thumbnail comes
+    // back (with the next entry) as after a "back" link, and no store opens.
+    struct Way {
+        const char* name;
+        std::function<bool(Kit&, std::string&)> close;
+    };
+    for (const Way& way :
+         {Way{"close key",
+              [](Kit&k, std::string&why) {
+                  return k.e.require<engine::Input>().tapObject("WebView/Page/Bar/Close", why);
+              }},
+          Way{"driver step", [](Kit&k, std::string&why) {
+                  tessaro::app::ScriptDriver driver(k.e);
+                  sdk::android::AddWebViewAutomation(k.e, driver);
+                  return driver.run(nlohmann::json::parse(R"([{"webview": "close"}])"), why) == 0;
+              }}}) {
+        Kit k;
+        k.catalogue = k.img(1, "marblerush") + k.img(2, "skystacker", "topleft");
+        k.e.prefs().setInt("index", 0);
+        MoreAppsThumb& t = k.boot();
+        ASSERT_TRUE(k.untilThumbShows()) << way.name;
+        std::string why;
+        ASSERT_TRUE(k.e.require<engine::Input>().tapObject("Canvas/MoreApps", why)) << why;
+        ASSERT_TRUE(plugin_test::framesUntil(k.e, [&] { return k.host().state()["state"] == "shown"; }));
+        EXPECT_FALSE(k.thumb()->getComponent<engine::Image>()->enabled());
+        ASSERT_TRUE(way.close(k, why)) << way.name << ": " << why;
+        ASSERT_TRUE(k.untilThumbShows()) << way.name << ": the thumbnail comes back";
+        EXPECT_EQ(k.e.prefs().getInt("index"), 1);
+        EXPECT_EQ(k.host().state()["url"], t.GetXmlContent()->buttonClickLink)
+            << "the next page is preloaded";
+        k.e.runSeconds(0.3);
+        EXPECT_TRUE(k.openedLinks(false).empty()) << way.name;
+    }
 }
 
 TEST(MoreAppsButtons, AStoreLinkClosesShowsTheNextThumbnailAndOpensTheStoreAfterTheCheck) {
