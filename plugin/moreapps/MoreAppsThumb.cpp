@@ -247,10 +247,11 @@ std::vector<int> MoreAppsThumb::GetIconArray() {
 }
 
 engine::Routine MoreAppsThumb::DownloadSpriteBottom() {
+    return ReadBottomsAndFetch(kMaxIconFetches);
+}
+
+engine::Routine MoreAppsThumb::ReadBottomsAndFetch(int fetchLimit) {
     engine::Engine& e = engine();
-    auto& web = e.require<engine::Web>();
-    auto& files = e.require<engine::Files>();
-    const std::string folder = (fs::path(localMoreAppsPath) / kIconFolder).string();
     xmlContentBottoms.clear();
     if (!xmlDoc) co_return;
     // Copied first: the document may be replaced while this routine waits for a fetch.
@@ -267,27 +268,42 @@ engine::Routine MoreAppsThumb::DownloadSpriteBottom() {
             e.log().error("More apps: catalogue entry Bottom " + std::to_string(n) + " is skipped: " + why);
         entries.push_back(std::move(entry));
     }
+    // A catalogue may name far more icons than a strip shows: a pass fetches a few dozen at most,
+    // the rest wait for a later pass (the strip fetches the ones it shows itself).
+    int fetched = 0;
     for (auto& entry : entries) {
         if (!entry) continue;
         xmlContentBottoms.push_back(*entry);
-        const std::string link = entry->buttonDownloadLink;
-        const std::string name = engine::CacheName::lastSegment(link);
-        std::string why;
-        const auto file = engine::CacheName::resolve(folder, name, &why);
-        if (!file) {
-            e.log().error("More apps: the icon " + engine::addressForLog(link) +
-                          " is not cached: its name is refused (" + why + ")");
-            continue;
-        }
-        if (IsFilePresent(name, folder) || !LinkAllowed(link, "icon")) continue;
-        auto icon = web.get(link);
-        co_await icon;
-        if (!icon->error().empty()) {
-            e.log().warning("error = " + icon->error());
-            co_return;
-        }
-        files.writeBytes(*file, icon->bytes());
+        if (fetched >= fetchLimit) continue;
+        bool failed = false;
+        co_await FetchIcon(xmlContentBottoms[xmlContentBottoms.size() - 1].buttonDownloadLink, &fetched,
+                           &failed);
+        if (failed) co_return;
     }
+}
+
+engine::Routine MoreAppsThumb::FetchIcon(std::string link, int* fetched, bool* failed) {
+    // `fetched` and `failed` live in the routine that waits for this one.
+    engine::Engine& e = engine();
+    const std::string folder = (fs::path(localMoreAppsPath) / kIconFolder).string();
+    const std::string name = engine::CacheName::lastSegment(link);
+    std::string why;
+    const auto file = engine::CacheName::resolve(folder, name, &why);
+    if (!file) {
+        e.log().error("More apps: the icon " + engine::addressForLog(link) +
+                      " is not cached: its name is refused (" + why + ")");
+        co_return;
+    }
+    if (IsFilePresent(name, folder) || !LinkAllowed(link, "icon")) co_return;
+    if (fetched) ++*fetched;
+    auto icon = e.require<engine::Web>().get(link);
+    co_await icon;
+    if (!icon->error().empty()) {
+        e.log().warning("error = " + icon->error());
+        *failed = true;
+        co_return;
+    }
+    e.require<engine::Files>().writeBytes(*file, icon->bytes());
 }
 
 bool MoreAppsThumb::IsFilePresent(const std::string& fileToSearch, const std::string& directory) {
@@ -296,9 +312,12 @@ bool MoreAppsThumb::IsFilePresent(const std::string& fileToSearch, const std::st
         files.createFolder(directory);
         return false;
     }
-    for (const fs::path& f : files.listFiles(directory))
-        if (engine::CacheName::lastSegment(f.string()) == fileToSearch) return true;
-    return false;
+    // One look at the name itself, not a listing of the folder (which may hold thousands of
+    // icons). Only a plain file name can match a file lying directly in the folder.
+    if (fileToSearch.empty() || fileToSearch == "." || fileToSearch == ".." ||
+        fileToSearch.find_first_of(std::string_view("/\0", 2)) != std::string::npos)
+        return false;
+    return files.fileExists(fs::path(directory) / fileToSearch);
 }
 
 int MoreAppsThumb::GetSummation(int value) {
@@ -501,7 +520,8 @@ engine::Routine MoreAppsThumb::StripRoutine() {
         if (readyToDisplay) co_return;
         co_await engine::NextFrame{};
     }
-    co_await DownloadSpriteBottom();
+    // The entries are read without fetching; only the icons the strip shows are fetched, below.
+    co_await ReadBottomsAndFetch(0);
     const std::string folder = (fs::path(localMoreAppsPath) / kIconFolder).string();
     engine::Canvas* c = canvas.get();
     if (xmlContentBottoms.empty() || engine().activeSceneIndex() != 0 || !c) co_return;
@@ -539,6 +559,12 @@ engine::Routine MoreAppsThumb::StripRoutine() {
     panel.setActive(false);
 
     const std::vector<int> positions = GetIconArray();
+    for (int at : positions) {
+        bool failed = false;
+        co_await FetchIcon(xmlContentBottoms[static_cast<std::size_t>(at)].buttonDownloadLink, nullptr,
+                           &failed);
+        if (failed) break;  // the icons not fetched stay blank
+    }
     for (std::size_t i = 0; i < positions.size(); ++i) {
         if (!panelRef) co_return;
         const int at = positions[i];

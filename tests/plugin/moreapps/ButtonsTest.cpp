@@ -47,9 +47,11 @@ struct Kit {
     engine::Engine& e = *te;
     std::mutex m;
     std::map<std::string, std::string> files;
+    std::map<std::string, int> hits;  // requests by path
     web_test::HttpServer server{[this](httplib::Server& s) {
         s.Get(R"(/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(m);
+            ++hits[req.path];
             auto it = files.find(req.path);
             if (it == files.end()) {
                 res.status = 404;
@@ -394,6 +396,48 @@ TEST(MoreAppsButtons, AStripOfFewerEntriesAndOneOutsideTheHomeScene) {
     t.DisplayMoreAppsThumbBottom(nullptr);
     k.e.runFrames(120);
     EXPECT_FALSE(k.e.findIncludingInactive("Canvas/Background"));
+}
+
+TEST(MoreAppsButtons, AStripOfACatalogueWithThousandsOfIconsFetchesOnlyWhatItShows) {
+    Kit k;
+    const std::string icon = k.files.at("/icons/marblerush.png");
+    constexpr int kIcons = 2000;
+    std::string entries;
+    for (int i = 0; i < kIcons; ++i) {
+        const std::string path = "/many/i" + std::to_string(i) + ".png";
+        k.put(path, icon);
+        entries += "<Bottom Imagelink=\"" + k.server.url(path) +
+                   "\" ImageClicklink=\"s?id=" + std::to_string(i) + "\"/>";
+    }
+    k.catalogue = "<Icon>" + entries + "</Icon>";
+    MoreAppsThumb& t = k.boot();
+    auto manyHits = [&] {
+        std::lock_guard lock(k.m);
+        int n = 0;
+        for (auto& [path, count] : k.hits) n += path.starts_with("/many/") ? count : 0;
+        return n;
+    };
+    t.DisplayMoreAppsThumbBottom(nullptr);
+    ASSERT_TRUE(plugin_test::framesUntil(
+        k.e, [&] { return k.e.find("Canvas/Background") != nullptr; }, 60));
+    EXPECT_EQ(t.xmlContentBottoms.size(), static_cast<std::size_t>(kIcons)) << "every entry is read";
+    EXPECT_EQ(manyHits(), 3) << "the strip fetches the three icons it shows";
+    engine::GameObject* panel = k.e.find("Canvas/Background");
+    ASSERT_EQ(panel->childCount(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(panel->children()[i]->getComponent<engine::Image>()) << "icon " << i << " is drawn";
+
+    // A pass of its own fetches a bounded number, and a second pass none of those again.
+    auto id = PluginManager::Instance()->startRoutine(t.DownloadSpriteBottom());
+    ASSERT_TRUE(plugin_test::framesUntil(
+        k.e, [&] { return !k.e.routines().isRunning(id); }, 60));
+    const int afterPass = manyHits();
+    EXPECT_LE(afterPass, 3 + MoreAppsThumb::kMaxIconFetches);
+    EXPECT_GE(afterPass, MoreAppsThumb::kMaxIconFetches);
+    std::size_t cached = 0;
+    for ([[maybe_unused]] auto& f : fs::directory_iterator(fs::path(t.localMoreAppsPath) / "Thumbs"))
+        ++cached;
+    EXPECT_EQ(cached, static_cast<std::size_t>(afterPass));
 }
 
 TEST(MoreAppsButtons, AStripAskedForWhenNoCatalogueCameEndsAndBuildsNothing) {
