@@ -32,6 +32,12 @@ constexpr int errorTag(char a, char b, char c, char d) {
 constexpr int kErrorEof = errorTag('E', 'O', 'F', ' ');
 constexpr int kErrorAgain = -EAGAIN;
 
+/// Decoder answers about one picture that the stream plays on after: damaged data, or a
+/// picture whose header names a size past the limit (refused with EINVAL before it is made).
+bool skippable(int rc) {
+    return rc == AVERROR_INVALIDDATA || rc == -EINVAL;
+}
+
 // The containers the player reads; anything else (a picture, a web page, text) is not a video.
 constexpr const char* kFormats = "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,ogg,avi,mpegts,flv";
 
@@ -268,6 +274,9 @@ void VideoDecoder::run() {
             return false;
         }
         input.codec->thread_count = 1;  // one worker thread per video is enough for promo clips
+        // A later picture may claim another size in its own header: the decoder refuses one past
+        // the limit before it makes room for it, so a small file cannot ask for gigabytes.
+        input.codec->max_pixels = static_cast<std::int64_t>(kMaxSide) * kMaxSide;
         rc = avcodec_open2(input.codec.get(), decoder, nullptr);
         if (rc < 0) {
             fail("cannot open its decoder: " + ffmpegError(rc));
@@ -289,26 +298,44 @@ void VideoDecoder::run() {
     };
 
     if (!open(in)) return;
+    // Starts the next loop from the beginning: by a seek where the input can seek, else (a server
+    // without byte ranges) by opening the address again. The times go on either way.
+    bool reopened = false;
+    auto reopen = [&]() -> bool {
+        const double offset = in.loopOffset, last = in.lastTime;
+        if (!open(in)) return false;
+        in.loopOffset = offset;
+        in.lastTime = last;
+        reopened = true;
+        return true;
+    };
     for (;;) {
         if (!decodeLoop(in)) return;  // failed or stopped
         if (!prepared_) {
             fail("it holds no picture that decodes");
             return;
         }
-        if (!options_.loop || in.framesThisLoop == 0) break;
+        if (!options_.loop) break;
+        deadline_ = nowNanos() + static_cast<std::int64_t>(options_.readTimeoutSeconds * 1e9);
+        if (in.framesThisLoop == 0) {
+            // The start it went back to gave nothing: once more from a fresh open, then give up.
+            if (reopened) {
+                fail("it gives no picture when played again from its start");
+                return;
+            }
+            if (!reopen()) return;
+            continue;
+        }
         // Next loop: times go on from the end of the last frame.
         in.loopOffset = in.lastTime + in.frameDuration;
         in.framesThisLoop = 0;
-        deadline_ = nowNanos() + static_cast<std::int64_t>(options_.readTimeoutSeconds * 1e9);
         const std::int64_t start = in.startPts == kNoTimestamp ? 0 : in.startPts;
+        AVIOContext* pb = in.format->pb;
+        const bool seekable = !pb || (pb->seekable & AVIO_SEEKABLE_NORMAL);
         avcodec_flush_buffers(in.codec.get());
-        if (av_seek_frame(in.format.get(), in.stream, start, AVSEEK_FLAG_BACKWARD) < 0) {
-            // Not seekable (a server without ranges): read it again from the start.
-            const double offset = in.loopOffset, last = in.lastTime;
-            if (!open(in)) return;
-            in.loopOffset = offset;
-            in.lastTime = last;
-        }
+        reopened = false;
+        if (!seekable || av_seek_frame(in.format.get(), in.stream, start, AVSEEK_FLAG_BACKWARD) < 0)
+            if (!reopen()) return;
     }
     {
         std::lock_guard lock(mutex_);
@@ -327,6 +354,16 @@ bool VideoDecoder::decodeLoop(Input& in) {
         if (!draining) {
             deadline_ = nowNanos() + static_cast<std::int64_t>(options_.readTimeoutSeconds * 1e9);
             int rc = av_read_frame(fmt, in.packet.get());
+            if (rc < 0 && fmt->pb && avio_feof(fmt->pb)) {
+                // The input itself ran out: short of the length it announced, the stream broke
+                // off (a server that closes early), which is no end to play again from.
+                const std::int64_t size = avio_size(fmt->pb), at = avio_tell(fmt->pb);
+                if (size > 0 && at >= 0 && at < size) {
+                    fail("the stream broke off after " + std::to_string(at) + " of " + std::to_string(size) +
+                         " bytes");
+                    return false;
+                }
+            }
             if (rc == kErrorEof || (rc < 0 && fmt->pb && avio_feof(fmt->pb))) {
                 draining = true;
                 avcodec_send_packet(codec, nullptr);
@@ -336,8 +373,9 @@ bool VideoDecoder::decodeLoop(Input& in) {
             } else {
                 if (in.packet->stream_index == in.stream) {
                     rc = avcodec_send_packet(codec, in.packet.get());
-                    // A damaged packet is skipped; the decoder picks up at the next good one.
-                    if (rc < 0 && rc != kErrorAgain && rc != AVERROR_INVALIDDATA) {
+                    // A damaged packet, or a picture past the size limit, is skipped; the
+                    // decoder picks up at the next good one.
+                    if (rc < 0 && rc != kErrorAgain && !skippable(rc)) {
                         av_packet_unref(in.packet.get());
                         fail("cannot decode: " + ffmpegError(rc));
                         return false;
@@ -352,7 +390,7 @@ bool VideoDecoder::decodeLoop(Input& in) {
             if (rc == kErrorAgain) break;
             if (rc == kErrorEof) return true;  // drained: this loop is over
             if (rc < 0) {
-                if (rc == AVERROR_INVALIDDATA) break;
+                if (skippable(rc)) break;
                 fail("cannot decode: " + ffmpegError(rc));
                 return false;
             }

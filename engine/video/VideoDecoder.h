@@ -6,7 +6,9 @@
 // Sound tracks are left alone.
 //
 // The worker reads only the protocols of the address's kind (http/https with tcp/tls under them,
-// or file), refuses pictures larger than kMaxSide, and gives up on an input that stalls longer
+// or file), refuses pictures larger than kMaxSide (a later picture that names a size past
+// kMaxSide x kMaxSide in its own header is skipped before it is made), and gives up on an input
+// that stalls longer
 // than the read time-out. Every failure ends the worker with a reason in error().
 //
 // Made, driven and destroyed on the main thread; the worker only fills the queue. The destructor

@@ -61,7 +61,8 @@ void VideoPlayer::prepare() {
 }
 
 void VideoPlayer::play() {
-    if (rt_->playing) return;
+    // A failure is reported once; asking again changes nothing until a new preparation.
+    if (rt_->playing || rt_->failed) return;
     rt_->playAsked = true;
     if (!rt_->decoder) prepare();
     if (!rt_->prepared) return;  // starts once prepared
@@ -82,6 +83,8 @@ void VideoPlayer::stop() {
     rt_->playAsked = false;
     rt_->clock = 0;
     rt_->frame = -1;
+    rt_->failed = false;
+    rt_->error.clear();
 }
 
 void VideoPlayer::reportFailure(const std::string& why) {

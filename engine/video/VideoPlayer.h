@@ -46,8 +46,8 @@ class VideoPlayer : public ComponentOf<VideoPlayer> {
     /// Opens the address and decodes ahead; isPrepared() turns true once the first picture is ready.
     void prepare();
     bool isPrepared() const { return rt_->prepared; }
-    /// Plays from where it stands (preparing first when needed). Calling it while playing changes
-    /// nothing.
+    /// Plays from where it stands (preparing first when needed). Calling it while playing, or
+    /// after a failure (until stop() or a new address), changes nothing.
     void play();
     /// Holds the clock and the picture.
     void pause();

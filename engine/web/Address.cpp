@@ -1,5 +1,6 @@
 #include "engine/web/Address.h"
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
@@ -28,6 +29,47 @@ std::string addressForLog(std::string_view address) {
     }
     for (char& c : out)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    return out;
+}
+
+namespace {
+
+bool isHex(char c) {
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+/// Bytes that a web address may carry as they are in its path and query.
+bool allowedInAddress(unsigned char c) {
+    if (c <= 0x20 || c >= 0x7F) return false;
+    return std::string_view("\"<>\\^`{|}").find(static_cast<char>(c)) == std::string_view::npos;
+}
+
+}  // namespace
+
+std::string encodeAddress(std::string_view address) {
+    // Only the part after the authority changes: the path and the query, up to the fragment.
+    std::size_t from = 0;
+    const std::string scheme = addressScheme(address);
+    if (!scheme.empty() && address.substr(scheme.size(), 3) == "://") {
+        from = address.find_first_of("/?#", scheme.size() + 3);
+        if (from == std::string_view::npos) return std::string(address);
+    }
+    const std::size_t to = std::min(address.find('#', from), address.size());
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out(address.substr(0, from));
+    out.reserve(address.size());
+    for (std::size_t i = from; i < to; ++i) {
+        const auto c = static_cast<unsigned char>(address[i]);
+        const bool escape = c == '%' && i + 2 < to && isHex(address[i + 1]) && isHex(address[i + 2]);
+        if ((c == '%' && !escape) || (c != '%' && !allowedInAddress(c))) {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    out.append(address.substr(to));
     return out;
 }
 

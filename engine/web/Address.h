@@ -20,4 +20,10 @@ std::string addressForLog(std::string_view address);
 /// with "." and ".." segments worked out. Surrounding blanks of the reference are dropped.
 std::string resolveAddress(std::string_view base, std::string_view reference);
 
+/// The address as it may be requested: in its path and query, every byte that may not appear
+/// in a web address (blanks, control characters, bytes past ASCII, and " < > \\ ^ ` { | }) is
+/// percent-encoded, and so is a "%" that starts no escape. Escapes already there stay as they
+/// are, so encoding an encoded address changes nothing. The scheme, host and fragment stay.
+std::string encodeAddress(std::string_view address);
+
 }  // namespace engine

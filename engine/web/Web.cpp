@@ -271,7 +271,10 @@ WebRequestPtr Web::start(WebRequestPtr request, std::string postBody, std::vecto
         r.finish("Web request could not be created");
         return request;
     }
-    curl_easy_setopt(e, CURLOPT_URL, r.url().c_str());
+    // Addresses are often made by joining names ("Levels/My Pack.json"); what may not appear in a
+    // web address is encoded here, once, so that such a request is made instead of refused.
+    const std::string address = encodeAddress(r.url());
+    curl_easy_setopt(e, CURLOPT_URL, address.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);

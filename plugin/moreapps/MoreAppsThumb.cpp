@@ -1,7 +1,9 @@
 #include "plugin/moreapps/MoreAppsThumb.h"
 
+#include <algorithm>
 #include <climits>
 
+#include "engine/core/JsonSafe.h"
 #include "engine/io/CacheName.h"
 #include "engine/io/Files.h"
 #include "engine/platform/Platform.h"
@@ -79,11 +81,19 @@ engine::Routine MoreAppsThumb::StartUp() {
     auto version = web.get(versionUrl);
     co_await version;
     const std::string& fetched = version->text();
-    if (!version->error().empty() || fetched.size() > kMaxVersionLength) {
+    // A version is kept in the stored settings, which hold UTF-8 text only: a version that is not
+    // would be stored changed, differ at every launch and purge the cache each time.
+    std::string unusable;
+    if (!version->error().empty())
+        unusable = version->error();
+    else if (fetched.size() > kMaxVersionLength)
+        unusable = std::to_string(fetched.size()) + " bytes are no version";
+    else if (!engine::JsonSafe::IsValidUtf8(fetched))
+        unusable = "it is not UTF-8 text";
+    if (!unusable.empty()) {
         log.warning("Error");
         log.warning("More apps: cannot use the version file " + engine::addressForLog(versionUrl) + ": " +
-                    (version->error().empty() ? std::to_string(fetched.size()) + " bytes are no version"
-                                              : version->error()));
+                    unusable);
     } else {
         const std::string current = e.prefs().getString("version", "0.0");
         log.info("versionInfo = " + fetched + " currentVersion = " + current);
@@ -131,6 +141,37 @@ bool MoreAppsThumb::LoadXml(const std::string& file) {
         engine().log().error("More apps: the catalogue " + file + " is not XML (" + r.description() +
                              " at byte " + std::to_string(r.offset) +
                              "); no thumbnail until it changes on the server");
+        xmlDoc->reset();
+        return false;
+    }
+    // Only "LOAD" is a catalogue; any other root would give no entry without a word.
+    const std::string root = xmlDoc->document_element().name();
+    if (root != "LOAD") {
+        engine().log().error("More apps: the catalogue " + file + " has the root element \"" +
+                             engine::addressForLog(root.substr(0, 64)) +
+                             "\", not \"LOAD\"; no thumbnail until it changes on the server");
+        return false;
+    }
+    // The entries lie two or three levels down; a far deeper document is no catalogue, and is
+    // dropped before anything walks it.
+    int depth = 0, deepest = 0;
+    pugi::xml_node n = xmlDoc->document_element();
+    while (n && deepest <= kMaxCatalogueDepth) {
+        if (pugi::xml_node child = n.first_child()) {
+            n = child;
+            deepest = std::max(deepest, ++depth);
+            continue;
+        }
+        while (depth > 0 && !n.next_sibling()) {
+            n = n.parent();
+            --depth;
+        }
+        n = depth > 0 ? n.next_sibling() : pugi::xml_node();
+    }
+    if (deepest > kMaxCatalogueDepth) {
+        engine().log().error("More apps: the catalogue " + file + " nests elements more than " +
+                             std::to_string(kMaxCatalogueDepth) +
+                             " deep; no thumbnail until it changes on the server");
         xmlDoc->reset();
         return false;
     }
@@ -206,10 +247,11 @@ std::vector<int> MoreAppsThumb::GetIconArray() {
 }
 
 engine::Routine MoreAppsThumb::DownloadSpriteBottom() {
+    return ReadBottomsAndFetch(kMaxIconFetches);
+}
+
+engine::Routine MoreAppsThumb::ReadBottomsAndFetch(int fetchLimit) {
     engine::Engine& e = engine();
-    auto& web = e.require<engine::Web>();
-    auto& files = e.require<engine::Files>();
-    const std::string folder = (fs::path(localMoreAppsPath) / kIconFolder).string();
     xmlContentBottoms.clear();
     if (!xmlDoc) co_return;
     // Copied first: the document may be replaced while this routine waits for a fetch.
@@ -226,27 +268,42 @@ engine::Routine MoreAppsThumb::DownloadSpriteBottom() {
             e.log().error("More apps: catalogue entry Bottom " + std::to_string(n) + " is skipped: " + why);
         entries.push_back(std::move(entry));
     }
+    // A catalogue may name far more icons than a strip shows: a pass fetches a few dozen at most,
+    // the rest wait for a later pass (the strip fetches the ones it shows itself).
+    int fetched = 0;
     for (auto& entry : entries) {
         if (!entry) continue;
         xmlContentBottoms.push_back(*entry);
-        const std::string link = entry->buttonDownloadLink;
-        const std::string name = engine::CacheName::lastSegment(link);
-        std::string why;
-        const auto file = engine::CacheName::resolve(folder, name, &why);
-        if (!file) {
-            e.log().error("More apps: the icon " + engine::addressForLog(link) +
-                          " is not cached: its name is refused (" + why + ")");
-            continue;
-        }
-        if (IsFilePresent(name, folder) || !LinkAllowed(link, "icon")) continue;
-        auto icon = web.get(link);
-        co_await icon;
-        if (!icon->error().empty()) {
-            e.log().warning("error = " + icon->error());
-            co_return;
-        }
-        files.writeBytes(*file, icon->bytes());
+        if (fetched >= fetchLimit) continue;
+        bool failed = false;
+        co_await FetchIcon(xmlContentBottoms[xmlContentBottoms.size() - 1].buttonDownloadLink, &fetched,
+                           &failed);
+        if (failed) co_return;
     }
+}
+
+engine::Routine MoreAppsThumb::FetchIcon(std::string link, int* fetched, bool* failed) {
+    // `fetched` and `failed` live in the routine that waits for this one.
+    engine::Engine& e = engine();
+    const std::string folder = (fs::path(localMoreAppsPath) / kIconFolder).string();
+    const std::string name = engine::CacheName::lastSegment(link);
+    std::string why;
+    const auto file = engine::CacheName::resolve(folder, name, &why);
+    if (!file) {
+        e.log().error("More apps: the icon " + engine::addressForLog(link) +
+                      " is not cached: its name is refused (" + why + ")");
+        co_return;
+    }
+    if (IsFilePresent(name, folder) || !LinkAllowed(link, "icon")) co_return;
+    if (fetched) ++*fetched;
+    auto icon = e.require<engine::Web>().get(link);
+    co_await icon;
+    if (!icon->error().empty()) {
+        e.log().warning("error = " + icon->error());
+        *failed = true;
+        co_return;
+    }
+    e.require<engine::Files>().writeBytes(*file, icon->bytes());
 }
 
 bool MoreAppsThumb::IsFilePresent(const std::string& fileToSearch, const std::string& directory) {
@@ -255,9 +312,12 @@ bool MoreAppsThumb::IsFilePresent(const std::string& fileToSearch, const std::st
         files.createFolder(directory);
         return false;
     }
-    for (const fs::path& f : files.listFiles(directory))
-        if (engine::CacheName::lastSegment(f.string()) == fileToSearch) return true;
-    return false;
+    // One look at the name itself, not a listing of the folder (which may hold thousands of
+    // icons). Only a plain file name can match a file lying directly in the folder.
+    if (fileToSearch.empty() || fileToSearch == "." || fileToSearch == ".." ||
+        fileToSearch.find_first_of(std::string_view("/\0", 2)) != std::string::npos)
+        return false;
+    return files.fileExists(fs::path(directory) / fileToSearch);
 }
 
 int MoreAppsThumb::GetSummation(int value) {
@@ -460,7 +520,8 @@ engine::Routine MoreAppsThumb::StripRoutine() {
         if (readyToDisplay) co_return;
         co_await engine::NextFrame{};
     }
-    co_await DownloadSpriteBottom();
+    // The entries are read without fetching; only the icons the strip shows are fetched, below.
+    co_await ReadBottomsAndFetch(0);
     const std::string folder = (fs::path(localMoreAppsPath) / kIconFolder).string();
     engine::Canvas* c = canvas.get();
     if (xmlContentBottoms.empty() || engine().activeSceneIndex() != 0 || !c) co_return;
@@ -498,6 +559,12 @@ engine::Routine MoreAppsThumb::StripRoutine() {
     panel.setActive(false);
 
     const std::vector<int> positions = GetIconArray();
+    for (int at : positions) {
+        bool failed = false;
+        co_await FetchIcon(xmlContentBottoms[static_cast<std::size_t>(at)].buttonDownloadLink, nullptr,
+                           &failed);
+        if (failed) break;  // the icons not fetched stay blank
+    }
     for (std::size_t i = 0; i < positions.size(); ++i) {
         if (!panelRef) co_return;
         const int at = positions[i];

@@ -65,6 +65,10 @@ class MoreAppsThumb {
     /// skipped, so a huge catalogue from the server cannot make the game ask for gigabytes or
     /// overflow the priority sum.
     static constexpr int kMaxRotationSlots = 100000;
+    /// Deepest nesting of elements a catalogue may have (its entries lie three levels down).
+    static constexpr int kMaxCatalogueDepth = 32;
+    /// Icons one pass of DownloadSpriteBottom fetches at most (a strip shows three).
+    static constexpr int kMaxIconFetches = 32;
 
     /// Creates the cache root and starts the start-up sequence on the root.
     explicit MoreAppsThumb(PluginManager& root);
@@ -78,8 +82,8 @@ class MoreAppsThumb {
     /// Distinct positions in xmlContentBottoms, drawn at random: three, or as many as there are
     /// entries when there are fewer.
     std::vector<int> GetIconArray();
-    /// Reads the strip's entries and fetches the icons missing from the cache; a failed fetch
-    /// ends the pass.
+    /// Reads the strip's entries and fetches the icons missing from the cache, kMaxIconFetches at
+    /// most per pass; a failed fetch ends the pass.
     engine::Routine DownloadSpriteBottom();
     /// Whether a file of that name lies directly in the folder (created when missing).
     bool IsFilePresent(const std::string& fileToSearch, const std::string& directory);
@@ -138,6 +142,12 @@ class MoreAppsThumb {
     engine::Routine DisplayRoutine();
     engine::Routine FetchThumbImage(XmlContent entry);
     engine::Routine StripRoutine();
+    /// Reads the strip's entries and fetches at most `fetchLimit` missing icons, in order; a
+    /// failed fetch ends the pass.
+    engine::Routine ReadBottomsAndFetch(int fetchLimit);
+    /// Fetches the icon into the cache unless it is there; counts a fetch in `fetched` (when
+    /// given) and sets `failed` when the fetch fails.
+    engine::Routine FetchIcon(std::string link, int* fetched, bool* failed);
     void ShowThumb();
     engine::Canvas* ChooseCanvas(engine::Canvas* tempCanvas);
     engine::RoutineId startOnRoot(engine::Routine routine, std::string name);

@@ -85,6 +85,15 @@ void MoreAppsVideo::Prepare() {
 void MoreAppsVideo::update() {
     engine::VideoPlayer* screen = Screen();
     if (!screen || !screen->isPrepared()) return;
+    if (!screen->error().empty()) {
+        // The video broke off or cannot go on (the player has said why, once): the card goes.
+        for (engine::GameObject* child : gameObject().children())
+            if (child->activeSelf()) {
+                showChildren(false);
+                break;
+            }
+        return;
+    }
     showChildren(true);
     if (auto* image = ImageObj()) {
         image->setColor(engine::Color::white());

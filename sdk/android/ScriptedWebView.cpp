@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/platform/Platform.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -123,6 +124,7 @@ void ScriptedWebView::load(const std::string& url, int pixelShift, RedirectDecis
     }
     closeRequested_ = false;
     asking_ = false;
+    closeOnAnswer_ = false;
     pixelShift_ = pixelShift;
     visible_ = false;
     hideOverlay();
@@ -143,9 +145,24 @@ void ScriptedWebView::close() {
     closeRequested_ = true;  // acted on by the main thread in its next pump
 }
 
+void ScriptedWebView::closeByUser() {
+    if (phase_ == Phase::None) return;
+    // As a "back" link of the page: the decision hears of it, and the web view ends after its answer.
+    {
+        std::lock_guard lock(mutex_);
+        question_ = engine::resolveAddress(url_, "back");
+        questionGeneration_ = generation_;
+    }
+    ++asked_;
+    asking_ = true;
+    closeOnAnswer_ = true;
+    wake_.notify_all();
+}
+
 void ScriptedWebView::applyClose() {
     ++generation_;
     asking_ = false;
+    closeOnAnswer_ = false;
     visible_ = false;
     phase_ = Phase::None;
     if (fetch_) fetch_->abort();
@@ -178,6 +195,19 @@ void ScriptedWebView::navigate(const std::string& url) {
         phase_ = Phase::Loading;
     }
     overlayStale_ = true;
+}
+
+void ScriptedWebView::leaveFor(const std::string& url) {
+    // A page navigates to web pages only; any other address (a store app, mail, a file of the
+    // device) is the system's to open under its own rules, never read into the page.
+    const std::string scheme = engine::addressScheme(url);
+    if (scheme == "http" || scheme == "https") {
+        navigate(url);
+        return;
+    }
+    engine_.log().info("Web view: " + engine::addressForLog(url) +
+                       " is not a web page; handed to the system");
+    engine_.require<engine::Platform>().openURL(url);
 }
 
 bool ScriptedWebView::follow(const std::string& target, std::string& error) {
@@ -222,7 +252,10 @@ void ScriptedWebView::pump() {
             generation = answerGeneration_;
         }
         asking_ = false;
-        if (generation == generation_ && !answer.empty()) navigate(answer);
+        if (generation == generation_ && closeOnAnswer_)
+            applyClose();
+        else if (generation == generation_ && !answer.empty())
+            leaveFor(answer);
     }
     if (fetch_ && fetch_->isDone()) {
         pictureTexture_.reset();
@@ -297,7 +330,7 @@ void ScriptedWebView::showOverlay() {
     closeImage.setColor(Color(1, 1, 1, 0.12f));
     label(engine_, closeKey, "Text", {0, 0, 120, 120}, "\u2715", 52, Color::bytes(220, 228, 245),
           engine::TextAnchor::MiddleCenter);
-    closeKey.addComponent<engine::Button>().onClick().addListener([this] { this->close(); });
+    closeKey.addComponent<engine::Button>().onClick().addListener([this] { this->closeByUser(); });
 
     std::string title = page_.title, text;
     if (phase_ == Phase::Loading) {

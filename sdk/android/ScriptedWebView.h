@@ -34,6 +34,7 @@ class ScriptedWebView : public WebViewBackend {
     void load(const std::string& url, int pixelShift, RedirectDecision decide) override;
     void display() override;
     void close() override;
+    void closeByUser() override;
     void pump() override;
     nlohmann::json state() const override;
 
@@ -54,6 +55,8 @@ class ScriptedWebView : public WebViewBackend {
     enum class Phase { None, Loading, Ready };
     void decideLoop();
     void navigate(const std::string& url);
+    /// Goes where a decision answered: a web page is loaded; anything else goes to the system.
+    void leaveFor(const std::string& url);
     void applyClose();
     void showOverlay();
     void hideOverlay();
@@ -64,6 +67,7 @@ class ScriptedWebView : public WebViewBackend {
     bool visible_ = false;
     bool overlayStale_ = true;
     bool asking_ = false;
+    bool closeOnAnswer_ = false;  // the question asked is the person's close
     int asked_ = 0;
     int pixelShift_ = 0;
     std::string url_, error_;

@@ -175,11 +175,32 @@ gboolean decidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKi
     return TRUE;
 }
 
+/// The person's close, on the GTK thread: the load's decision hears of it as of the page's "back"
+/// link, then the main thread ends the web view in its next pump, whatever the answer.
+void closeAsBack(const std::shared_ptr<Page>& page) {
+    sdk::android::RedirectDecision decide;
+    std::string url;
+    {
+        std::lock_guard lock(page->shared->mutex);
+        if (current(*page)) {
+            decide = page->shared->decide;
+            url = page->shared->url;
+        }
+    }
+    if (decide) {
+        ++page->shared->asked;
+        ++page->shared->deciding;
+        decide(engine::resolveAddress(url, "back"));
+        --page->shared->deciding;
+    }
+    page->shared->closeRequested = true;
+}
+
 gboolean windowClosing(GtkWidget* window, GdkEvent*, gpointer data) {
     auto& page = *static_cast<std::shared_ptr<Page>*>(data);
     gtk_widget_hide(window);
-    page->shared->closeRequested = true;  // the main thread ends the web view in its next pump
-    return TRUE;                          // and destroys the window then
+    closeAsBack(page);
+    return TRUE;  // the window is destroyed when the main thread ends the web view
 }
 
 void dropPageRef(gpointer data, GClosure*) {
@@ -293,6 +314,14 @@ void WebKitWebView::display() {
 
 void WebKitWebView::close() {
     shared_->closeRequested = true;  // acted on by the main thread in its next pump
+}
+
+void WebKitWebView::closeByUser() {
+    if (!page_) return;
+    thread_.post([page = page_] {
+        if (page->window) gtk_widget_hide(page->window);
+        closeAsBack(page);
+    });
 }
 
 void WebKitWebView::applyClose() {

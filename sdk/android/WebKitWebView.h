@@ -43,6 +43,7 @@ class WebKitWebView : public WebViewBackend {
     void load(const std::string& url, int pixelShift, RedirectDecision decide) override;
     void display() override;
     void close() override;
+    void closeByUser() override;
     void pump() override;
     nlohmann::json state() const override;
 

@@ -31,6 +31,11 @@ class WebViewBackend {
     virtual void display() = 0;
     /// Hides and ends the web view. Any thread.
     virtual void close() = 0;
+    /// The person closes the web view with its own control (a close key, the window's close, the
+    /// phone's back key). The page's owner hears of it as of a "back" link: the load's decision is
+    /// asked about the page's "back" address (resolveAddress(page, "back")) on the web view's
+    /// thread, then the web view ends whatever the answer. Main thread.
+    virtual void closeByUser() = 0;
     /// Applies what other threads asked for and moves loads on. Once per frame, main thread.
     virtual void pump() = 0;
     /// The printed state: "state" (none, hidden, shown), "url", "title", "links", ...

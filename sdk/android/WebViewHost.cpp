@@ -138,6 +138,10 @@ void WebViewHost::closeWebView() {
     backend_->close();
 }
 
+void WebViewHost::closeByUser() {
+    backend_->closeByUser();
+}
+
 nlohmann::json WebViewHost::state() const {
     return backend_->state();
 }

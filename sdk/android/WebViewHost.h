@@ -44,6 +44,8 @@ class WebViewHost : public engine::Module {
     void displayWebView();
     /// Any thread.
     void closeWebView();
+    /// The person closes the web view with its own control: see WebViewBackend::closeByUser.
+    void closeByUser();
 
     /// Follows a link of the page (either backend) and runs frames until the navigation has been
     /// decided and its page loaded (or the web view closed), at most the setting web_timeout and

@@ -107,19 +107,24 @@ TEST_F(UtilitiesFixture, AFailingServerFallsBackToTheBuiltInCopyAndCachesNothing
 }
 
 TEST_F(UtilitiesFixture, AServerCopyIsCachedBeforeTheActionAndServesTheNextFetch) {
-    Fetch first = fetch("bonus/levels/pack.json", true);
-    EXPECT_EQ(first.calls, 1);
-    ASSERT_TRUE(first.got);
-    EXPECT_EQ(first.got->text(), "server copy of bonus/levels/pack.json");
-    EXPECT_TRUE(first.cachedBeforeAction) << "saved, folders made, before the action ran";
-    std::string saved;
-    ASSERT_TRUE(engine::readFile(data() / "bonus/levels/pack.json", saved));
-    EXPECT_EQ(saved, "server copy of bonus/levels/pack.json");
-    EXPECT_TRUE(logged("Saved bonus/levels/pack.json"));
+    // Paths as callers join them, blanks included: requested (encoded once), saved under the name.
+    for (const std::string path : {"bonus/levels/pack.json", "Levels/My Pack.json"}) {
+        const int before = hits;
+        Fetch first = fetch(path, true);
+        EXPECT_EQ(first.calls, 1);
+        ASSERT_TRUE(first.got) << path;
+        EXPECT_EQ(first.got->text(), "server copy of " + path);
+        EXPECT_TRUE(first.cachedBeforeAction) << "saved, folders made, before the action ran";
+        std::string saved;
+        ASSERT_TRUE(engine::readFile(data() / path, saved));
+        EXPECT_EQ(saved, "server copy of " + path);
+        EXPECT_TRUE(logged("Saved " + path));
 
-    Fetch second = fetch("bonus/levels/pack.json", true);
-    EXPECT_EQ(second.got->text(), "server copy of bonus/levels/pack.json");
-    EXPECT_EQ(hits, 1) << "the second fetch came from the cache";
+        Fetch second = fetch(path, true);
+        ASSERT_TRUE(second.got) << path;
+        EXPECT_EQ(second.got->text(), "server copy of " + path);
+        EXPECT_EQ(hits, before + 1) << "the second fetch came from the cache";
+    }
 }
 
 TEST_F(UtilitiesFixture, TheActionRunsOnceAlsoWhenSavingOrThePathFails) {

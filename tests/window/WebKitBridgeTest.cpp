@@ -6,6 +6,9 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "engine/web/LocalServers.h"
 #include "plugin/PluginFixture.h"
@@ -64,6 +67,42 @@ TEST(WebKitBridge, OpenFollowAndCloseWithItsCallbackOnce) {
     EXPECT_EQ(result.load(), 1);
     EXPECT_FALSE(onMain.load()) << "the plugin answers from its own thread";
     EXPECT_EQ(host.state()["state"], "none");
+}
+
+TEST(WebKitBridge, ThePersonsCloseOfTheWindowReachesTheDecisionAsBack) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr)
+        << "these tests need an X display (ctest runs them under Xvfb)";
+    testing_support::TestEngine te;
+    engine::Engine& e = *te;
+    web_test::HttpServer site{[](httplib::Server& s) {
+        s.Get("/pages/a.html", [](const httplib::Request&, httplib::Response& r) {
+            r.set_content("<title>A</title>", "text/html");
+        });
+    }};
+    e.config().set("webview", "webkit");
+    plugin_test::bootRoot(e);
+    auto& host = e.require<sdk::android::WebViewHost>();
+    ASSERT_TRUE(host.webkit()) << "the webkit backend did not start";
+    std::mutex m;
+    std::vector<std::string> asked;
+    WebView::AndroidWV wv(e);
+    ASSERT_TRUE(wv.openWebView(site.url("/pages/a.html"), 0,
+                               [&](const std::string& u) {
+                                   std::lock_guard lock(m);
+                                   asked.push_back(u);
+                                   return u;
+                               },
+                               {})
+                    .ok());
+    ASSERT_TRUE(plugin_test::framesUntil(e, [&] {
+        return host.state()["title"] == "A" && !host.webkit()->busy();
+    })) << host.state().dump();
+    host.closeByUser();
+    ASSERT_TRUE(plugin_test::framesUntil(e, [&] { return host.state()["state"] == "none"; }))
+        << host.state().dump();
+    std::lock_guard lock(m);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], site.url("/pages/back"));
 }
 
 #else

@@ -1,6 +1,7 @@
 // VideoDecoder: every picture of a video we encoded comes back in order with its time, loops keep
 // the times rising, the queue stays bounded, and inputs that are not playable end with a reason.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <fstream>
 #include <thread>
@@ -113,6 +114,30 @@ TEST(VideoDecoder, AFileCutShortPlaysWhatItHoldsThenEnds) {
         EXPECT_EQ(video_test::readBars(frames[i].rgba, frames[i].width, frames[i].height),
                   static_cast<int>(i));
     EXPECT_NE(d.state(), VideoDecoder::State::Decoding);
+}
+
+long peakResidentKiB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+TEST(VideoDecoder, APictureThatClaimsToBeHugeIsRefusedBeforeItIsMade) {
+    // The container and the other pictures say 320x240; one picture's own header says
+    // 16000x16000 (about 380 MB as it would be decoded).
+    testing_support::TempDir dir;
+    const auto file = video_test::makeJpegAviWithALyingFrame(dir.path() / "liar.avi", 4, 1, 16000, 16000);
+    const long before = peakResidentKiB();
+    VideoDecoder d(file.string(), {.loop = false});
+    auto frames = drainAll(d);
+    const long grownMiB = (peakResidentKiB() - before) / 1024;
+    EXPECT_LT(grownMiB, 100) << "the huge picture was made before it was refused";
+    ASSERT_EQ(frames.size(), 3u) << d.error() << " state " << static_cast<int>(d.state());
+    for (const auto& f : frames) {
+        EXPECT_EQ(f.width, 320);
+        EXPECT_EQ(f.height, 240);
+    }
+    EXPECT_EQ(d.state(), VideoDecoder::State::Ended) << "the other pictures play on";
 }
 
 struct BadInput {

@@ -3,6 +3,7 @@
 // over HTTP, keeps its last picture when a stream breaks off, and reports what cannot play.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 
 #include "VideoFixtures.h"
@@ -147,6 +148,61 @@ TEST(VideoPlayer, AStreamThatBreaksOffKeepsItsLastPicture) {
     EXPECT_LE(k.shown(), k.player.frame());
     k.e.runFrames(30);
     EXPECT_GE(k.shown(), k.player.frame() - 1);
+}
+
+int linesWith(Engine& e, std::string_view text) {
+    int n = 0;
+    for (const auto& line : e.log().lines()) n += line.text.find(text) != std::string::npos ? 1 : 0;
+    return n;
+}
+
+TEST(VideoPlayer, AStreamThatLiesAboutItsLengthIsReportedOnceHoweverOftenPlayIsAsked) {
+    // The server promises 10 MB and closes after the first part of the file; the caller asks to
+    // play on every frame, as a card that shows whatever is prepared does.
+    PlayerKit k;
+    const std::string bytes = slurp(k.video(120));
+    web_test::RawServer server([&](const web_test::Connection& c) {
+        c.readRequest();
+        c.send("HTTP/1.1 200 OK\r\nContent-Type: video/mp4\r\nContent-Length: 10000000\r\n\r\n");
+        c.send(bytes.substr(0, bytes.size() / 3));
+    });
+    k.start(server.url("/clip.mp4"));
+    for (int i = 0; i < 300; ++i) {
+        k.player.play();
+        k.e.frame();
+    }
+    EXPECT_EQ(k.errors, 1) << k.lastError;
+    EXPECT_EQ(linesWith(k.e, "VideoPlayer: cannot play "), 1);
+    EXPECT_FALSE(k.player.isPlaying());
+    EXPECT_FALSE(k.player.error().empty());
+    // A new preparation starts afresh (and fails afresh, once).
+    k.player.stop();
+    k.player.play();
+    k.e.runFrames(120);
+    EXPECT_EQ(k.errors, 2);
+}
+
+TEST(VideoPlayer, LoopsFromAServerThatCannotSeek) {
+    // HTTP/1.0 with no byte ranges (as "python3 -m http.server"): every request gets the whole file
+    // from its start, so a loop must open the address again instead of seeking.
+    PlayerKit k;
+    const std::string bytes = slurp(k.video(90));  // far more than the reader keeps buffered
+    std::atomic<int> requests{0};
+    web_test::RawServer server([&](const web_test::Connection& c) {
+        c.readRequest();
+        ++requests;
+        c.send("HTTP/1.0 200 OK\r\nContent-Type: video/mp4\r\nContent-Length: " +
+               std::to_string(bytes.size()) + "\r\n\r\n");
+        c.send(bytes);
+    });
+    k.start(server.url("/clip.mp4"));
+    k.e.runFrames(200);
+    EXPECT_TRUE(k.player.isPlaying()) << k.player.error();
+    EXPECT_EQ(k.errors, 0) << k.lastError;
+    EXPECT_EQ(k.ended, 0);
+    EXPECT_EQ(k.player.frame(), 200) << "frames go on across loops";
+    EXPECT_EQ(k.shown(), 200 % 90);
+    EXPECT_EQ(requests.load(), 3) << "one request per loop";
 }
 
 struct Unplayable {

@@ -40,3 +40,35 @@ TEST(ResolveAddressOfAHost, WithoutAPath) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Encoding {
+    const char* address;
+    const char* encoded;
+};
+
+class EncodeAddress : public ::testing::TestWithParam<Encoding> {};
+
+TEST_P(EncodeAddress, EncodesWhatMayNotAppearOnceAndNothingElse) {
+    const std::string once = engine::encodeAddress(GetParam().address);
+    EXPECT_EQ(once, GetParam().encoded);
+    EXPECT_EQ(engine::encodeAddress(once), once) << "a second pass changes nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, EncodeAddress,
+    ::testing::Values(Encoding{"http://h:1/Levels/My Pack.json", "http://h:1/Levels/My%20Pack.json"},
+                      Encoding{"http://h/demo assets.bundle?v=1 2", "http://h/demo%20assets.bundle?v=1%202"},
+                      Encoding{"http://h/a%20b/c%2Fd", "http://h/a%20b/c%2Fd"},
+                      Encoding{"http://h/100%/50%zz", "http://h/100%25/50%25zz"},
+                      Encoding{"http://h/%4", "http://h/%254"},
+                      Encoding{"http://h/caf\xc3\xa9<\"|>", "http://h/caf%C3%A9%3C%22%7C%3E"},
+                      Encoding{"http://h/a\tb\x7f", "http://h/a%09b%7F"},
+                      Encoding{"http://h/p#frag ment", "http://h/p#frag ment"},
+                      Encoding{"http://user@h b/x", "http://user@h b/x"},
+                      Encoding{"https://h?q=a b", "https://h?q=a%20b"}, Encoding{"http://h", "http://h"},
+                      Encoding{"https://play.google.com/store/apps/details?id=a&referrer=utm_source%3DX",
+                               "https://play.google.com/store/apps/details?id=a&referrer=utm_source%3DX"}));
+
+}  // namespace

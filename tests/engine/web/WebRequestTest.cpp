@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <mutex>
 
 #include "LocalServers.h"
 #include "engine/core/AtomicFile.h"
@@ -109,6 +110,34 @@ TEST_F(WebRequests, GetGivesBodyStatusAndAddress) {
         EXPECT_FLOAT_EQ(r->progress(), 1.0f);
     }
     EXPECT_EQ(web.activeCount(), 0u);
+}
+
+TEST_F(WebRequests, NamesWithBlanksAndOtherBytesAreRequestedEncodedOnce) {
+    std::vector<std::string> seen;
+    std::mutex m;
+    HttpServer server([&](httplib::Server& s) {
+        s.Get(R"(/(.*))", [&](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(m);
+            seen.push_back(req.target);
+            res.set_content("got " + req.path, "text/plain");
+        });
+    });
+    struct Case {
+        std::string path;    // as the caller joins it
+        std::string target;  // as the server receives it
+    };
+    for (const Case& c :
+         {Case{"/Levels/My Pack.json", "/Levels/My%20Pack.json"},
+          Case{"/demo assets.bundle", "/demo%20assets.bundle"},
+          Case{"/already%20encoded", "/already%20encoded"}, Case{"/caf\xc3\xa9", "/caf%C3%A9"}}) {
+        auto r = web.get(server.url(c.path));
+        ASSERT_TRUE(runUntilDone(*t, *r)) << c.path;
+        EXPECT_EQ(r->error(), "") << c.path;
+        EXPECT_EQ(r->url(), server.url(c.path)) << "the request keeps the caller's address";
+        std::lock_guard lock(m);
+        ASSERT_FALSE(seen.empty()) << c.path;
+        EXPECT_EQ(seen.back(), c.target);
+    }
 }
 
 TEST_F(WebRequests, ProgressRisesBelowOneUntilDone) {

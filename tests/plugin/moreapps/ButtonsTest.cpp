@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app/ScriptDriver.h"
 #include "engine/core/AtomicFile.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
@@ -24,6 +25,7 @@
 #include "plugin/moreapps/MoreAppsThumb.h"
 #include "sdk/analytics/AnalyticsService.h"
 #include "sdk/android/ScriptedWebView.h"
+#include "sdk/android/WebViewAutomation.h"
 #include "sdk/android/WebViewHost.h"
 
 using namespace TobrelPlugin;
@@ -45,9 +47,11 @@ struct Kit {
     engine::Engine& e = *te;
     std::mutex m;
     std::map<std::string, std::string> files;
+    std::map<std::string, int> hits;  // requests by path
     web_test::HttpServer server{[this](httplib::Server& s) {
         s.Get(R"(/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(m);
+            ++hits[req.path];
             auto it = files.find(req.path);
             if (it == files.end()) {
                 res.status = 404;
@@ -282,6 +286,42 @@ TEST(MoreAppsButtons, ATapShowsThePageAndMovesTheIndexOnAndBackCloses) {
     EXPECT_GE(k.events("MoreApps_Redirect"), 2);
 }
 
+TEST(MoreAppsButtons, ClosingTheWebViewWithItsOwnControlShowsTheNextThumbnailAsBackDoes) {
+    // The bar's close key and the driver's close are the person's own way out: the thumbnail comes
+    // back (with the next entry) as after a "back" link, and no store opens.
+    struct Way {
+        const char* name;
+        std::function<bool(Kit&, std::string&)> close;
+    };
+    for (const Way& way :
+         {Way{"close key",
+              [](Kit&k, std::string&why) {
+                  return k.e.require<engine::Input>().tapObject("WebView/Page/Bar/Close", why);
+              }},
+          Way{"driver step", [](Kit&k, std::string&why) {
+                  tessaro::app::ScriptDriver driver(k.e);
+                  sdk::android::AddWebViewAutomation(k.e, driver);
+                  return driver.run(nlohmann::json::parse(R"([{"webview": "close"}])"), why) == 0;
+              }}}) {
+        Kit k;
+        k.catalogue = k.img(1, "marblerush") + k.img(2, "skystacker", "topleft");
+        k.e.prefs().setInt("index", 0);
+        MoreAppsThumb& t = k.boot();
+        ASSERT_TRUE(k.untilThumbShows()) << way.name;
+        std::string why;
+        ASSERT_TRUE(k.e.require<engine::Input>().tapObject("Canvas/MoreApps", why)) << why;
+        ASSERT_TRUE(plugin_test::framesUntil(k.e, [&] { return k.host().state()["state"] == "shown"; }));
+        EXPECT_FALSE(k.thumb()->getComponent<engine::Image>()->enabled());
+        ASSERT_TRUE(way.close(k, why)) << way.name << ": " << why;
+        ASSERT_TRUE(k.untilThumbShows()) << way.name << ": the thumbnail comes back";
+        EXPECT_EQ(k.e.prefs().getInt("index"), 1);
+        EXPECT_EQ(k.host().state()["url"], t.GetXmlContent()->buttonClickLink)
+            << "the next page is preloaded";
+        k.e.runSeconds(0.3);
+        EXPECT_TRUE(k.openedLinks(false).empty()) << way.name;
+    }
+}
+
 TEST(MoreAppsButtons, AStoreLinkClosesShowsTheNextThumbnailAndOpensTheStoreAfterTheCheck) {
     Kit k;
     k.catalogue = k.img(1, "marblerush") + k.img(1, "orbithop");
@@ -356,6 +396,48 @@ TEST(MoreAppsButtons, AStripOfFewerEntriesAndOneOutsideTheHomeScene) {
     t.DisplayMoreAppsThumbBottom(nullptr);
     k.e.runFrames(120);
     EXPECT_FALSE(k.e.findIncludingInactive("Canvas/Background"));
+}
+
+TEST(MoreAppsButtons, AStripOfACatalogueWithThousandsOfIconsFetchesOnlyWhatItShows) {
+    Kit k;
+    const std::string icon = k.files.at("/icons/marblerush.png");
+    constexpr int kIcons = 2000;
+    std::string entries;
+    for (int i = 0; i < kIcons; ++i) {
+        const std::string path = "/many/i" + std::to_string(i) + ".png";
+        k.put(path, icon);
+        entries += "<Bottom Imagelink=\"" + k.server.url(path) +
+                   "\" ImageClicklink=\"s?id=" + std::to_string(i) + "\"/>";
+    }
+    k.catalogue = "<Icon>" + entries + "</Icon>";
+    MoreAppsThumb& t = k.boot();
+    auto manyHits = [&] {
+        std::lock_guard lock(k.m);
+        int n = 0;
+        for (auto& [path, count] : k.hits) n += path.starts_with("/many/") ? count : 0;
+        return n;
+    };
+    t.DisplayMoreAppsThumbBottom(nullptr);
+    ASSERT_TRUE(plugin_test::framesUntil(
+        k.e, [&] { return k.e.find("Canvas/Background") != nullptr; }, 60));
+    EXPECT_EQ(t.xmlContentBottoms.size(), static_cast<std::size_t>(kIcons)) << "every entry is read";
+    EXPECT_EQ(manyHits(), 3) << "the strip fetches the three icons it shows";
+    engine::GameObject* panel = k.e.find("Canvas/Background");
+    ASSERT_EQ(panel->childCount(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(panel->children()[i]->getComponent<engine::Image>()) << "icon " << i << " is drawn";
+
+    // A pass of its own fetches a bounded number, and a second pass none of those again.
+    auto id = PluginManager::Instance()->startRoutine(t.DownloadSpriteBottom());
+    ASSERT_TRUE(plugin_test::framesUntil(
+        k.e, [&] { return !k.e.routines().isRunning(id); }, 60));
+    const int afterPass = manyHits();
+    EXPECT_LE(afterPass, 3 + MoreAppsThumb::kMaxIconFetches);
+    EXPECT_GE(afterPass, MoreAppsThumb::kMaxIconFetches);
+    std::size_t cached = 0;
+    for ([[maybe_unused]] auto& f : fs::directory_iterator(fs::path(t.localMoreAppsPath) / "Thumbs"))
+        ++cached;
+    EXPECT_EQ(cached, static_cast<std::size_t>(afterPass));
 }
 
 TEST(MoreAppsButtons, AStripAskedForWhenNoCatalogueCameEndsAndBuildsNothing) {

@@ -259,8 +259,47 @@ INSTANTIATE_TEST_SUITE_P(
                          return xml + img(1, "late") + "</LOAD>";
                      }(),
                      10, "is skipped: the rotation holds 100000 slots at most"},
-        BadCatalogue{"OtherRoot", "<CATALOGUE>" + img(2, "a") + "</CATALOGUE>", 0, "versionInfo = 2"}),
+        BadCatalogue{"OtherRoot", "<CATALOGUE>" + img(2, "a") + "</CATALOGUE>", 0,
+                     "has the root element \"CATALOGUE\", not \"LOAD\""},
+        BadCatalogue{"NestedAMillionDeep",
+                     [] {
+                         std::string xml = "<LOAD>" + img(2, "a");
+                         for (int i = 0; i < 1000000; ++i) xml += "<a>";
+                         for (int i = 0; i < 1000000; ++i) xml += "</a>";
+                         return xml + "</LOAD>";
+                     }(),
+                     0, "nests elements more than 32 deep"},
+        BadCatalogue{"DeepButWithinTheBound",
+                     [] {
+                         std::string xml = "<LOAD>" + img(2, "a");
+                         for (int i = 0; i < 31; ++i) xml += "<a>";
+                         for (int i = 0; i < 31; ++i) xml += "</a>";
+                         return xml + img(3, "b") + "</LOAD>";
+                     }(),
+                     2, "versionInfo = 2"}),
     [](const auto& p) { return p.param.name; });
+
+TEST(MoreAppsCatalogue, LaunchesAfterTheFirstUseTheCacheWhateverBytesTheVersionHolds) {
+    // The stored settings keep UTF-8 text only; a version that is not must not be stored changed,
+    // or every launch would see a new version, purge the cache and fetch the catalogue again.
+    for (const std::string& version :
+         {std::string("7\n"), std::string("7\xff\xfe"), std::string("\xc0\xaf")}) {
+        Storage storage;
+        storage.put(kVersionPath, version);
+        storage.put(kXmlPath, "<LOAD>" + img(2, "a") + "</LOAD>");
+        testing_support::TempDir dir;
+        for (int launch = 0; launch < 3; ++launch) {
+            engine::Engine e(testing_support::testOptions(dir.path()));
+            e.config().set("storage_server_url", storage.url());
+            MoreAppsThumb& t = *plugin_test::bootRoot(e).moreAppsThumb();
+            ASSERT_TRUE(plugin_test::framesUntil(
+                e, [&] { return t.readyToDisplay; }, 20));
+            EXPECT_EQ(t.xmlContents.size(), 1u) << "launch " << launch;
+        }
+        EXPECT_EQ(storage.hitsOf(kXmlPath), 1) << testing::PrintToString(version);
+        EXPECT_EQ(storage.hitsOf(kVersionPath), 3);
+    }
+}
 
 TEST(MoreAppsCatalogue, ANegativePriorityTakesNoSlot) {
     Kit k;

@@ -157,6 +157,40 @@ TEST(PromoVideo, BlankUntilPreparedThenShowsTheDecodedFrames) {
     EXPECT_EQ(first / 100, v.CurrentPlaying) << "the picked entry's video plays";
 }
 
+TEST(PromoVideo, AVideoThatBreaksOffIsReportedOnceAndTheCardHides) {
+    // The video's server promises 10 MB and closes after the first part of the file.
+    Kit k;
+    const fs::path file = k.te.dir.path() / "long.mp4";
+    {
+        engine::VideoEncoder enc;
+        std::string why;
+        ASSERT_TRUE(enc.open(
+            file, {.width = 128, .height = 32, .frameRate = 60, .bitRate = 4'000'000, .codec = "mpeg4"},
+            &why))
+            << why;
+        for (int f = 0; f < 120; ++f) enc.addFrame(video_test::noisyBarsPicture(f, 128, 32), &why);
+        ASSERT_TRUE(enc.finish(&why)) << why;
+    }
+    std::string bytes;
+    engine::readFile(file, bytes);
+    web_test::RawServer liar([&](const web_test::Connection& c) {
+        c.readRequest();
+        c.send("HTTP/1.1 200 OK\r\nContent-Type: video/mp4\r\nContent-Length: 10000000\r\n\r\n");
+        c.send(bytes.substr(0, bytes.size() / 3));
+    });
+    k.put(kCataloguePath, "<LOAD><Link AppName=\"Liar\" VideoLink=\"" + liar.url("/long.mp4") +
+                              "\" AppLink=\"https://play.google.com/store/apps/details?id=liar\"/></LOAD>");
+    MoreAppsVideo& v = k.load();
+    ASSERT_TRUE(k.untilPlaying(v));
+    k.e.runFrames(300);
+    int lines = 0;
+    for (const auto& line : k.e.log().lines())
+        lines += line.text.find("VideoPlayer: cannot play ") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(lines, 1) << "one line for the one failure, none per frame";
+    for (const char* child : {"Box", "Title", "Screen"})
+        EXPECT_FALSE(v.gameObject().findChild(child)->activeSelf()) << child;
+}
+
 TEST(PromoVideo, EachCreationPicksOneEntryAndKeepsIt) {
     Kit k;
     k.threeVideos();

@@ -33,6 +33,12 @@ struct Site {
     web_test::HttpServer server{[](httplib::Server& s) {
         s.Get("/pages/orbithop.html",
               [](const httplib::Request&, httplib::Response& r) { r.set_content(kPage, "text/html"); });
+        s.Get("/pages/hostile.html", [](const httplib::Request&, httplib::Response& r) {
+            r.set_content(
+                "<title>Hostile</title><a href=\"file:///etc/passwd\">Passwords</a>"
+                "<a href=\"index.html\">Harmless</a>",
+                "text/html");
+        });
         s.Get("/pages/index.html", [](const httplib::Request&, httplib::Response& r) {
             r.set_content("<title>More games</title><a href=\"orbithop.html\">Orbit Hop</a>", "text/html");
         });
@@ -192,9 +198,71 @@ TEST(ScriptedWebView, TheCloseKeyOfTheBarEndsAShownPageLoadedOrNot) {
         ASSERT_EQ(k.stateOf(), "shown") << name;
         std::string why;
         ASSERT_TRUE(k.e.require<engine::Input>().tapObject("WebView/Page/Bar/Close", why)) << why;
-        for (int i = 0; i < 10 && k.stateOf() != "none"; ++i) k.e.frame();
+        for (int i = 0; i < 2000 && k.stateOf() != "none"; ++i) {
+            k.e.frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         EXPECT_EQ(k.stateOf(), "none") << name;
-        EXPECT_TRUE(k.decider.asked.empty()) << "closing is no navigation";
+        // The page's owner hears of the close as of a "back" link, on the web view's thread.
+        ASSERT_EQ(k.decider.count(), 1u) << name;
+        EXPECT_EQ(k.decider.asked[0], k.site.page("back")) << name;
+        EXPECT_NE(k.decider.threads[0], std::this_thread::get_id());
+    }
+}
+
+TEST(ScriptedWebView, ThePersonsCloseEndsTheWebViewWhateverTheDecisionAnswers) {
+    // A decision that lets "back" go ahead, one that stays, and one that closes itself: the web
+    // view ends each time, once.
+    struct Case {
+        const char* name;
+        std::function<std::string(WebKit&, const std::string&)> answer;
+    };
+    for (const Case& c : {Case{"goes ahead", [](WebKit&, const std::string&u) { return u; }},
+                          Case{"stays", [](WebKit&, const std::string&) { return std::string(); }},
+                          Case{"closes", [](WebKit&k, const std::string&) {
+                                   k.host.closeWebView();
+                                   return std::string();
+                               }}}) {
+        WebKit k;
+        k.decider.answer = [&](const std::string& u) { return c.answer(k, u); };
+        k.host.loadWebView(k.site.page("orbithop.html"), 0, k.decider.decision());
+        k.settle();
+        k.host.displayWebView();
+        k.host.closeByUser();
+        k.settle();
+        EXPECT_EQ(k.stateOf(), "none") << c.name;
+        EXPECT_EQ(k.decider.count(), 1u) << c.name;
+        // A later load works as before.
+        k.host.loadWebView(k.site.page("index.html"), 0, k.decider.decision());
+        k.settle();
+        EXPECT_EQ(k.stateOf(), "hidden") << c.name;
+    }
+}
+
+TEST(ScriptedWebView, APageNavigatesToWebPagesOnlyAndNeverReadsTheDevicesFiles) {
+    // A link to a file, and a decision that answers with one: neither is read into the page.
+    struct Case {
+        const char* link;
+        std::function<std::string(const std::string&)> answer;
+    };
+    for (const Case& c :
+         {Case{"Passwords", [](const std::string& u) { return u; }},
+          Case{"Harmless", [](const std::string&) { return std::string("file:///etc/passwd"); }},
+          Case{"Harmless", [](const std::string&) { return std::string("FILE:///etc/hostname"); }}}) {
+        WebKit k;
+        k.decider.answer = c.answer;
+        k.host.loadWebView(k.site.page("hostile.html"), 0, k.decider.decision());
+        k.settle();
+        k.host.displayWebView();
+        std::string why;
+        ASSERT_TRUE(k.host.follow(c.link, why)) << why;
+        EXPECT_EQ(k.decider.count(), 1u) << "the decision is still asked";
+        EXPECT_EQ(k.host.state()["url"], k.site.page("hostile.html")) << c.link;
+        EXPECT_EQ(k.host.state()["title"], "Hostile");
+        for (const auto& line : k.e.log().lines())
+            EXPECT_EQ(line.text.find("root:"), std::string::npos) << line.text;
+        EXPECT_TRUE(k.e.log().contains("is not a web page; handed to the system"));
+        EXPECT_TRUE(k.e.log().contains("Refused to open")) << "the system's opener refuses files";
     }
 }
 
