@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/ui/FontCache.h"
+#include "engine/ui/TextLayout.h"
 #include "engine/ui/UiSystem.h"
 
 namespace engine {
@@ -47,6 +48,17 @@ TTF_Font* Label::openFont(int style) {
 std::shared_ptr<Texture> Label::render(const Key& key, int outline) {
     TTF_Font* font = openFont(key.style);
     if (!font) return nullptr;
+    if (!TextLayout::Covers(font, text_)) {
+        // Characters the font lacks come from the system's fonts, laid out here.
+        SurfacePtr s = TextLayout::Render(engine().require<UiSystem>().fonts(), font, fontSize_, key.style,
+                                          outline, text_, key.wrapWidth, key.align);
+        ++*renders_;
+        if (!s) {
+            engine().log().error("Cannot draw the text of '" + gameObject().name() + "'");
+            return nullptr;
+        }
+        return std::make_shared<Texture>(std::move(s), "Label " + gameObject().name());
+    }
     TTF_SetFontWrappedAlign(font, key.align);
     // The fonts are shared by size: the outline is set for this picture only.
     TTF_SetFontOutline(font, outline);
@@ -86,6 +98,11 @@ Vec2 Label::preferredSize() {
     if (text_.empty()) return {0, 0};
     TTF_Font* font = openFont(ttfStyle(style_));
     if (!font) return {0, 0};
+    if (!TextLayout::Covers(font, text_)) {
+        SurfacePtr s = TextLayout::Render(engine().require<UiSystem>().fonts(), font, fontSize_,
+                                          ttfStyle(style_), 0, text_, 0, TTF_WRAPPED_ALIGN_LEFT);
+        return s ? Vec2{static_cast<float>(s->w), static_cast<float>(s->h)} : Vec2{0, 0};
+    }
     int width = 0, lines = 0;
     size_t start = 0;
     while (start <= text_.size()) {
