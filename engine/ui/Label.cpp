@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/ui/FontCache.h"
+#include "engine/ui/TextCatalogue.h"
 #include "engine/ui/TextLayout.h"
 #include "engine/ui/UiSystem.h"
 
@@ -29,10 +30,23 @@ int ttfAlign(TextAnchor a) {
 }
 }  // namespace
 
+const std::string& Label::shownText() {
+    if (!translated_) return text_;
+    auto* catalogue = engine().find<TextCatalogue>();
+    const int generation = catalogue ? catalogue->generation() : 0;
+    if (*shownFor_ != text_ || *shownGeneration_ != generation || !*shownValid_) {
+        *shown_ = catalogue ? catalogue->translate(text_) : text_;
+        *shownFor_ = text_;
+        *shownGeneration_ = generation;
+        *shownValid_ = true;
+    }
+    return *shown_;
+}
+
 Label::Key Label::currentKey() {
     int wrapWidth = wrap_ ? std::max(1, static_cast<int>(std::floor(rectTransform().rect().width))) : 0;
-    return {text_,        fontFile().string(), fontSize_, wrapWidth, ttfStyle(style_), ttfAlign(alignment_),
-            outlineWidth_};
+    return {shownText(),      fontFile().string(),  fontSize_,    wrapWidth,
+            ttfStyle(style_), ttfAlign(alignment_), outlineWidth_};
 }
 
 std::filesystem::path Label::fontFile() const {
@@ -48,10 +62,10 @@ TTF_Font* Label::openFont(int style) {
 std::shared_ptr<Texture> Label::render(const Key& key, int outline) {
     TTF_Font* font = openFont(key.style);
     if (!font) return nullptr;
-    if (!TextLayout::Covers(font, text_)) {
+    if (!TextLayout::Covers(font, key.text)) {
         // Characters the font lacks come from the system's fonts, laid out here.
         SurfacePtr s = TextLayout::Render(engine().require<UiSystem>().fonts(), font, fontSize_, key.style,
-                                          outline, text_, key.wrapWidth, key.align);
+                                          outline, key.text, key.wrapWidth, key.align);
         ++*renders_;
         if (!s) {
             engine().log().error("Cannot draw the text of '" + gameObject().name() + "'");
@@ -65,7 +79,7 @@ std::shared_ptr<Texture> Label::render(const Key& key, int outline) {
     // Rendered white; the colour tints it when drawn, so a colour change costs nothing.
     // An outlined line is wider by the outline on each side: it must break where the text does.
     const int wrapWidth = key.wrapWidth > 0 ? key.wrapWidth + 2 * outline : 0;
-    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text_.c_str(), SDL_Color{255, 255, 255, 255},
+    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, key.text.c_str(), SDL_Color{255, 255, 255, 255},
                                                     static_cast<Uint32>(wrapWidth));
     TTF_SetFontOutline(font, 0);
     ++*renders_;
@@ -83,7 +97,7 @@ std::shared_ptr<Texture> Label::renderedTexture() {
     *cached_ = true;
     cache_->reset();
     outlineCache_->reset();
-    if (text_.empty()) return nullptr;
+    if (key.text.empty()) return nullptr;
     *cache_ = render(key, 0);
     if (*cache_ && key.outline > 0) *outlineCache_ = render(key, key.outline);
     return *cache_;
@@ -95,19 +109,20 @@ std::shared_ptr<Texture> Label::outlineTexture() {
 }
 
 Vec2 Label::preferredSize() {
-    if (text_.empty()) return {0, 0};
+    const std::string shown = shownText();
+    if (shown.empty()) return {0, 0};
     TTF_Font* font = openFont(ttfStyle(style_));
     if (!font) return {0, 0};
-    if (!TextLayout::Covers(font, text_)) {
+    if (!TextLayout::Covers(font, shown)) {
         SurfacePtr s = TextLayout::Render(engine().require<UiSystem>().fonts(), font, fontSize_,
-                                          ttfStyle(style_), 0, text_, 0, TTF_WRAPPED_ALIGN_LEFT);
+                                          ttfStyle(style_), 0, shown, 0, TTF_WRAPPED_ALIGN_LEFT);
         return s ? Vec2{static_cast<float>(s->w), static_cast<float>(s->h)} : Vec2{0, 0};
     }
     int width = 0, lines = 0;
     size_t start = 0;
-    while (start <= text_.size()) {
-        size_t end = text_.find('\n', start);
-        std::string line = text_.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    while (start <= shown.size()) {
+        size_t end = shown.find('\n', start);
+        std::string line = shown.substr(start, end == std::string::npos ? std::string::npos : end - start);
         int w = 0, h = 0;
         if (!line.empty() && TTF_SizeUTF8(font, line.c_str(), &w, &h) == 0) width = std::max(width, w);
         ++lines;

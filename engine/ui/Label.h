@@ -24,8 +24,14 @@ class Label : public ComponentOf<Label, Graphic> {
   public:
     enum class Style { Normal, Bold, Italic, BoldItalic };
 
+    /// The label's own text (for a translated label, the English one).
     const std::string& text() const { return text_; }
     void setText(std::string_view text) { text_ = std::string(text); }
+    /// Show the engine's TextCatalogue translation of the text, in the player's language.
+    bool translated() const { return translated_; }
+    void setTranslated(bool on) { translated_ = on; }
+    /// The text as drawn: the translation for a translated label, else the text.
+    const std::string& shownText();
     /// Null means the default font.
     const std::shared_ptr<Font>& font() const { return font_; }
     void setFont(std::shared_ptr<Font> font) { font_ = std::move(font); }
@@ -72,6 +78,7 @@ class Label : public ComponentOf<Label, Graphic> {
     std::shared_ptr<Texture> render(const Key& key, int outline);
 
     std::string text_;
+    bool translated_ = false;
     std::shared_ptr<Font> font_;
     int fontSize_ = 14;
     Style style_ = Style::Normal;
@@ -84,6 +91,11 @@ class Label : public ComponentOf<Label, Graphic> {
     Transient<Key> cacheKey_;
     Transient<bool> cached_;
     Transient<int> renders_;
+    // The translation shown, for the text and the catalogue's generation it was made for.
+    Transient<std::string> shown_;
+    Transient<std::string> shownFor_;
+    Transient<int> shownGeneration_;
+    Transient<bool> shownValid_;
 };
 
 }  // namespace engine
