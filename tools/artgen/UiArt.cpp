@@ -26,6 +26,11 @@ std::string icon(const std::string& name) {
                "rx='3'/>"
                "<path d='M42 46 L46 54 L50 46 L54 54 L58 46' fill='none' stroke='#000000' class='hole' "
                "stroke-width='5' stroke-linecap='round' stroke-linejoin='round'/>";
+    if (name == "Globe")
+        // A globe: the disc with its meridian and parallels left in the face colour.
+        return "<circle cx='50' cy='50' r='36' stroke-width='4'/>"
+               "<g fill='none' stroke='#000000' class='hole' stroke-width='5'>"
+               "<ellipse cx='50' cy='50' rx='14' ry='34'/><path d='M16 50 H84 M22 32 H78 M22 68 H78'/></g>";
     if (name == "Back")
         return "<path d='M18 50 L50 20 V38 H80 V62 H50 V80 Z' stroke-linejoin='round' stroke-width='6'/>";
     if (name == "Left")
@@ -278,6 +283,7 @@ void uiPictures(Pictures& out) {
         {"Button_Skip", "Skip", colors::purple, false, true},
         {"Button_Hint", "Hint", "#ffb320", false, true},
         {"Button_HintFree", "Hint", "#ffb320"},
+        {"Button_Language", "Globe", colors::teal},
         {"Button_Next", "Next", colors::green},
         {"Button_Home", "Home", colors::blue},
         {"Button_Rate", "Rate", "#ffb320"},
