@@ -44,27 +44,63 @@ const std::string& Label::shownText() {
 }
 
 Label::Key Label::currentKey() {
-    int wrapWidth = wrap_ ? std::max(1, static_cast<int>(std::floor(rectTransform().rect().width))) : 0;
-    return {shownText(),      fontFile().string(),  fontSize_,    wrapWidth,
+    const ScreenRect r = rectTransform().rect();
+    int wrapWidth = wrap_ ? std::max(1, static_cast<int>(std::floor(r.width))) : 0;
+    Key key{shownText(),      fontFile().string(),  fontSize_,    wrapWidth,
             ttfStyle(style_), ttfAlign(alignment_), outlineWidth_};
+    if (translated_) key.size = fittedSize(key, r);
+    return key;
+}
+
+int Label::fittedSize(const Key& full, const ScreenRect& r) {
+    // A translation may be longer than the text the rectangle was made for: the size steps down
+    // (to 55 % at most) until the text fits the rectangle's width, and a wrapped text of several
+    // lines its height too. Measured once per text, size and rectangle.
+    FitKey fit{full.text,
+               full.file,
+               full.size,
+               full.wrapWidth,
+               full.style,
+               static_cast<int>(r.width),
+               static_cast<int>(r.height)};
+    if (*fitFor_ == fit && *fitted_ > 0) return *fitted_;
+    *fitFor_ = fit;
+    const int drawn = *renders_;  // measuring is no drawing
+    int size = full.size;
+    const int smallest = std::max(1, full.size * 55 / 100);
+    for (; size > smallest; size -= std::max(1, size / 16)) {
+        Key k = full;
+        k.size = size;
+        std::shared_ptr<Texture> t = full.text.empty() ? nullptr : render(k, 0);
+        if (!t) break;
+        TTF_Font* font = openFont(full.style, size);
+        const int line = font ? TTF_FontLineSkip(font) : 0;
+        const bool wide = t->width() > static_cast<int>(std::ceil(r.width)) + 1;
+        const bool tall =
+            t->height() > line * 3 / 2 && t->height() > static_cast<int>(std::ceil(r.height)) + 1;
+        if (!wide && !tall) break;
+    }
+    *renders_ = drawn;
+    *fitted_ = size;
+    return size;
 }
 
 std::filesystem::path Label::fontFile() const {
     return font_ ? font_->file : Font::defaultFile();
 }
 
-TTF_Font* Label::openFont(int style) {
-    TTF_Font* font = engine().require<UiSystem>().fonts().get(fontFile(), fontSize_);
+TTF_Font* Label::openFont(int style, int size) {
+    TTF_Font* font = engine().require<UiSystem>().fonts().get(fontFile(), size > 0 ? size : fontSize_);
     if (font && TTF_GetFontStyle(font) != style) TTF_SetFontStyle(font, style);
     return font;
 }
 
 std::shared_ptr<Texture> Label::render(const Key& key, int outline) {
-    TTF_Font* font = openFont(key.style);
+    TTF_Font* font = openFont(key.style, key.size);
     if (!font) return nullptr;
     if (!TextLayout::Covers(font, key.text)) {
         // Characters the font lacks come from the system's fonts, laid out here.
-        SurfacePtr s = TextLayout::Render(engine().require<UiSystem>().fonts(), font, fontSize_, key.style,
+        SurfacePtr s = TextLayout::Render(engine().require<UiSystem>().fonts(), font, key.size, key.style,
                                           outline, key.text, key.wrapWidth, key.align);
         ++*renders_;
         if (!s) {

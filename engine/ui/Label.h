@@ -72,8 +72,16 @@ class Label : public ComponentOf<Label, Graphic> {
         bool operator==(const Key&) const = default;
     };
     Key currentKey();
+    struct FitKey {
+        std::string text, file;
+        int size = 0, wrapWidth = 0, style = 0, width = 0, height = 0;
+        bool operator==(const FitKey&) const = default;
+    };
+    /// The pixel size at which a translated text fits its rectangle.
+    int fittedSize(const Key& full, const ScreenRect& r);
     std::filesystem::path fontFile() const;
-    TTF_Font* openFont(int style);
+    /// The label's font at `size` pixels (0: its own size).
+    TTF_Font* openFont(int style, int size = 0);
     /// Renders the text in white with the font's outline set to `outline` pixels.
     std::shared_ptr<Texture> render(const Key& key, int outline);
 
@@ -96,6 +104,8 @@ class Label : public ComponentOf<Label, Graphic> {
     Transient<std::string> shownFor_;
     Transient<int> shownGeneration_;
     Transient<bool> shownValid_;
+    Transient<FitKey> fitFor_;
+    Transient<int> fitted_;
 };
 
 }  // namespace engine

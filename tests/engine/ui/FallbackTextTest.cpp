@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "UiTestKit.h"
 #include "engine/ui/FontCache.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/TextCatalogue.h"
 
 using namespace engine;
 
@@ -108,4 +110,46 @@ TEST_F(FallbackText, JapaneseWrapsBetweenCharactersAndKoreanBetweenWords) {
     Picture koreanWrapped = draw(korean, 400);
     EXPECT_LE(koreanWrapped.width, 400);
     EXPECT_GE(koreanWrapped.height, koreanOne.height * 2);
+}
+
+TEST_F(FallbackText, TranslatedLabelsSpeakTheCataloguesLanguageAndShrinkToFitTheirRectangle) {
+    auto& catalogue = k.e.require<TextCatalogue>();
+    catalogue.setLookup([](std::string_view english) -> std::optional<std::string> {
+        if (english == "Shop") return "Boutique";
+        if (english == "Install") return "Installationsassistent";
+        return std::nullopt;
+    });
+    struct Case {
+        const char* text;
+        bool translated;
+        const char* shown;
+        bool shrinks;
+    } cases[] = {
+        {"Shop", true, "Boutique", false},
+        {"Install", true, "Installationsassistent", true},  // too wide at 48 px for 300 px
+        {"Install", false, "Install", false},               // not translated: as it is
+        {"Level 3", true, "Level 3", false},                // unknown to the catalogue
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        label->setTranslated(c.translated);
+        label->setWrap(false);
+        Picture p = draw(c.text, 300);
+        EXPECT_EQ(label->shownText(), c.shown);
+        EXPECT_EQ(label->text(), c.text) << "the label keeps its own text";
+        const int full = static_cast<int>(label->preferredSize().y);
+        if (c.shrinks) {
+            EXPECT_LE(p.width, 301);
+            EXPECT_LT(p.height, full) << "drawn smaller than its size";
+        } else {
+            EXPECT_EQ(p.height, full);
+        }
+    }
+    // A change of language redraws at once.
+    label->setTranslated(true);
+    draw("Shop", 300);
+    catalogue.setLookup([](std::string_view) -> std::optional<std::string> { return "ショップ"; });
+    EXPECT_EQ(label->shownText(), "ショップ");
+    catalogue.setLookup({});
+    EXPECT_EQ(label->shownText(), "Shop");
 }
