@@ -11,6 +11,7 @@ struct FontFallback::Sorted {
     struct Candidate {
         Face face;
         FcCharSet* chars = nullptr;  // owned by `set`
+        bool colour = false;
     };
     FcFontSet* set = nullptr;
     std::vector<Candidate> candidates;
@@ -27,6 +28,7 @@ void FontFallback::setLanguage(std::string tag) {
     language_ = std::move(tag);
     sorted_.reset();
     faces_.clear();
+    colourFaces_.clear();
 }
 
 const FontFallback::Sorted& FontFallback::sorted() {
@@ -55,7 +57,9 @@ const FontFallback::Sorted& FontFallback::sorted() {
         std::filesystem::path path(reinterpret_cast<const char*>(file));
         const std::string ext = path.extension().string();
         if (ext != ".ttf" && ext != ".otf" && ext != ".ttc" && ext != ".otc") continue;
-        sorted_->candidates.push_back({{path, index}, chars});
+        FcBool colour = FcFalse;
+        FcPatternGetBool(font, FC_COLOR, 0, &colour);
+        sorted_->candidates.push_back({{path, index}, chars, colour == FcTrue});
     }
     return *sorted_;
 }
@@ -69,6 +73,18 @@ std::optional<FontFallback::Face> FontFallback::faceFor(char32_t ch) {
             break;
         }
     faces_.emplace(ch, found);
+    return found;
+}
+
+std::optional<FontFallback::Face> FontFallback::colourFaceFor(char32_t ch) {
+    if (auto it = colourFaces_.find(ch); it != colourFaces_.end()) return it->second;
+    std::optional<Face> found;
+    for (const auto& c : sorted().candidates)
+        if (c.colour && FcCharSetHasChar(c.chars, static_cast<FcChar32>(ch))) {
+            found = c.face;
+            break;
+        }
+    colourFaces_.emplace(ch, found);
     return found;
 }
 

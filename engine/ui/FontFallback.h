@@ -28,6 +28,8 @@ class FontFallback {
 
     /// A face that draws `ch`, or nothing when no installed font has it.
     std::optional<Face> faceFor(char32_t ch);
+    /// A colour face that draws `ch` (emoji), or nothing.
+    std::optional<Face> colourFaceFor(char32_t ch);
     /// The language whose letter shapes win where faces differ ("ja", "ko"; empty: the system's).
     /// Forgets the answers kept so far.
     void setLanguage(std::string tag);
@@ -40,6 +42,7 @@ class FontFallback {
     std::string language_;
     std::unique_ptr<Sorted> sorted_;
     std::map<char32_t, std::optional<Face>> faces_;
+    std::map<char32_t, std::optional<Face>> colourFaces_;
 };
 
 }  // namespace engine

@@ -99,7 +99,7 @@ std::shared_ptr<Texture> Label::render(const Key& key, int outline) {
     TTF_Font* font = openFont(key.style, key.size);
     if (!font) return nullptr;
     if (!TextLayout::Covers(font, key.text)) {
-        // Characters the font lacks come from the system's fonts, laid out here.
+        // Characters the font lacks (and emoji, in colour) come from the system's fonts, laid out here.
         SurfacePtr s = TextLayout::Render(engine().require<UiSystem>().fonts(), font, key.size, key.style,
                                           outline, key.text, key.wrapWidth, key.align);
         ++*renders_;

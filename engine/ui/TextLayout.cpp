@@ -65,6 +65,11 @@ bool joinsPrevious(char32_t c) {
            (c >= 0x0300 && c <= 0x036F) || (c >= 0xE0020 && c <= 0xE007F);
 }
 
+/// Pictographs that a colour emoji face draws better than a text font's outline.
+bool isEmoji(char32_t c) {
+    return (c >= 0x1F300 && c <= 0x1FAFF) || (c >= 0x1F000 && c <= 0x1F2FF) || (c >= 0x2600 && c <= 0x27BF);
+}
+
 /// Chinese and Japanese text may break between any two characters.
 bool breaksAnywhere(char32_t c) {
     return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFF60) ||
@@ -120,8 +125,11 @@ class Layout {
         for (size_t i = 0; i < g.chars.size(); ++i) {
             char32_t c = g.chars[i];
             TTF_Font* f = primary_;
+            std::optional<FontFallback::Face> colour;
             if (i > 0 && joinsPrevious(c)) {
                 f = g.fonts[i - 1];
+            } else if (isEmoji(c) && (colour = fonts_.fallback().colourFaceFor(c))) {
+                if (TTF_Font* other = fonts_.get(colour->file, colour->index, size_)) f = other;
             } else if (c >= 0x20 && !TTF_GlyphIsProvided32(primary_, c)) {
                 if (auto face = fonts_.fallback().faceFor(c))
                     if (TTF_Font* other = fonts_.get(face->file, face->index, size_)) {
@@ -234,7 +242,7 @@ SurfacePtr drawRun(const Run& r, double scale, int outline) {
 
 bool TextLayout::Covers(TTF_Font* font, std::string_view text) {
     for (char32_t c : decode(text))
-        if (c >= 0x20 && !TTF_GlyphIsProvided32(font, c)) return false;
+        if ((c >= 0x20 && !TTF_GlyphIsProvided32(font, c)) || isEmoji(c)) return false;
     return true;
 }
 

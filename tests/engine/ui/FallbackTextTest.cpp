@@ -10,6 +10,7 @@
 
 #include "UiTestKit.h"
 #include "engine/ui/FontCache.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/TextCatalogue.h"
 
@@ -152,4 +153,20 @@ TEST_F(FallbackText, TranslatedLabelsSpeakTheCataloguesLanguageAndShrinkToFitThe
     EXPECT_EQ(label->shownText(), "ショップ");
     catalogue.setLookup({});
     EXPECT_EQ(label->shownText(), "Shop");
+}
+
+TEST_F(FallbackText, TypedTextIsShownAsTypedEvenInATranslatedLabel) {
+    k.e.require<TextCatalogue>().setLookup([](std::string_view english) -> std::optional<std::string> {
+        if (english == "Later") return "Plus tard";
+        return std::nullopt;
+    });
+    label->setTranslated(true);
+    auto& field = label->gameObject().addComponent<InputField>();
+    field.setTextComponent(label);
+    field.setText("Later");
+    EXPECT_EQ(label->shownText(), "Later");
+    field.setText("日本語のご意見 😀");
+    Picture typed = draw("日本語のご意見 😀");
+    EXPECT_GT(typed.inked(), 0);
+    EXPECT_GT(typed.coloured(), 0) << "the emoji is drawn in colour";
 }
