@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <utility>
 
 #include "PluginFixture.h"
 #include "engine/core/AtomicFile.h"
