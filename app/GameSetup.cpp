@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -25,6 +25,7 @@
 #include "progress/StoredKinds.h"
 #include "scenes/GameScenes.h"
 #include "scenes/MenuAutomation.h"
+#include "scenes/PlayAutomation.h"
 #include "sdk/android/WebViewAutomation.h"
 
 namespace tessaro::app {
@@ -285,6 +286,7 @@ void setUpGame(engine::Engine& engine, ScriptDriver& driver, const WindowRequest
     tessaro::RegisterGameScenes(engine);
     tessaro::StoredKinds::Declare(engine.prefs());
     tessaro::AddMenuAutomation(engine, driver);
+    tessaro::AddPlayAutomation(engine, driver);
     // A run that goes to the board without the home screen's Play (--scene PlayScene, a script)
     // plays the level that Play would start: the one the player reached last, else the first.
     engine.exposed().set("SELECTED_LEVEL", tessaro::LevelSelector::StoredLastLevel(engine.prefs()));

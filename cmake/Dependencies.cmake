@@ -4,6 +4,8 @@ find_package(Threads REQUIRED)
 find_package(SDL2 REQUIRED CONFIG)
 pkg_check_modules(SDL2_IMAGE REQUIRED IMPORTED_TARGET SDL2_image)
 pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
+# Fonts for the characters DejaVu lacks (CJK, emoji), found per character.
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
 find_package(box2d REQUIRED CONFIG)
 find_package(nlohmann_json 3.11 REQUIRED CONFIG)

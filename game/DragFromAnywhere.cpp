@@ -8,6 +8,7 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/TextCatalogue.h"
 #include "game/CheckCollision.h"
 #include "progress/AudioHandler.h"
 #include "progress/LevelSelector.h"
@@ -39,11 +40,19 @@ void DragFromAnywhere::showArrow(bool on) {
     if (auto* arrow = ArrowVisible.get()) arrow->setActive(on);
 }
 
+void DragFromAnywhere::showMoves() {
+    // "Moves" in the player's language, then the count.
+    if (auto* label = MovesCountTxt.get())
+        label->setText(engine().require<engine::TextCatalogue>().translate("Moves") + ": " +
+                       std::to_string(MovesCount));
+}
+
 void DragFromAnywhere::start() {
     StrikerInMovement = false;
     canMove = false;
     isDragged = false;
     MovesCount = 0;
+    showMoves();
     engine().mutableTime().targetFrameRate = 60;
     showArrow(false);
     if (auto* filler = ArrowFiller.get()) filler_Scale = filler->transform().localScale();
@@ -88,7 +97,7 @@ void DragFromAnywhere::onPointerUp(const engine::PointerEvent&) {
     if (striker)
         if (auto* box = striker->getComponent<engine::BoxCollider2D>()) box->setEnabled(false);
     ++MovesCount;
-    if (auto* label = MovesCountTxt.get()) label->setText("Moves: " + std::to_string(MovesCount));
+    showMoves();
     canMove = false;
     StrikerInMovement = true;
     isDragged = false;

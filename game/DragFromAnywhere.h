@@ -83,6 +83,8 @@ class DragFromAnywhere : public engine::ComponentOf<DragFromAnywhere>,
     /// The pointer's screen position on the main camera's plane (screen depth 0).
     engine::Vec3 worldPoint(engine::Vec2 screen) const;
     void showArrow(bool on);
+    /// The moves label: "Moves: n" in the player's language.
+    void showMoves();
 };
 
 }  // namespace tessaro

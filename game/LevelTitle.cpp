@@ -2,12 +2,16 @@
 
 #include <string>
 
+#include "engine/core/Engine.h"
+#include "engine/ui/TextCatalogue.h"
 #include "progress/LevelSelector.h"
 
 namespace tessaro {
 
 void LevelTitle::start() {
-    std::string text = "Level " + std::to_string(LevelSelector::SELECTED_LEVEL);
+    // "Level" in the player's language, then the number.
+    std::string text = engine().require<engine::TextCatalogue>().translate("Level") + " " +
+                       std::to_string(LevelSelector::SELECTED_LEVEL);
     for (auto* label : gameObject().getComponents<engine::Label>()) label->setText(text);
 }
 

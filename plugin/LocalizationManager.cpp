@@ -10,7 +10,14 @@ namespace TobrelPlugin::Localization::CSV {
 
 namespace {
 constexpr const char* kEnglish = "English";
+
+/// A table cell cannot hold a line feed: a text of several lines writes "\\n" for each.
+std::string lineFeeds(std::string text) {
+    for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 1))
+        text.replace(at, 2, "\n");
+    return text;
 }
+}  // namespace
 
 LocalizationManager::LocalizationManager(PluginManager& root)
     : root_(root),
@@ -52,6 +59,35 @@ void LocalizationManager::LoadData(const std::string& csv) {
         root_.engine().log().exception(std::string("LocalizationException: ") + e.what() +
                                        "; texts keep their defaults");
     }
+}
+
+std::optional<std::string> LocalizationManager::Translate(std::string_view english) const {
+    if (!isReady_ || !defLocalizationData_) return std::nullopt;
+    if (!englishIds_) {
+        englishIds_.emplace();
+        const auto& columns = defLocalizationData_->data();
+        if (auto column = columns.find("Text"); column != columns.end())
+            for (const auto& [id, value] : column->second)
+                if (const auto* text = std::get_if<std::string>(&value))
+                    englishIds_->emplace(lineFeeds(*text), id);
+    }
+    auto it = englishIds_->find(english);
+    if (it == englishIds_->end()) return std::nullopt;
+    return lineFeeds(GetText(it->second, std::string(english)));
+}
+
+std::vector<std::string> LocalizationManager::Languages(const std::string& csv) {
+    std::vector<std::string> out;
+    bool title = true;
+    for (const std::string& cell : splitCells(csv.substr(0, csv.find('\n')), ';')) {
+        if (cell.empty()) continue;
+        if (title) {
+            title = false;  // the identifier column's title
+            continue;
+        }
+        out.push_back(cell);
+    }
+    return out;
 }
 
 std::string LocalizationManager::GetText(const std::string& id, std::string defValue) const {

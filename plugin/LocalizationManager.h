@@ -11,9 +11,13 @@
 // log and leaves the service unready, so that every lookup returns its default. A scene without a
 // table leaves it unready without a line. Main thread only.
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
+#include <vector>
 
 #include "plugin/LocalizationData.h"
 
@@ -53,6 +57,12 @@ class LocalizationManager {
     /// exception line to the engine log and leaves the service unready.
     void LoadData(const std::string& csv);
 
+    /// The text of the language looked up first for a text of the English column ("Later" ->
+    /// "Plus tard"), or nothing when the English column has no such text or the service is unready.
+    std::optional<std::string> Translate(std::string_view english) const;
+    /// The languages the table's header names, in its order (empty without a table).
+    static std::vector<std::string> Languages(const std::string& csv);
+
     /// Both views built without error.
     bool isReady() const { return isReady_; }
     /// The language the service looks up first ("French").
@@ -71,6 +81,8 @@ class LocalizationManager {
     std::shared_ptr<const LocalizationData> localizationData_2_;
     std::shared_ptr<const LocalizationData> defLocalizationData_;
     bool isReady_ = false;
+    // The English column's texts and their identifiers, made at the first Translate.
+    mutable std::optional<std::map<std::string, std::string, std::less<>>> englishIds_;
 };
 
 }  // namespace TobrelPlugin::Localization::CSV

@@ -2,6 +2,9 @@
 
 #include "engine/platform/Platform.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/FontCache.h"
+#include "engine/ui/TextCatalogue.h"
+#include "engine/ui/UiSystem.h"
 #include "plugin/AdManager.h"
 #include "plugin/AnalyticsManager.h"
 #include "plugin/AssetManager.h"
@@ -30,7 +33,11 @@ void PluginManager::awake() {
 void PluginManager::createServices() {
     // Each service is stored as soon as it exists, so that later ones can use earlier ones
     // through the single instance.
-    *_localization = std::make_shared<Localization::CSV::LocalizationManager>(*this);
+    // The player's own choice of language wins over the device's.
+    const std::string chosen = engine().prefs().getString(LANGUAGE);
+    *_localization = chosen.empty() ? std::make_shared<Localization::CSV::LocalizationManager>(*this)
+                                    : std::make_shared<Localization::CSV::LocalizationManager>(*this, chosen);
+    useLanguage();
     *_ui = std::make_shared<UI::UIManager>(*this);
     *_analytics = std::make_shared<Analytics::AnalyticsManager>(*this);
     *_adManager = std::make_shared<Ads::AdManager>(*this);
@@ -38,7 +45,33 @@ void PluginManager::createServices() {
     *_moreAppsThumb = std::make_shared<MoreApps::MoreAppsThumb>(*this);
 }
 
+void PluginManager::SetLanguage(const std::string& language) {
+    engine().prefs().setString(LANGUAGE, language);
+    engine().prefs().save();
+    *_localization = std::make_shared<Localization::CSV::LocalizationManager>(*this, language);
+    useLanguage();
+    engine().log().info("Language: " + language);
+}
+
+void PluginManager::useLanguage() {
+    engine::Ref<PluginManager> self = refAs<PluginManager>();
+    engine().require<engine::TextCatalogue>().setLookup(
+        [self](std::string_view english) -> std::optional<std::string> {
+            PluginManager* root = self.get();
+            auto* texts = root ? root->localization() : nullptr;
+            return texts ? texts->Translate(english) : std::nullopt;
+        });
+    // Chinese characters take the shapes of the language they are read in.
+    const std::string& language = localization()->language();
+    engine().require<engine::UiSystem>().fonts().fallback().setLanguage(language == "Japanese" ? "ja"
+                                                                        : language == "Korean" ? "ko"
+                                                                                               : "");
+}
+
 void PluginManager::onDestroy() {
+    // Only the single instance installed the lookup (a second root removes itself at once).
+    if (_instance.get() == this)
+        if (auto* catalogue = engine().find<engine::TextCatalogue>()) catalogue->setLookup({});
     // Services go newest first, while the engine's modules still exist.
     _moreAppsThumb->reset();
     _webView->reset();

@@ -82,6 +82,11 @@ class PluginManager : public engine::ComponentOf<PluginManager> {
     /// Replaces the ad service by a newly constructed one (after a change of the personalised-ads
     /// choice); the old one is dropped and stops reacting to the ad package's events.
     void ResetAdManager();
+    /// The player's choice of language ("Japanese", a language the localisation table names):
+    /// stored as "Language", and every translated label speaks it from the next frame on.
+    void SetLanguage(const std::string& language);
+    /// The stored choice of language (empty: the device's).
+    static constexpr const char* LANGUAGE = "Language";
     /// The plugin's own log sink: it keeps and writes nothing.
     void Log(std::string_view logMessage) const;
     /// Lets an observer (a test, a tool) see what the sink is handed; nothing in the game listens.
@@ -103,6 +108,8 @@ class PluginManager : public engine::ComponentOf<PluginManager> {
 
   private:
     void createServices();
+    /// Points the engine's text catalogue and font fallback at the current localisation service.
+    void useLanguage();
 
     static inline engine::Ref<PluginManager> _instance;
 

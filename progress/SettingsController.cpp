@@ -55,11 +55,15 @@ void SettingsController::OpenSettings() {
         engine::Vec2 from = s->transform().position().xy();
         TweenMove(*s, from, {from.x, from.y - 2.4f * spriteHeight(*s)}, kSlideTime);
     }
+    if (auto* l = languageButton.get()) {
+        engine::Vec2 from = l->transform().position().xy();
+        TweenMove(*l, from, {from.x, from.y - 3.5f * spriteHeight(*l)}, kSlideTime);
+    }
 }
 
 void SettingsController::CloseSettings() {
     trigger(settingsButton.get(), "Close");
-    for (auto* button : {musicButton.get(), sfxButton.get()})
+    for (auto* button : {musicButton.get(), sfxButton.get(), languageButton.get()})
         if (button) TweenMove(*button, button->transform().position().xy(), originalPos, kSlideTime);
 }
 
@@ -127,7 +131,7 @@ void SettingsController::RemoveListeners() {
 }
 
 void SettingsController::setColliders(bool on) {
-    for (auto* button : {settingsButton.get(), musicButton.get(), sfxButton.get()})
+    for (auto* button : {settingsButton.get(), musicButton.get(), sfxButton.get(), languageButton.get()})
         if (button)
             for (auto* collider : button->getComponents<engine::Collider2D>()) collider->setEnabled(on);
 }

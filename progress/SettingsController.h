@@ -29,6 +29,8 @@ class SettingsController : public engine::ComponentOf<SettingsController> {
     bool buttonClosed = false;
     /// Sprites with 2D colliders and animators; the background has an animator.
     engine::Ref<engine::GameObject> settingsButton, musicButton, sfxButton, settingsBg;
+    /// Optional: the language button, which slides out below the sound button.
+    engine::Ref<engine::GameObject> languageButton;
     /// The music button's resting place, taken at the first press of the settings button.
     engine::Vec2 originalPos{0, 0};
 
@@ -53,6 +55,7 @@ class SettingsController : public engine::ComponentOf<SettingsController> {
         v(musicButton);
         v(sfxButton);
         v(settingsBg);
+        v(languageButton);
     }
 
   private:

@@ -10,10 +10,15 @@
 #include "engine/render/SpriteAssets.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/Label.h"
 #include "engine/ui/Toggle.h"
+#include "plugin/LocalizationData.h"
+#include "plugin/LocalizationManager.h"
+#include "plugin/TobrelPluginConfig.h"
 #include "plugin/moreapps/MoreApps.h"
 #include "progress/GameManager.h"
 #include "progress/HomeScreenHandler.h"
+#include "progress/LanguageMenu.h"
 #include "progress/SettingsBgController.h"
 #include "progress/SettingsController.h"
 #include "scenes/AudioPlayer.h"
@@ -133,6 +138,57 @@ engine::GameObject& worldButton(engine::Engine& e, const char* name, const char*
     return o;
 }
 
+/// The language pop-up (each language under its own name, the one in use marked) and the settings
+/// panel's button that opens it, which it returns.
+engine::GameObject& buildLanguageMenu(engine::Engine& e) {
+    auto& popUp = menu::PopUpCanvas(e, "LanguageMenu", "Hidden", 22);
+    auto& chooser = popUp.addComponent<LanguageMenu>();
+    auto ref = chooser.refAs<LanguageMenu>();
+    chooser.PopUp = popUp.ref();
+    const std::string csv =
+        e.loadTextResource(TobrelPlugin::TobrelPluginConfig::LOCALIZATION_FILE).value_or(std::string());
+    const std::vector<std::string> languages =
+        TobrelPlugin::Localization::CSV::LocalizationManager::Languages(csv);
+    const float rows = static_cast<float>((languages.size() + 1) / 2);
+    auto& card = menu::PopUpPanel(e, popUp, "LanguageScreen", "Language", {900, 240 + rows * 150});
+    ui::PictureButton(e, card, "Close Button", "Sprites/UI/Button_Close", {{1, 1}, {-40, -40}, {140, 140}},
+                      menu::Call(ref, &LanguageMenu::Close));
+    const std::vector<std::string> lines = TobrelPlugin::Localization::CSV::splitCells(csv, '\n');
+    for (size_t i = 0; i < languages.size(); ++i) {
+        const std::string& language = languages[i];
+        // Each language under its own name, as the table writes it.
+        std::string own = language;
+        try {
+            TobrelPlugin::Localization::CSV::LocalizationData view(lines, language, e);
+            if (const auto* v = view.find("Text", "language"))
+                if (const auto* text = std::get_if<std::string>(v)) own = *text;
+        } catch (const std::exception&) {
+            // A malformed table: the English name stands.
+        }
+        const float x = i % 2 == 0 ? -200.0f : 200.0f, y = -230.0f - static_cast<float>(i / 2) * 150.0f;
+        auto& button = menu::WideButton(e, card, language + " Button", "Sprites/UI/Button_Blue", own,
+                                        {{0.5f, 1}, {x, y}, {380, 120}}, [ref, language] {
+                                            if (auto* c = ref.get()) c->Choose(language);
+                                        });
+        // A language's own name is never translated.
+        if (auto* label = button.gameObject().getComponentInChildren<engine::Label>())
+            label->setTranslated(false);
+        chooser.entries.push_back(
+            {language, button.gameObject().getComponent<engine::Image>()->refAs<engine::Image>()});
+    }
+    // The buttons are drawn sliced: the marked one's picture keeps their borders.
+    if (!chooser.entries.empty())
+        if (engine::Image* first = chooser.entries.front().button.get(); first && first->sprite()) {
+            chooser.otherPicture = first->sprite();
+            if (auto green = engine::loadSprite(e, "Sprites/UI/Button_Green")) {
+                chooser.currentPicture = std::make_shared<engine::Sprite>(*green);
+                chooser.currentPicture->border = first->sprite()->border;
+            }
+        }
+    return worldButton(e, "Language Button", "Sprites/UI/Button_Language", kSwitchSide, 1,
+                       menu::Call(ref, &LanguageMenu::Open));
+}
+
 void buildSettings(engine::Engine& e) {
     auto& world = e.createObject("Settings");
     auto& controller = world.addComponent<SettingsController>();
@@ -141,7 +197,7 @@ void buildSettings(engine::Engine& e) {
     auto& bg = e.createObject("Settings Background");
     bg.transform().setPosition(worldAt({kSettingsAt.x, kSettingsAt.y + 85}));
     auto& bgRenderer = bg.addComponent<engine::SpriteRenderer>();
-    bgRenderer.setSprite(capsule(170, 500));
+    bgRenderer.setSprite(capsule(170, 640));  // under the music, sound and language buttons
     bgRenderer.setSortingOrder(0);
     bg.addComponent<engine::Animator>().setController(backgroundController());
     auto& bgController = bg.addComponent<SettingsBgController>();
@@ -166,6 +222,7 @@ void buildSettings(engine::Engine& e) {
     controller.musicButton = music.ref();
     controller.sfxButton = sound.ref();
     controller.settingsBg = bg.ref();
+    controller.languageButton = buildLanguageMenu(e).ref();
 }
 
 /// An on/off switch: a grey track with the knob on the left; when on, its graphic (a green track

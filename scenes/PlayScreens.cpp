@@ -16,6 +16,7 @@
 #include "game/CheckCollision.h"
 #include "game/DragFromAnywhere.h"
 #include "game/GameHandler.h"
+#include "game/Hint.h"
 #include "game/LevelTitle.h"
 #include "game/Obstacle.h"
 #include "game/ShockWaveHandler.h"
@@ -160,6 +161,46 @@ void buildHandHint(engine::Engine& e, const PlayBoard& b, DragFromAnywhere& aim)
     aim.DragHand = hint.ref();
 }
 
+/// The hint's ghost of the aim arrow, faint, on the striker as the arrow is, and the ring that
+/// pulses around the striker at the moment to release.
+void buildHintGhost(engine::Engine& e, const PlayBoard& b, Hint& hint) {
+    auto& ghost = e.createObject("Hint Arrow", b.striker.get());
+    auto& pointer = e.createObject("Pointer", &ghost);
+    pointer.transform().setLocalEulerAngles({0, 0, 180});
+    pointer.transform().setLocalScale({0.8f, 0.8f, 1});
+    constexpr float kStart = 0.45f;
+    const Color faint{1, 1, 1, 0.55f};
+    auto& outline = e.createObject("Outline", &pointer);
+    outline.transform().setLocalPosition({kStart, 0, 0});
+    auto& outlineSprite = outline.addComponent<engine::SpriteRenderer>();
+    outlineSprite.setSprite(boardPicture(e, "Sprites/Aim/Arrow", {0, 0.5f}));
+    outlineSprite.setSortingOrder(BoardOrder::kArrow);
+    outlineSprite.setColor(faint);
+    auto& filler = e.createObject("Filler", &pointer);
+    filler.transform().setLocalPosition({kStart, 0, 0});
+    auto& fillerSprite = filler.addComponent<engine::SpriteRenderer>();
+    fillerSprite.setSprite(boardPicture(e, "Sprites/Aim/ArrowFill", {0, 0.5f}));
+    fillerSprite.setSortingOrder(BoardOrder::kArrow);
+    fillerSprite.setColor(faint);
+    filler.transform().setLocalScale({0, 1, 1});
+    const float length = fillerSprite.sprite() ? fillerSprite.sprite()->worldSize().x : 3.0f;
+    for (size_t i = 0; i < std::size(DragFromAnywhere::kMarkFills); ++i) {
+        auto& mark = e.createObject("Mark " + std::to_string(i + 1), &pointer);
+        mark.transform().setLocalPosition({kStart + DragFromAnywhere::kMarkFills[i] * length * 0.94f, 0, 0});
+        boardSprite(e, mark, "Sprites/Aim/Mark_" + std::to_string(i + 1), BoardOrder::kArrow + 1)
+            .setColor(faint);
+        mark.setActive(false);
+        hint.GhostMarks.push_back(mark.ref());
+    }
+    ghost.setActive(false);
+    hint.Ghost = ghost.ref();
+    hint.GhostFiller = filler.ref();
+    auto& pulse = e.createObject("Hint Pulse", b.striker.get());
+    boardSprite(e, pulse, "Sprites/Aim/Pulse", BoardOrder::kHint);
+    pulse.setActive(false);
+    hint.Pulse = pulse.ref();
+}
+
 CheckCollision& buildPocketRules(engine::Engine& e, const PlayBoard& b) {
     auto& templates = e.require<engine::Templates>();
     GameObject& pocket = *b.pocket;
@@ -253,7 +294,7 @@ struct Screens {
     engine::Label* moves = nullptr;
 };
 
-Screens buildScreens(engine::Engine& e, CheckCollision& rules, SceneSwitch& nav) {
+Screens buildScreens(engine::Engine& e, CheckCollision& rules, SceneSwitch& nav, Hint& hint) {
     Screens s;
     auto& canvas = ui::AddCanvas(e, "Canvas").gameObject();
     auto navRef = nav.refAs<SceneSwitch>();
@@ -290,6 +331,14 @@ Screens buildScreens(engine::Engine& e, CheckCollision& rules, SceneSwitch& nav)
                         {{0.5f, 0.5f}, {0, 2}, {260, 76}});
     ui::PictureButton(e, play, "Skip Button", "Sprites/UI/Button_Skip", {{1, 1}, {-95, -218}, {110, 110}},
                       call(rulesRef, &CheckCollision::SkipLevel));
+    auto& hintButton =
+        ui::PictureButton(e, play, "Hint Button", "Sprites/UI/Button_Hint",
+                          {{1, 1}, {-220, -218}, {110, 110}}, call(hint.refAs<Hint>(), &Hint::HintPressed));
+    if (auto* image = hintButton.gameObject().getComponent<engine::Image>()) {
+        hint.ButtonImage = image->refAs<engine::Image>();
+        hint.adPicture = image->sprite();
+    }
+    hint.freePicture = engine::loadSprite(e, "Sprites/UI/Button_HintFree");
 
     // The completion screen: the stars just earned, on to the next level or home.
     auto& next = dimmedScreen(e, canvas, "TapToNextScreen");
@@ -347,7 +396,9 @@ void BuildPlayGame(engine::Engine& e, const PlayBoard& b) {
 
     CheckCollision& rules = buildPocketRules(e, b);
     auto& nav = e.createObject("Scene Switch").addComponent<SceneSwitch>();
-    Screens screens = buildScreens(e, rules, nav);
+    auto& hint = e.createObject("Hint").addComponent<Hint>();
+    buildHintGhost(e, b, hint);
+    Screens screens = buildScreens(e, rules, nav, hint);
     aim.MovesCountTxt = screens.moves->refAs<engine::Label>();
 }
 

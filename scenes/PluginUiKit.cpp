@@ -50,6 +50,7 @@ engine::Label& label(engine::GameObject& o, std::string_view text, int size, eng
                      engine::TextAnchor align, bool wrap) {
     auto& l = o.addComponent<engine::Label>();
     l.setText(text);
+    l.setTranslated(true);  // in the player's language
     l.setFontSize(size);
     l.setColor(color);
     l.setAlignment(align);

@@ -64,6 +64,7 @@ engine::Label& Text(engine::Engine& e, engine::GameObject& parent, const std::st
     auto style = bold ? engine::Label::Style::Bold : engine::Label::Style::Normal;
     auto setUp = [&](engine::Label& l) {
         l.setText(text);
+        l.setTranslated(true);  // the menus speak the player's language
         l.setFontSize(size);
         l.setFontStyle(style);
         l.setAlignment(align);

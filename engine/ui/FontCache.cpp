@@ -15,13 +15,13 @@ FontCache::~FontCache() {
     if (ready_) TTF_Quit();
 }
 
-TTF_Font* FontCache::get(const std::filesystem::path& file, int size) {
-    if (!ready_ || size <= 0) return nullptr;
-    auto key = std::make_pair(file.string(), size);
+TTF_Font* FontCache::get(const std::filesystem::path& file, int index, int size) {
+    if (!ready_ || size <= 0 || index < 0) return nullptr;
+    auto key = std::make_tuple(file.string(), index, size);
     auto it = fonts_.find(key);
     if (it == fonts_.end()) {
-        TTF_Font* f = TTF_OpenFont(key.first.c_str(), size);
-        if (!f) log_.error("Cannot open the font " + key.first + ": " + TTF_GetError());
+        TTF_Font* f = TTF_OpenFontIndex(std::get<0>(key).c_str(), size, index);
+        if (!f) log_.error("Cannot open the font " + std::get<0>(key) + ": " + TTF_GetError());
         it = fonts_.emplace(key, std::unique_ptr<TTF_Font, Closer>(f)).first;
     }
     return it->second.get();

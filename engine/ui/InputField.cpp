@@ -61,6 +61,8 @@ void InputField::setCharacterLimit(int n) {
 
 void InputField::setTextComponent(Label* label) {
     label_ = label ? label->refAs<Label>() : Ref<Label>();
+    // What the player types is shown as typed, never as a translation.
+    if (label) label->setTranslated(false);
     refresh();
 }
 

@@ -24,8 +24,14 @@ class Label : public ComponentOf<Label, Graphic> {
   public:
     enum class Style { Normal, Bold, Italic, BoldItalic };
 
+    /// The label's own text (for a translated label, the English one).
     const std::string& text() const { return text_; }
     void setText(std::string_view text) { text_ = std::string(text); }
+    /// Show the engine's TextCatalogue translation of the text, in the player's language.
+    bool translated() const { return translated_; }
+    void setTranslated(bool on) { translated_ = on; }
+    /// The text as drawn: the translation for a translated label, else the text.
+    const std::string& shownText();
     /// Null means the default font.
     const std::shared_ptr<Font>& font() const { return font_; }
     void setFont(std::shared_ptr<Font> font) { font_ = std::move(font); }
@@ -66,12 +72,21 @@ class Label : public ComponentOf<Label, Graphic> {
         bool operator==(const Key&) const = default;
     };
     Key currentKey();
+    struct FitKey {
+        std::string text, file;
+        int size = 0, wrapWidth = 0, style = 0, width = 0, height = 0;
+        bool operator==(const FitKey&) const = default;
+    };
+    /// The pixel size at which a translated text fits its rectangle.
+    int fittedSize(const Key& full, const ScreenRect& r);
     std::filesystem::path fontFile() const;
-    TTF_Font* openFont(int style);
+    /// The label's font at `size` pixels (0: its own size).
+    TTF_Font* openFont(int style, int size = 0);
     /// Renders the text in white with the font's outline set to `outline` pixels.
     std::shared_ptr<Texture> render(const Key& key, int outline);
 
     std::string text_;
+    bool translated_ = false;
     std::shared_ptr<Font> font_;
     int fontSize_ = 14;
     Style style_ = Style::Normal;
@@ -84,6 +99,13 @@ class Label : public ComponentOf<Label, Graphic> {
     Transient<Key> cacheKey_;
     Transient<bool> cached_;
     Transient<int> renders_;
+    // The translation shown, for the text and the catalogue's generation it was made for.
+    Transient<std::string> shown_;
+    Transient<std::string> shownFor_;
+    Transient<int> shownGeneration_;
+    Transient<bool> shownValid_;
+    Transient<FitKey> fitFor_;
+    Transient<int> fitted_;
 };
 
 }  // namespace engine

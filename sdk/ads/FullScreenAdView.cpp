@@ -92,7 +92,8 @@ void FullScreenAdView::build(const AdCreative& creative) {
     auto& badge = ok::panel(root, "AdBadge", {40, H - 40 - 72, 104, 72}, kBadge, 16);
     badge.setRaycastTarget(false);
     ok::text(badge.gameObject(), "Text", {0, 0, 104, 72}, "Ad", 40, kInk, true, TextAnchor::MiddleCenter);
-    ok::text(root, "Network", {40, 40, W - 80, 60}, std::string("Ad by ") + adNetworkName(network_), 34,
+    ok::text(root, "Network", {40, 40, W - 80, 60},
+             ok::translated(root.engine(), "Ad by") + " " + adNetworkName(network_), 34,
              Color(1, 1, 1, 0.85f), false, TextAnchor::MiddleCenter);
 
     // Close (top right).
@@ -138,7 +139,8 @@ void FullScreenAdView::refresh() {
     const double total = std::max(1e-6, seconds_);
     if (engine::Label* l = countdown_.get()) {
         const int secs = static_cast<int>(std::ceil(remaining() - 1e-9));
-        l->setText(over ? "\u2713 Reward earned" : "Reward in " + std::to_string(secs) + " s");
+        l->setText(over ? "\u2713 Reward earned"
+                        : ok::translated(engine(), "Reward in") + " " + std::to_string(secs) + " s");
     }
     if (engine::Image* p = progress_.get()) {
         const float done = over ? 1.0f : static_cast<float>(1.0 - remaining() / total);

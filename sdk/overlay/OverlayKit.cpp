@@ -1,7 +1,7 @@
 #include "sdk/overlay/OverlayKit.h"
-
 #include "engine/render/SpriteAssets.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/TextCatalogue.h"
 #include "sdk/overlay/SystemOverlay.h"
 
 namespace sdk::overlay {
@@ -45,11 +45,16 @@ std::shared_ptr<engine::Font> boldFont() {
     return font;
 }
 
+std::string translated(engine::Engine& engine, std::string_view english) {
+    return engine.require<engine::TextCatalogue>().translate(english);
+}
+
 engine::Label& text(engine::GameObject& parent, std::string name, engine::ScreenRect r,
                     std::string_view content, int size, engine::Color color, bool bold,
                     engine::TextAnchor align) {
     auto& label = place(parent, std::move(name), r).gameObject().addComponent<engine::Label>();
     label.setText(content);
+    label.setTranslated(true);  // the overlays' own labels speak the player's language
     label.setFontSize(size);
     label.setColor(color);
     label.setAlignment(align);

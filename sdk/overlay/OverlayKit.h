@@ -25,6 +25,10 @@ inline constexpr int kBannerOrder = 30000;
 inline constexpr int kFullScreenAdOrder = 31000;
 inline constexpr int kDialogOrder = 32000;
 
+/// An English text in the player's language (the engine's TextCatalogue), for labels whose text is
+/// put together from parts.
+std::string translated(engine::Engine& engine, std::string_view english);
+
 /// A root object that survives scene loads, marked as a system overlay, with a screen canvas on
 /// the "PopUp" layer at `sortingOrder`.
 engine::GameObject& makeOverlayCanvas(engine::Engine& engine, std::string name, int sortingOrder);

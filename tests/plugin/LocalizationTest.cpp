@@ -290,3 +290,45 @@ TEST(Localization, TheShippedTableNamesTheDialogTextsInFiveLanguagesAtLeast) {
     t->config().set("system_language", "Spanish");
     EXPECT_EQ(plugin_test::bootRoot(*t).localization()->GetText("later", "?"), "Más tarde");
 }
+
+TEST_F(LocalizationFixture, EnglishTextsTranslateThroughTheirIdentifiersAndOthersStayUnknown) {
+    const std::string table =
+        "Key;English;French;Japanese\n"
+        "1;Text\n"
+        "later;Later;Plus tard;あとで\n"
+        "offer;Watch a video to\\nearn stars!;Regardez une vidéo\\npour des étoiles "
+        "!;動画を見て\\n星をゲット！\n"
+        "only_en;Only English;;\n"
+        "empty;;Vide;空\n";
+    struct Case {
+        const char* language;
+        const char* english;
+        const char* expected;  // nullptr: no translation
+    } cases[] = {
+        {"French", "Later", "Plus tard"},
+        {"Japanese", "Later", "あとで"},
+        {"English", "Later", "Later"},
+        {"Japanese", "Watch a video to\nearn stars!",
+         "動画を見て\n星をゲット！"},                           // a cell's \n is a line feed
+        {"French", "Watch a video to\\nearn stars!", nullptr},  // the written form is not the text
+        {"Japanese", "Only English", "Only English"},           // the language's cell empty: English
+        {"French", "Plus tard", nullptr},                       // only English texts are looked up
+        {"French", "Level 3", nullptr},
+        {"French", "", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.english);
+        auto m = load(c.language, table);
+        ASSERT_TRUE(m->isReady());
+        auto got = m->Translate(c.english);
+        if (!c.expected) {
+            EXPECT_FALSE(got.has_value()) << *got;
+            continue;
+        }
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(*got, c.expected);
+    }
+    EXPECT_EQ(LocalizationManager::Languages(table),
+              (std::vector<std::string>{"English", "French", "Japanese"}));
+    EXPECT_TRUE(LocalizationManager::Languages("").empty());
+}

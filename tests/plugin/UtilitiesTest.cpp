@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <utility>
 
 #include "PluginFixture.h"
 #include "engine/core/AtomicFile.h"
@@ -160,6 +161,9 @@ TEST_F(UtilitiesFixture, GetHandsOverEveryOutcome) {
     ASSERT_TRUE(plugin_test::framesUntil(*t, [&] { return got.size() == 2; }));
     t->runFrames(3);
     ASSERT_EQ(got.size(), 2u);
+    // The two requests run side by side: either may finish first.
+    if (got[0]->url() != server.url("/files/a.txt")) std::swap(got[0], got[1]);
+    EXPECT_EQ(got[0]->url(), server.url("/files/a.txt"));
     EXPECT_EQ(got[0]->text(), "server copy of a.txt");
     EXPECT_EQ(got[1]->responseCode(), 500);
     EXPECT_NE(got[1]->error(), "");

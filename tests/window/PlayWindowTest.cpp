@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/physics/Collider2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TrailRenderer.h"
@@ -176,7 +177,14 @@ TEST_F(PlayWindow, TheMenusRoadFromAFirstLaunchToATrailWornInPlay) {
     click(onCamera("Settings Button"));
     auto& settings = *e->find("Settings")->getComponent<SettingsController>();
     EXPECT_FALSE(settings.buttonClosed);
-    ASSERT_TRUE(framesUntil([&] { return e->time().time > 1; }, 400));  // the slide is over
+    // The slide is over when the buttons take presses again (frames are as long as the machine
+    // makes them: no fixed time).
+    ASSERT_TRUE(framesUntil(
+        [&] {
+            auto* music = e->find("Music Button")->getComponent<engine::Collider2D>();
+            return music && music->enabled();
+        },
+        400));
     click(onCamera("Music Button"));
     EXPECT_EQ(e->prefs().getString("MusicPref"), "Off");
 

@@ -75,6 +75,13 @@ void aimPictures(Pictures& out) {
         out.push_back({"Aim/Mark_" + std::to_string(i), 40, 40, doc(40, 40, mark(i))});
     out.push_back({"Aim/Hand", 160, 200, doc(160, 200, hand(false), 140, 200)});
     out.push_back({"Aim/HandPressed", 160, 200, doc(160, 200, hand(true), 140, 200)});
+    // The hint's release pulse: a bright ring with a soft glow, grown and faded around the striker.
+    out.push_back({"Aim/Pulse", 160, 160,
+                   doc(160, 160,
+                       "<defs>" + blur("pg", 4) +
+                           "</defs><circle cx='80' cy='80' r='62' fill='none' stroke='#fff27a' "
+                           "stroke-width='14' opacity='0.7' filter='url(#pg)'/><circle cx='80' cy='80' "
+                           "r='62' fill='none' stroke='#ffffff' stroke-width='6'/>")});
 }
 
 }  // namespace artgen

@@ -87,25 +87,41 @@ std::string obstacle(const std::string& stripe, const std::string& ground, const
     return s;
 }
 
+/// A speed pad: a flat puddle of sticky honey on the board that slows what crosses it. It lies in
+/// the floor (no raised edge, no shadow, the board faintly through it), with a wavy rim, slow
+/// ripples and a gloss, so that it never reads as one more wall, beside any wall style.
 std::string speedPad() {
-    std::string s =
-        "<defs>" + linear("sp", 0, 0, 1, 0, {{0, "#1fc8c8"}, {1, "#2f8cff"}}) + blur("sg", 3) + "</defs>";
-    s += "<rect x='6' y='10' width='116' height='112' rx='26' fill='#000000' opacity='0.2'/>";
-    s += "<rect x='6' y='6' width='116' height='112' rx='26' fill='#0f5f8f'/>";
-    s += "<rect x='10' y='10' width='108' height='104' rx='22' fill='url(#sp)'/>";
-    s += "<rect x='16' y='14' width='96' height='30' rx='14' fill='#ffffff' opacity='0.25'/>";
-    for (int i = 0; i < 3; ++i) {
-        double x = 26 + i * 26;
-        double o = 0.55 + 0.2 * i;
-        s +=
-            f("<path d='M%g 36 L%g 62 L%g 88' stroke='#bff8ff' stroke-width='16' fill='none' "
-              "stroke-linecap='round' stroke-linejoin='round' opacity='%g' filter='url(#sg)'/>",
-              x, x + 22, x, o * 0.8);
-        s +=
-            f("<path d='M%g 36 L%g 62 L%g 88' stroke='#ffffff' stroke-width='10' fill='none' "
-              "stroke-linecap='round' stroke-linejoin='round' opacity='%g'/>",
-              x, x + 22, x, o);
+    std::string s = "<defs>" +
+                    radial("hy", 0.45, 0.4, 0.65, {{0, "#ffd86b"}, {0.6, "#f5a623"}, {1, "#d9800a"}}) +
+                    "</defs>";
+    // The puddle's outline: a closed wave around the cell's middle, almost to its edges.
+    std::string rim;
+    const int points = 16;
+    for (int i = 0; i <= points; ++i) {
+        double a = i * 2 * 3.14159265 / points;
+        double r = 58 + 4 * std::sin(3 * a) + 2 * std::cos(5 * a);
+        rim += f("%s%.2f %.2f ", i == 0 ? "M" : "L", 64 + r * std::cos(a), 64 + r * std::sin(a));
     }
+    rim += "Z";
+    s += "<path d='" + rim +
+         "' fill='#8a4a00' opacity='0.55' transform='translate(64 64) scale(1.04) translate(-64 -64)'/>";
+    s += "<path d='" + rim + "' fill='url(#hy)' opacity='0.92'/>";
+    // Ripples: slow rings around the middle, as on something thick.
+    for (double r : {18.0, 32.0, 45.0})
+        s +=
+            f("<ellipse cx='64' cy='66' rx='%g' ry='%g' fill='none' stroke='#c76e00' stroke-width='3' "
+              "opacity='0.35'/>",
+              r, r * 0.86);
+    // The gloss, and a few bubbles caught in it.
+    s += "<path d='M30 40 Q44 22 70 22' stroke='#fff6d0' stroke-width='7' stroke-linecap='round' fill='none' "
+         "opacity='0.75'/>";
+    s += "<ellipse cx='88' cy='34' rx='7' ry='4' fill='#fff6d0' opacity='0.6'/>";
+    const double bubbles[][3] = {{44, 84, 4.5}, {86, 92, 3.5}, {94, 62, 5}, {60, 100, 2.5}};
+    for (const auto& b : bubbles)
+        s +=
+            f("<circle cx='%g' cy='%g' r='%g' fill='#fff1c1' opacity='0.5'/>"
+              "<circle cx='%g' cy='%g' r='%g' fill='#ffffff' opacity='0.8'/>",
+              b[0], b[1], b[2], b[0] - b[2] * 0.35, b[1] - b[2] * 0.35, b[2] * 0.35);
     return s;
 }
 

@@ -18,6 +18,19 @@ std::string icon(const std::string& name) {
         return "<path d='M16 24 L50 50 L16 76 Z M46 24 L80 50 L46 76 Z' stroke-linejoin='round' "
                "stroke-width='6'/>"
                "<rect x='80' y='22' width='10' height='56' rx='4'/>";
+    if (name == "Hint")
+        // A light bulb: the glass, its screw base and a filament left dark.
+        return "<path d='M50 10 A28 28 0 0 1 66 61 Q62 65 62 72 H38 Q38 65 34 61 A28 28 0 0 1 50 10 Z' "
+               "stroke-linejoin='round' stroke-width='4'/>"
+               "<rect x='38' y='76' width='24' height='7' rx='3'/><rect x='41' y='86' width='18' height='6' "
+               "rx='3'/>"
+               "<path d='M42 46 L46 54 L50 46 L54 54 L58 46' fill='none' stroke='#000000' class='hole' "
+               "stroke-width='5' stroke-linecap='round' stroke-linejoin='round'/>";
+    if (name == "Globe")
+        // A globe: the disc with its meridian and parallels left in the face colour.
+        return "<circle cx='50' cy='50' r='36' stroke-width='4'/>"
+               "<g fill='none' stroke='#000000' class='hole' stroke-width='5'>"
+               "<ellipse cx='50' cy='50' rx='14' ry='34'/><path d='M16 50 H84 M22 32 H78 M22 68 H78'/></g>";
     if (name == "Back")
         return "<path d='M18 50 L50 20 V38 H80 V62 H50 V80 Z' stroke-linejoin='round' stroke-width='6'/>";
     if (name == "Left")
@@ -82,11 +95,14 @@ std::string placedIcon(const std::string& name, double x, double y, double size,
     return drop + main;
 }
 
-/// Punches the gear's hole: the settings icon draws a black disc that is replaced by the face colour.
+/// Punches the icons' holes: the settings icon draws a black disc, the hint's bulb a black filament,
+/// and both are given the face colour.
 std::string fixHole(std::string s, const std::string& color) {
-    const std::string from = "fill='#000000' class='hole'";
-    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at))
-        s.replace(at, from.size(), "fill='" + color + "'");
+    for (const std::string attr : {"fill", "stroke"}) {
+        const std::string from = attr + "='#000000' class='hole'";
+        for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at))
+            s.replace(at, from.size(), attr + "='" + color + "'");
+    }
     return s;
 }
 
@@ -265,6 +281,9 @@ void uiPictures(Pictures& out) {
         {"Button_Back", "Back", colors::blue},
         {"Button_Replay", "Replay", colors::orange},
         {"Button_Skip", "Skip", colors::purple, false, true},
+        {"Button_Hint", "Hint", "#ffb320", false, true},
+        {"Button_HintFree", "Hint", "#ffb320"},
+        {"Button_Language", "Globe", colors::teal},
         {"Button_Next", "Next", colors::green},
         {"Button_Home", "Home", colors::blue},
         {"Button_Rate", "Rate", "#ffb320"},
