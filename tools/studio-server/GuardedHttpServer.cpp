@@ -232,6 +232,13 @@ void closeGently(int fd) {
 
 GuardedHttpServer::GuardedHttpServer(GuardOptions options) : options_(options) {
     set_keep_alive_max_count(1);
+    // The library's default also sets SO_REUSEPORT, with which a second server binds the same port
+    // and takes part of its connections. SO_REUSEADDR alone still allows a restart while old
+    // connections linger, and a port in use is refused.
+    set_socket_options([](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     new_task_queue = [this] {
         // The library takes ownership of the queue it is handed.
         return new BoundedPool(options_.workers, options_.queued, [this](std::function<void()> job) {
@@ -242,12 +249,17 @@ GuardedHttpServer::GuardedHttpServer(GuardOptions options) : options_(options) {
     };
 }
 
-int GuardedHttpServer::bindLoopback(int port) {
+int GuardedHttpServer::bindLoopback(int port, int* bindErrno) {
     int bound = port;
+    errno = 0;
     if (port == 0) {
         bound = bind_to_any_port("127.0.0.1");
-        if (bound <= 0) return -1;
+        if (bound <= 0) bound = -1;
     } else if (!bind_to_port("127.0.0.1", port)) {
+        bound = -1;
+    }
+    if (bound < 0) {
+        if (bindErrno) *bindErrno = errno;
         return -1;
     }
     // The library listens with a backlog of 5; listening again on the bound socket raises it.

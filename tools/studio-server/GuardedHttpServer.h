@@ -31,8 +31,9 @@ class GuardedHttpServer : public httplib::Server {
   public:
     explicit GuardedHttpServer(GuardOptions options);
 
-    /// Binds 127.0.0.1 (port 0: any free port) with the raised backlog. The port, or -1.
-    int bindLoopback(int port);
+    /// Binds 127.0.0.1 (port 0: any free port) with the raised backlog. The port, or -1 with the
+    /// system's reason in `bindErrno` (EADDRINUSE: another server listens there).
+    int bindLoopback(int port, int* bindErrno = nullptr);
     /// Where refusals and time-outs are told (one line each, from worker threads).
     void setEventLog(std::function<void(const std::string&)> log) { eventLog_ = std::move(log); }
     /// Told of every request answered (from worker threads); one cut off by a time-out is told

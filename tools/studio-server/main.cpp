@@ -32,6 +32,10 @@ int main(int argc, char** argv) {
     app.add_option("--max-body", options.maxBodyBytes, "largest request body in bytes (chunked or not)")
         ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 34))
         ->capture_default_str();
+    app.add_option("--max-form-fields", options.maxFormFields,
+                   "fields a feedback form may hold; more get 413")
+        ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20))
+        ->capture_default_str();
     app.add_option("--inbox-quota", options.inboxQuotaBytes,
                    "bytes the inbox may hold; past it posts get 507")
         ->check(CLI::Range(std::uint64_t{1}, std::uint64_t{1} << 50))
