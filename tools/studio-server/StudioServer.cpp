@@ -416,6 +416,10 @@ int StudioServer::bind(std::string* error) {
     fs::create_directories(options_.inbox / "analytics", ec);
     if (!fs::is_directory(options_.inbox / "analytics", ec))
         return fail("cannot create the inbox folder " + options_.inbox.string());
+    // Items half-written when a run was killed are swept before the inbox is measured.
+    if (int n = engine::removeStaleTemporariesBelow(options_.inbox))
+        std::cerr << "studio-server: removed " << n << " temporary file" << (n == 1 ? "" : "s")
+                  << " left in the inbox by interrupted writes\n";
     inboxBytes_ = measureInbox();
     int why = 0;
     const int port = server_.bindLoopback(options_.port, &why);
