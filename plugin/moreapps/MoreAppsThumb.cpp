@@ -242,7 +242,7 @@ engine::Routine MoreAppsThumb::DownloadSpriteBottom() {
         auto icon = web.get(link);
         co_await icon;
         if (!icon->error().empty()) {
-            e.log().warning("error = " + icon->error());
+            e.log().warning("error = " + engine::logSafe(icon->error()));
             co_return;
         }
         files.writeBytes(*file, icon->bytes());
@@ -324,7 +324,7 @@ engine::Routine MoreAppsThumb::FetchThumbImage(XmlContent entry) {
     auto request = engine().require<engine::Web>().getTexture(entry.buttonDownloadLink);
     co_await request;
     if (!request->error().empty()) {
-        engine().log().warning("error = " + request->error());
+        engine().log().warning("error = " + engine::logSafe(request->error()));
         co_return;  // the picture fetched earlier, if any, stays
     }
     buttonThumbSprite = engine::Sprite::create(
@@ -347,7 +347,7 @@ void MoreAppsThumb::ShowThumb() {
                 return g->self ? g->self->RedirectURL(address) : std::string();
             },
             [&e = engine()](std::string link) {
-                const std::string line = "link = " + link;
+                const std::string line = "link = " + engine::logSafe(link);
                 if (e.isMainThread())
                     e.log().info(line);
                 else
@@ -518,7 +518,7 @@ engine::Routine MoreAppsThumb::StripRoutine() {
             e.require<engine::Web>().getTexture(engine::Files::fileAddress(fs::path(folder) / name));
         co_await picture;
         if (!picture->error().empty()) {
-            e.log().warning("error = " + picture->error());
+            e.log().warning("error = " + engine::logSafe(picture->error()));
             co_return;  // the panel stays hidden
         }
         if (engine::GameObject* o = iconRef.get()) {
