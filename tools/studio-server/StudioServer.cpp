@@ -126,6 +126,12 @@ ByteRange satisfiableRange(const httplib::Ranges& ranges, std::uint64_t size) {
     return out;
 }
 
+/// A body within the limit is gathered whole before a worker takes it.
+GuardOptions gatheringBodiesUpTo(GuardOptions guard, std::size_t maxBody) {
+    guard.gatherBytes = maxBody;
+    return guard;
+}
+
 void answer(httplib::Response& res, int status, const std::string& text) {
     res.status = status;
     res.set_content(text, "text/plain");
@@ -148,9 +154,13 @@ std::string StudioServer::escapeForLog(std::string_view text) {
 }
 
 StudioServer::StudioServer(StudioServerOptions options)
-    : options_(std::move(options)), server_(options_.guard) {
+    : options_(std::move(options)), server_(gatheringBodiesUpTo(options_.guard, options_.maxBodyBytes)) {
     server_.set_payload_max_length(options_.maxBodyBytes);
     server_.setEventLog([this](const std::string& line) { log(line); });
+    // Only the two kinds of post take a body; any other request is answered once its head is in.
+    server_.setGatherBody([](std::string_view method, std::string_view path) {
+        return method == "POST" && (path == kFeedbackPath || path == kAnalyticsPath);
+    });
 
     // Refusals that need no body are given before one is read: to a client that asked for
     // "100 Continue" (which it then does not get), and to every other one.

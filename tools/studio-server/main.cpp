@@ -53,8 +53,13 @@ int main(int argc, char** argv) {
     app.add_option("--workers", options.guard.workers, "connections served at once")
         ->check(CLI::Range(1u, 1024u))
         ->capture_default_str();
-    app.add_option("--queue", options.guard.queued, "connections that may wait for a worker; more get 503")
+    app.add_option("--queue", options.guard.queued,
+                   "arrived requests that may wait for a worker; more get 503")
         ->check(CLI::Range(0u, 65536u))
+        ->capture_default_str();
+    app.add_option("--arriving", options.guard.arriving,
+                   "connections whose request may be arriving at once; more get 503")
+        ->check(CLI::Range(1u, 65536u))
         ->capture_default_str();
     try {
         app.parse(argc, argv);

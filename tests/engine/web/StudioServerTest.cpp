@@ -657,21 +657,82 @@ TEST(StudioServer, SlowClientsDoNotLockOthersOut) {
         EXPECT_EQ(answer.rfind("HTTP/1.1 408", 0), 0u) << answer;
         EXPECT_TRUE(server.waitForOutput("a request's head did not arrive in time: 408")) << server.output();
     }
-    {  // two workers and one place in the queue: the fourth slow connection is refused at once
+    {  // room for three arriving requests: the fourth slow connection is refused at once
         StudioServerProcess server(dir.path(), dir.path() / "inbox",
-                                   {"--header-timeout", "60", "--workers", "2", "--queue", "1"});
+                                   {"--header-timeout", "60", "--workers", "2", "--arriving", "3"});
         ASSERT_GT(server.port, 0) << server.firstLine;
         std::vector<std::unique_ptr<Tricklers>> slow;
-        for (int i = 0; i < 3; ++i) {  // one by one, so that the first two are taken by the workers
-            slow.push_back(std::make_unique<Tricklers>(server.port, 1));
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // Connections are taken in the order they were made: the three come first.
+        for (int i = 0; i < 3; ++i) slow.push_back(std::make_unique<Tricklers>(server.port, 1));
         Socket extra(server.port);
         const std::string answer = extra.readAll(5000);
         EXPECT_EQ(answer.rfind("HTTP/1.1 503", 0), 0u) << answer;
-        EXPECT_TRUE(server.waitForOutput("refused a connection")) << server.output();
+        EXPECT_TRUE(server.waitForOutput("refused a connection: 3 requests already arriving: 503"))
+            << server.output();
     }
+}
+
+namespace {
+
+/// Connections that send a post's body a byte at a time (one every 100 ms) until destroyed.
+class BodyTricklers {
+  public:
+    BodyTricklers(int port, int count) {
+        for (int i = 0; i < count; ++i) sockets_.push_back(std::make_unique<Socket>(port));
+        thread_ = std::thread([this] {
+            for (auto& s : sockets_)
+                s->send(
+                    "POST /analytics/batch HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100000\r\n\r\n[");
+            while (!stop_) {
+                for (auto& s : sockets_) s->send(" ");
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
+    }
+    ~BodyTricklers() {
+        stop_ = true;
+        thread_.join();
+    }
+    BodyTricklers(const BodyTricklers&) = delete;
+    BodyTricklers& operator=(const BodyTricklers&) = delete;
+
+  private:
+    std::vector<std::unique_ptr<Socket>> sockets_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+};
+
+}  // namespace
+
+// Many slow clients at once (heads and bodies sent a byte at a time) hold no worker while their
+// requests arrive: with four workers, a normal request among a hundred of each is still answered,
+// and so is a whole post, and the slow ones are still waited for.
+TEST(StudioServer, ManySlowClientsHoldNoWorker) {
+    testing_support::TempDir dir;
+    StudioServerProcess server(dir.path(), dir.path() / "inbox",
+                               {"--header-timeout", "60", "--workers", "4", "--queue", "8"});
+    ASSERT_GT(server.port, 0) << server.firstLine;
+    Tricklers heads(server.port, 100);
+    BodyTricklers bodies(server.port, 100);
+    httplib::Client client("127.0.0.1", server.port);
+    client.set_read_timeout(10, 0);
+    auto health = client.Get("/health");
+    ASSERT_TRUE(health) << "a normal client was locked out";
+    EXPECT_EQ(health->status, 200);
+    auto post = client.Post("/analytics/batch", "[1,2,3]", "application/json");
+    ASSERT_TRUE(post);
+    EXPECT_EQ(post->status, 200) << post->body;
+    // A chunked post trickled in pieces arrives whole too.
+    Socket chunked(server.port);
+    ASSERT_TRUE(
+        chunked.send("POST /analytics/batch HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"));
+    for (const char* piece : {"3\r\n[4,", "\r\n2;ext=1\r\n5]\r\n", "0\r\n", "\r\n"}) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(chunked.send(piece));
+    }
+    const std::string answer = chunked.readAll(10000);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+    EXPECT_EQ(heads.sockets().front()->readable(), false) << "the slow clients are still being waited for";
 }
 
 // Further content folders are searched after the first; one that was not built is skipped.
