@@ -194,8 +194,8 @@ int AssetBundle::registerScenes(Engine& engine) {
     for (const auto& [path, scene] : contents_->scenes) {
         if (const SceneInfo* existing = engine.scenes().find(scene.name);
             existing && existing->source.empty()) {
-            engine.log().error("The bundle '" + name() + "' cannot replace the game's scene '" + scene.name +
-                               "'");
+            engine.log().error("The bundle '" + logSafe(name()) + "' cannot replace the game's scene '" +
+                               logSafe(scene.name) + "'");
             continue;
         }
         std::shared_ptr<const Contents> keep = contents_;
