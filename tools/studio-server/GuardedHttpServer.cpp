@@ -569,8 +569,15 @@ int GuardedHttpServer::bindLoopback(int port, int* bindErrno) {
     return bound;
 }
 
+void GuardedHttpServer::drain() {
+    gatherer_.reset();
+}
+
 bool GuardedHttpServer::process_and_close_socket(socket_t sock) {
-    gatherer_->add(sock);
+    if (gatherer_)
+        gatherer_->add(sock);
+    else
+        ::close(sock);  // drained: no longer serving
     return true;
 }
 

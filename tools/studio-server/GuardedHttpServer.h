@@ -52,6 +52,9 @@ class GuardedHttpServer : public httplib::Server {
     void setGatherBody(std::function<bool(std::string_view method, std::string_view path)> gather) {
         gatherBody_ = std::move(gather);
     }
+    /// Ends the watcher and the workers once the server has stopped listening, after the
+    /// requests already taken are answered; the handlers are not called afterwards.
+    void drain();
     /// Where refusals and time-outs are told (one line each, from the server's threads).
     void setEventLog(std::function<void(const std::string&)> log) { eventLog_ = std::move(log); }
     /// Told of every request answered (from worker threads); one cut off by a time-out is told

@@ -443,7 +443,9 @@ int StudioServer::bind(std::string* error) {
 }
 
 bool StudioServer::run() {
-    return server_.listen_after_bind();
+    const bool served = server_.listen_after_bind();
+    server_.drain();  // no handler runs once this object's members start to go
+    return served;
 }
 
 std::uint64_t StudioServer::measureInbox() const {
