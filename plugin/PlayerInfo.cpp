@@ -42,7 +42,7 @@ PlayerInfo::Read PlayerInfo::read(engine::Engine& engine) {
         if (!prefs.hasKey(key)) return r.now;
         const std::string text = prefs.getString(key);
         if (auto t = engine::parseIso8601(text)) return *t;
-        engine.log().warning(std::string("Launch record: the stored ") + key + " \"" + text +
+        engine.log().warning(std::string("Launch record: the stored ") + key + " \"" + engine::logSafe(text) +
                              "\" is not a time; this launch's time is used instead");
         return r.now;
     };

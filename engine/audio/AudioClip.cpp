@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/audio/Audio.h"
@@ -220,10 +221,18 @@ bool probeBytes(std::string_view bytes, SoundFacts& facts, std::string& error) {
 
 AudioClip::~AudioClip() = default;
 
-std::string AudioClip::checkBytes(std::string_view bytes) {
+std::string AudioClip::checkBytes(std::string_view bytes, std::uint64_t* decodedBytes) {
     SoundFacts facts;
     std::string error;
-    return probeBytes(bytes, facts, error) ? std::string() : error;
+    if (!probeBytes(bytes, facts, error)) return error;
+    if (decodedBytes) {
+        const double frames = std::ceil(facts.length * facts.frequency);
+        // A length that no real sound has (a lying container) counts as more than any limit.
+        *decodedBytes = frames >= 0 && frames < 1e15 ? static_cast<std::uint64_t>(frames) *
+                                                           static_cast<std::uint64_t>(facts.channels) * 4
+                                                     : UINT64_MAX;
+    }
+    return {};
 }
 
 std::shared_ptr<AudioClip> AudioClip::fromBytes(Engine& engine, std::string name, std::string bytes) {

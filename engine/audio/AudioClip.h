@@ -3,6 +3,7 @@
 // assets, from the bytes of a WAV or OGG file in memory (a downloaded bundle's sound), or made in
 // code from samples. One clip may be shared by many sources. Main thread only.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -28,7 +29,9 @@ class AudioClip {
     static std::shared_ptr<AudioClip> fromBytes(Engine& engine, std::string name, std::string bytes);
     /// Whether fromBytes would take these bytes: empty when so, else the reason. Reads the format
     /// and length only; needs no engine (tools check bundles with it).
-    static std::string checkBytes(std::string_view bytes);
+    /// `decodedBytes` (when given) receives what the sound takes once decoded, counted as 32-bit
+    /// samples of its own rate and channels, so that a caller can bound it before decoding.
+    static std::string checkBytes(std::string_view bytes, std::uint64_t* decodedBytes = nullptr);
     /// A clip made from interleaved samples in [-1, 1] (`channels` per frame, 1 or 2) at `frequency`
     /// frames per second. nullptr (logged) for a channel count or frequency out of range.
     static std::shared_ptr<AudioClip> fromSamples(Engine& engine, std::string name,

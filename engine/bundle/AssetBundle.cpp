@@ -1,5 +1,6 @@
 #include "engine/bundle/AssetBundle.h"
 
+#include <set>
 #include <span>
 
 #include "engine/bundle/DataScene.h"
@@ -8,10 +9,15 @@
 namespace engine {
 
 struct AssetBundle::Contents {
+    // One archive file, read and decoded once however many assets name it.
+    struct File {
+        std::shared_ptr<const std::string> bytes;
+        std::shared_ptr<Texture> texture;  // decoded when the bundle opens, for texture assets
+        std::shared_ptr<AudioClip> clip;   // made on the first load of a sound naming the file
+    };
     struct Asset {
         BundleManifestAsset entry;
-        std::shared_ptr<const std::string> bytes;
-        std::shared_ptr<Texture> texture;     // texture assets, decoded when the bundle opens
+        std::shared_ptr<File> file;
         std::shared_ptr<BundleAsset> handed;  // made on first load
     };
     std::map<std::string, Asset, std::less<>> assets;
@@ -19,7 +25,7 @@ struct AssetBundle::Contents {
 
     std::shared_ptr<Texture> texture(std::string_view name) const {
         auto it = assets.find(name);
-        return it == assets.end() ? nullptr : it->second.texture;
+        return it == assets.end() ? nullptr : it->second.file->texture;
     }
 };
 
@@ -51,23 +57,51 @@ std::shared_ptr<AssetBundle> AssetBundle::open(std::unique_ptr<ZipArchive> zip, 
 
     std::shared_ptr<AssetBundle> bundle(new AssetBundle());
     auto contents = std::make_shared<Contents>();
+    // First every named file is read once and what it decodes to is counted from its header, so
+    // that a bundle naming more pixels and samples than the limit is refused before any decoding.
+    std::map<std::string, std::shared_ptr<Contents::File>, std::less<>> files;
+    std::set<std::pair<std::string, BundleAssetType>> counted;  // a file decodes once per use
+    std::uint64_t decoded = 0;
     for (const auto& a : manifest->assets) {
         const std::string label = "the asset \"" + a.name + "\" (" + a.path + ")";
         if (!zip->contains(a.path)) return fail(label + " is not in the archive");
-        auto bytes = zip->read(a.path, &why);
-        if (!bytes) return fail(why);
-        Contents::Asset asset{a, std::make_shared<const std::string>(std::move(*bytes)), nullptr, nullptr};
+        auto& file = files[a.path];
+        if (!file) {
+            auto bytes = zip->read(a.path, &why);
+            if (!bytes) return fail(why);
+            file = std::make_shared<Contents::File>();
+            file->bytes = std::make_shared<const std::string>(std::move(*bytes));
+        }
+        const std::string& b = *file->bytes;
+        std::uint64_t cost = 0;
         if (a.type == BundleAssetType::Texture) {
-            const std::string& b = *asset.bytes;
-            asset.texture =
-                Texture::fromBytes(std::span(reinterpret_cast<const std::uint8_t*>(b.data()), b.size()), &why,
-                                   a.name, limits.maxImage);
-            if (!asset.texture) return fail(label + " is refused as a picture: " + why);
+            const auto header =
+                ImageHeader::read(std::span(reinterpret_cast<const std::uint8_t*>(b.data()), b.size()), &why);
+            if (!header) return fail(label + " is refused as a picture: " + why);
+            if (auto over = Texture::exceedsLimit(*header, limits.maxImage))
+                return fail(label + " is refused as a picture: " + *over);
+            cost = std::uint64_t{header->width} * header->height * 4;
         } else if (a.type == BundleAssetType::Audio) {
-            if (std::string problem = AudioClip::checkBytes(*asset.bytes); !problem.empty())
+            if (std::string problem = AudioClip::checkBytes(b, &cost); !problem.empty())
                 return fail(label + ": " + problem);
         }
-        contents->assets.emplace(a.name, std::move(asset));
+        if (counted.emplace(a.path, a.type).second)
+            decoded = cost > UINT64_MAX - decoded ? UINT64_MAX : decoded + cost;
+        if (decoded > limits.maxDecodedBytes)
+            return fail("the bundle's assets decode to more than the limit of " +
+                        std::to_string(limits.maxDecodedBytes) + " bytes (at " + label + ")");
+        contents->assets.emplace(a.name, Contents::Asset{a, file, nullptr});
+    }
+    for (auto& [name, asset] : contents->assets) {
+        const BundleManifestAsset& a = asset.entry;
+        Contents::File& file = *asset.file;
+        if (a.type != BundleAssetType::Texture || file.texture) continue;
+        const std::string& b = *file.bytes;
+        file.texture =
+            Texture::fromBytes(std::span(reinterpret_cast<const std::uint8_t*>(b.data()), b.size()), &why,
+                               a.name, limits.maxImage);
+        if (!file.texture)
+            return fail("the asset \"" + a.name + "\" (" + a.path + ") is refused as a picture: " + why);
     }
     for (const auto& path : manifest->scenes) {
         if (!zip->contains(path)) return fail("the scene \"" + path + "\" is not in the archive");
@@ -131,10 +165,12 @@ std::shared_ptr<BundleAsset> AssetBundle::loadAsset(Engine& engine, std::string_
     Contents::Asset& a = it->second;
     if (!a.handed) {
         auto asset = std::make_shared<BundleAsset>(a.entry.name, a.entry.type);
-        asset->bytes_ = a.bytes;
-        asset->texture_ = a.texture;
+        asset->bytes_ = a.file->bytes;
+        asset->texture_ = a.file->texture;
         if (a.entry.type == BundleAssetType::Audio) {
-            asset->clip_ = AudioClip::fromBytes(engine, a.entry.name, *a.bytes);
+            // Sounds naming the same file share one clip, decoded once.
+            if (!a.file->clip) a.file->clip = AudioClip::fromBytes(engine, a.entry.name, *a.file->bytes);
+            asset->clip_ = a.file->clip;
             if (!asset->clip_) return nullptr;  // logged; checked when the bundle opened, so rare
         }
         a.handed = std::move(asset);
@@ -149,7 +185,7 @@ std::shared_ptr<Texture> AssetBundle::texture(std::string_view assetName) const 
 size_t AssetBundle::assetSize(std::string_view assetName) const {
     if (unloaded_) return 0;
     auto it = contents_->assets.find(assetName);
-    return it == contents_->assets.end() ? 0 : it->second.bytes->size();
+    return it == contents_->assets.end() ? 0 : it->second.file->bytes->size();
 }
 
 int AssetBundle::registerScenes(Engine& engine) {
@@ -158,8 +194,8 @@ int AssetBundle::registerScenes(Engine& engine) {
     for (const auto& [path, scene] : contents_->scenes) {
         if (const SceneInfo* existing = engine.scenes().find(scene.name);
             existing && existing->source.empty()) {
-            engine.log().error("The bundle '" + name() + "' cannot replace the game's scene '" + scene.name +
-                               "'");
+            engine.log().error("The bundle '" + logSafe(name()) + "' cannot replace the game's scene '" +
+                               logSafe(scene.name) + "'");
             continue;
         }
         std::shared_ptr<const Contents> keep = contents_;

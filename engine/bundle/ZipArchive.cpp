@@ -66,6 +66,7 @@ ArchiveLimits ArchiveLimits::fromConfig(const Config& config) {
     l.maxEntries = rangedSetting(config, "bundle_max_entries", d.maxEntries, 1LL << 20);
     l.maxEntryBytes = rangedSetting(config, "bundle_max_entry_bytes", d.maxEntryBytes, 1LL << 40);
     l.maxTotalBytes = rangedSetting(config, "bundle_max_total_bytes", d.maxTotalBytes, 1LL << 40);
+    l.maxDecodedBytes = rangedSetting(config, "bundle_max_decoded_bytes", d.maxDecodedBytes, 1LL << 40);
     l.maxImage.maxWidth =
         static_cast<std::uint32_t>(rangedSetting(config, "web_max_image_width", d.maxImage.maxWidth, 65535));
     l.maxImage.maxHeight = static_cast<std::uint32_t>(

@@ -32,11 +32,14 @@ struct ArchiveLimits {
     std::uint64_t maxEntryBytes = 64ull << 20;   // inflated size of one entry
     std::uint64_t maxTotalBytes = 256ull << 20;  // inflated bytes read from one archive in all
     ImageSizeLimit maxImage;                     // the largest picture a texture asset may decode to
+    // What one bundle's assets may take once decoded, all together: 4 bytes a pixel of every
+    // picture and the samples of every sound (a small file can name a picture of 64 MiB).
+    std::uint64_t maxDecodedBytes = 256ull << 20;
 
     /// The settings bundle_max_entries (1 to 2^20), bundle_max_entry_bytes and
-    /// bundle_max_total_bytes (1 to 2^40); a value that is missing, not a whole number or out of
-    /// its range keeps its default (with a log line); pictures are held to the same settings as
-    /// pictures from the network, web_max_image_width and web_max_image_height (1 to 65535).
+    /// bundle_max_total_bytes and bundle_max_decoded_bytes (1 to 2^40); a value that is missing, not a whole
+    /// number or out of its range keeps its default (with a log line); pictures are held to the same settings
+    /// as pictures from the network, web_max_image_width and web_max_image_height (1 to 65535).
     static ArchiveLimits fromConfig(const Config& config);
 };
 

@@ -92,26 +92,43 @@ bool running(pid_t pid) {
     return ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
+/// The owner of a temporary of any file: the part from the last ".tmp-" on, after a name.
+pid_t anyTemporaryOwner(const std::string& name) {
+    const size_t at = name.rfind(".tmp-");
+    if (at == std::string::npos || at == 0) return 0;
+    return temporaryOwner(name, name.substr(0, at + 5));
+}
+
+/// Removes the entry when it is a stale temporary of its owner; true when removed.
+bool removeWhenStale(const fs::directory_entry& entry, pid_t owner) {
+    constexpr auto kStaleAfter = std::chrono::minutes(10);
+    if (owner == 0) return false;
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(entry.path(), ec))) return false;
+    const auto written = fs::last_write_time(entry.path(), ec);
+    const bool old = !ec && fs::file_time_type::clock::now() - written > kStaleAfter;
+    if (running(owner) && !old) return false;
+    return fs::remove(entry.path(), ec);
+}
+
 }  // namespace
 
 int removeStaleTemporaries(const fs::path& path) {
-    constexpr auto kStaleAfter = std::chrono::minutes(10);
     const fs::path dir = path.parent_path().empty() ? fs::path(".") : path.parent_path();
     const std::string prefix = path.filename().string() + ".tmp-";
     std::error_code ec;
     int removed = 0;
-    const auto now = fs::file_time_type::clock::now();
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        pid_t owner = temporaryOwner(name, prefix);
-        if (owner == 0) continue;
-        std::error_code fileEc;
-        if (!fs::is_regular_file(fs::symlink_status(it->path(), fileEc))) continue;
-        auto written = fs::last_write_time(it->path(), fileEc);
-        bool old = !fileEc && now - written > kStaleAfter;
-        if (running(owner) && !old) continue;
-        if (fs::remove(it->path(), fileEc)) ++removed;
-    }
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        removed += removeWhenStale(*it, temporaryOwner(it->path().filename().string(), prefix));
+    return removed;
+}
+
+int removeStaleTemporariesBelow(const fs::path& dir) {
+    std::error_code ec;
+    int removed = 0;
+    for (fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec))
+        removed += removeWhenStale(*it, anyTemporaryOwner(it->path().filename().string()));
     return removed;
 }
 

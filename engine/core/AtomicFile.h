@@ -20,6 +20,11 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
 /// were removed.
 int removeStaleTemporaries(const std::filesystem::path& path);
 
+/// The same for every file in `dir` and the folders below it (symlinks not followed), whatever
+/// file it was a temporary of: the sweep of a folder that atomic writes go to, made once when its
+/// owner starts. Returns how many were removed.
+int removeStaleTemporariesBelow(const std::filesystem::path& dir);
+
 /// Reads a whole file; false when it cannot be opened or read.
 bool readFile(const std::filesystem::path& path, std::string& out);
 

@@ -83,6 +83,11 @@ Engine::Engine(EngineOptions options)
         if (!config_.mergeFile(options_.settingsFile, false, &err)) log_.error(err);
     config_.mergeEnvironment();
 
+    // Every atomic write of the engine lands below the data folder (settings, caches, downloaded
+    // bundles, queues); what a killed run left half-written there is swept once at start-up.
+    if (int n = removeStaleTemporariesBelow(dataDir_))
+        log_.info("Removed " + std::to_string(n) + " temporary file" + (n == 1 ? "" : "s") + " left below " +
+                  dataDir_.string() + " by interrupted saves");
     prefs_ = std::make_unique<Prefs>(log_, dataDir_ / "prefs.json");
     prefs_->load();
 }

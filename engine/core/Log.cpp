@@ -2,10 +2,38 @@
 
 #include "engine/core/JsonSafe.h"
 
+#include <cstring>
+
 namespace engine {
 
 namespace {
 constexpr size_t kMaxKeptLines = 200000;
+
+/// The length of `text` cut to at most `max` bytes without splitting a UTF-8 sequence.
+size_t cutAtCharacter(std::string_view text, size_t max) {
+    if (text.size() <= max) return text.size();
+    size_t n = max;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    return n;
+}
+}  // namespace
+
+std::string logSafe(std::string_view outside, std::size_t maxBytes) {
+    const size_t keep = cutAtCharacter(outside, maxBytes);
+    std::string out;
+    out.reserve(keep + 32);
+    char hex[5];
+    for (size_t i = 0; i < keep; ++i) {
+        const auto c = static_cast<unsigned char>(outside[i]);
+        if (c < 0x20 || c == 0x7f || c == '\\') {
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
+    }
+    if (keep < outside.size()) out += "... (" + std::to_string(outside.size()) + " bytes)";
+    return out;
 }
 
 const char* logKindName(LogKind kind) {
@@ -28,14 +56,25 @@ Log::~Log() = default;
 void Log::write(LogKind kind, std::string_view raw) {
     if (lines_.size() >= kMaxKeptLines) lines_.erase(lines_.begin(), lines_.begin() + kMaxKeptLines / 10);
     // Lines often quote outside data; stored as valid UTF-8 they can go into any printed JSON.
-    lines_.push_back({kind, JsonSafe::ValidUtf8(raw)});
+    if (raw.size() > kMaxLineBytes) {
+        const size_t keep = cutAtCharacter(raw, kMaxLineBytes);
+        lines_.push_back({kind, JsonSafe::ValidUtf8(raw.substr(0, keep)) + "... (a line of " +
+                                    std::to_string(raw.size()) + " bytes, cut)"});
+    } else {
+        lines_.push_back({kind, JsonSafe::ValidUtf8(raw)});
+    }
     std::string_view text = lines_.back().text;
     if (echo_)
         std::fprintf(stderr, "[%s] %.*s\n", logKindName(kind), static_cast<int>(text.size()), text.data());
     if (file_) {
-        std::fprintf(file_.get(), "[%s] %.*s\n", logKindName(kind), static_cast<int>(text.size()),
-                     text.data());
-        std::fflush(file_.get());
+        const std::uint64_t bytes = text.size() + std::strlen(logKindName(kind)) + 4;
+        if (fileBytes_ > 0 && fileBytes_ + bytes > maxFileBytes_) rotate();
+        if (file_) {
+            std::fprintf(file_.get(), "[%s] %.*s\n", logKindName(kind), static_cast<int>(text.size()),
+                         text.data());
+            std::fflush(file_.get());
+            fileBytes_ += bytes;
+        }
     }
     if (inListener_) return;
     inListener_ = true;
@@ -56,9 +95,27 @@ void Log::removeListener(int id) {
     std::erase_if(listeners_, [id](const auto& p) { return p.first == id; });
 }
 
-bool Log::openFile(const std::filesystem::path& path) {
+bool Log::openFile(const std::filesystem::path& path, std::uint64_t maxBytes) {
+    filePath_ = path;
+    maxFileBytes_ = maxBytes;
     file_.reset(std::fopen(path.c_str(), "a"));
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    fileBytes_ = ec ? 0 : size;
     return file_ != nullptr;
+}
+
+void Log::rotate() {
+    file_.reset();
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path one = filePath_, two = filePath_;
+    one += ".1";
+    two += ".2";
+    fs::rename(one, two, ec);
+    fs::rename(filePath_, one, ec);
+    file_.reset(std::fopen(filePath_.c_str(), "a"));
+    fileBytes_ = 0;
 }
 
 bool Log::contains(std::string_view text) const {

@@ -1,6 +1,7 @@
 #pragma once
 // The engine log: plain lines of four kinds, echoed to stderr and a log file, with listeners.
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -14,6 +15,12 @@ namespace engine {
 enum class LogKind { Info, Warning, Error, Exception };
 
 const char* logKindName(LogKind kind);
+
+/// Outside text (addresses, server answers, file contents, names from a download) as a log line
+/// may quote it: backslashes and control bytes written as \xNN, so that it cannot break or forge
+/// a line, and cut after `maxBytes` (at a character's start) with the size it had, so that a huge
+/// field costs a bounded line.
+std::string logSafe(std::string_view outside, std::size_t maxBytes = 256);
 
 struct LogEntry {
     LogKind kind = LogKind::Info;
@@ -42,9 +49,14 @@ class Log {
     int addListener(Listener listener);
     void removeListener(int id);
 
-    /// Appends the lines to this file from now on (the folder must exist). Returns false when the
-    /// file cannot be opened; the log then keeps going without it.
-    bool openFile(const std::filesystem::path& path);
+    /// Appends the lines to this file from now on (the folder must exist). Once it would grow past
+    /// `maxBytes` it is rotated: NAME becomes NAME.1, NAME.1 becomes NAME.2, and the oldest goes,
+    /// so that the last two files are kept beside the current one. Returns false when the file
+    /// cannot be opened; the log then keeps going without it.
+    bool openFile(const std::filesystem::path& path, std::uint64_t maxBytes = kDefaultFileBytes);
+    static constexpr std::uint64_t kDefaultFileBytes = 4u << 20;
+    /// A line longer than this is cut (with its size noted): a backstop behind logSafe.
+    static constexpr std::size_t kMaxLineBytes = 16u << 10;
     void setEcho(bool toStderr) { echo_ = toStderr; }
 
     /// Every line written during this run, oldest first (capped; the oldest go first).
@@ -61,7 +73,11 @@ class Log {
     };
     std::vector<LogEntry> lines_;
     std::vector<std::pair<int, Listener>> listeners_;
+    void rotate();
+
     std::unique_ptr<std::FILE, FileCloser> file_;
+    std::filesystem::path filePath_;
+    std::uint64_t fileBytes_ = 0, maxFileBytes_ = kDefaultFileBytes;
     int nextListener_ = 1;
     bool echo_ = true;
     bool inListener_ = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <vector>
+#include "engine/core/Log.h"
 
 namespace engine {
 
@@ -29,7 +30,7 @@ std::string addressForLog(std::string_view address) {
     }
     for (char& c : out)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
-    return out;
+    return logSafe(out);
 }
 
 namespace {

@@ -11,7 +11,7 @@ namespace engine {
 std::string addressScheme(std::string_view address);
 
 /// The address as it may appear in a log line: without user information, query or fragment
-/// (which may carry keys), control characters shown as blanks.
+/// (which may carry keys), control characters shown as blanks, cut to a bounded length (logSafe).
 std::string addressForLog(std::string_view address);
 
 /// A reference found in a page made absolute against the page's address, as browsers do: an

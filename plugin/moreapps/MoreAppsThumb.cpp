@@ -299,7 +299,7 @@ engine::Routine MoreAppsThumb::FetchIcon(std::string link, int* fetched, bool* f
     auto icon = e.require<engine::Web>().get(link);
     co_await icon;
     if (!icon->error().empty()) {
-        e.log().warning("error = " + icon->error());
+        e.log().warning("error = " + engine::logSafe(icon->error()));
         *failed = true;
         co_return;
     }
@@ -384,7 +384,7 @@ engine::Routine MoreAppsThumb::FetchThumbImage(XmlContent entry) {
     auto request = engine().require<engine::Web>().getTexture(entry.buttonDownloadLink);
     co_await request;
     if (!request->error().empty()) {
-        engine().log().warning("error = " + request->error());
+        engine().log().warning("error = " + engine::logSafe(request->error()));
         co_return;  // the picture fetched earlier, if any, stays
     }
     buttonThumbSprite = engine::Sprite::create(
@@ -407,7 +407,7 @@ void MoreAppsThumb::ShowThumb() {
                 return g->self ? g->self->RedirectURL(address) : std::string();
             },
             [&e = engine()](std::string link) {
-                const std::string line = "link = " + link;
+                const std::string line = "link = " + engine::logSafe(link);
                 if (e.isMainThread())
                     e.log().info(line);
                 else
@@ -585,7 +585,7 @@ engine::Routine MoreAppsThumb::StripRoutine() {
             e.require<engine::Web>().getTexture(engine::Files::fileAddress(fs::path(folder) / name));
         co_await picture;
         if (!picture->error().empty()) {
-            e.log().warning("error = " + picture->error());
+            e.log().warning("error = " + engine::logSafe(picture->error()));
             co_return;  // the panel stays hidden
         }
         if (engine::GameObject* o = iconRef.get()) {

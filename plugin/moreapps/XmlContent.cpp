@@ -1,5 +1,7 @@
 #include "plugin/moreapps/XmlContent.h"
 
+#include "engine/core/Log.h"
+
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -45,7 +47,8 @@ std::optional<XmlContent> XmlContent::FromElement(const pugi::xml_node& element,
         if (!element.attribute(name)) return fail(std::string("it has no \"") + name + "\"");
     XmlContent c;
     const std::string p = element.attribute("priority").value();
-    if (!readNumber(p, c.priority)) return fail("its priority \"" + p + "\" is not a whole number");
+    if (!readNumber(p, c.priority))
+        return fail("its priority \"" + engine::logSafe(p) + "\" is not a whole number");
     if (c.priority > kMaxPriority)
         return fail("its priority " + p + " is above " + std::to_string(kMaxPriority));
     if (c.priority < 0) {
@@ -54,7 +57,7 @@ std::optional<XmlContent> XmlContent::FromElement(const pugi::xml_node& element,
     }
     const std::string s = element.attribute("scale").value();
     if (!readNumber(s, c.scale) || !std::isfinite(c.scale))
-        return fail("its scale \"" + s + "\" is not a number");
+        return fail("its scale \"" + engine::logSafe(s) + "\" is not a number");
     if (c.scale < 0 || c.scale > 1) return fail("its scale " + s + " is not between 0 and 1");
     c.align = element.attribute("Align").value();
     c.buttonDownloadLink = element.attribute("Imagelink").value();

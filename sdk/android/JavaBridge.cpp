@@ -31,10 +31,11 @@ std::shared_ptr<JavaClass> JavaBridge::findClass(const std::string& name, std::s
 
 void JavaBridge::reportError(const std::string& text) {
     if (engine_.isMainThread()) {
-        engine_.log().error("Java bridge: " + text);
+        engine_.log().error("Java bridge: " + engine::logSafe(text, 1024));
         return;
     }
-    engine_.post([&e = engine_, line = "Java bridge: " + text] { e.log().error(line); });
+    engine_.post(
+        [&e = engine_, line = "Java bridge: " + engine::logSafe(text, 1024)] { e.log().error(line); });
 }
 
 }  // namespace sdk::android

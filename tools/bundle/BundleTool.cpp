@@ -96,6 +96,7 @@ int BuildBundle(const fs::path& dir, const fs::path& out, const engine::ArchiveL
         errors << tag << "the game would refuse this bundle: " << why << "\n";
         return 1;
     }
+    engine::removeStaleTemporaries(out);  // what an interrupted build of this bundle left beside it
     if (!engine::writeFileAtomically(out, archive, &why)) {
         errors << tag << "cannot write " << out.string() << ": " << why << "\n";
         return 2;

@@ -1,12 +1,16 @@
 #include "StudioServer.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <unordered_map>
 
 #include "BatchReader.h"
 #include "engine/core/AtomicFile.h"
@@ -103,6 +107,48 @@ std::string percentEncoded(const std::string& bytes) {
     return out;
 }
 
+/// What a Range header asks of a file of `size` bytes.
+struct ByteRange {
+    bool unsatisfiable = false;  // 416: no range of it starts inside the file
+    bool partial = false;        // 206 with [first, first + length)
+    std::uint64_t first = 0, length = 0;
+};
+
+/// One range is served as asked, its last byte cut to the end of the file. Several ranges are
+/// answered with the whole file, which a client must accept in place of parts.
+ByteRange satisfiableRange(const httplib::Ranges& ranges, std::uint64_t size) {
+    ByteRange out;
+    bool any = false;
+    for (const auto& [from, to] : ranges) {
+        if (from >= 0 && static_cast<std::uint64_t>(from) < size) any = true;  // "N-" or "N-M"
+        if (from < 0 && to > 0 && size > 0) any = true;                        // "-N", N > 0
+    }
+    if (!any) {
+        out.unsatisfiable = true;
+        return out;
+    }
+    if (ranges.size() != 1) return out;
+    const auto [from, to] = ranges.front();
+    if (from < 0) {  // the last `to` bytes
+        const auto n = std::min<std::uint64_t>(static_cast<std::uint64_t>(to), size);
+        out.first = size - n;
+        out.length = n;
+    } else {
+        out.first = static_cast<std::uint64_t>(from);
+        const std::uint64_t last =
+            to < 0 ? size - 1 : std::min<std::uint64_t>(static_cast<std::uint64_t>(to), size - 1);
+        out.length = last - out.first + 1;
+    }
+    out.partial = true;
+    return out;
+}
+
+/// A body within the limit is gathered whole before a worker takes it.
+GuardOptions gatheringBodiesUpTo(GuardOptions guard, std::size_t maxBody) {
+    guard.gatherBytes = maxBody;
+    return guard;
+}
+
 void answer(httplib::Response& res, int status, const std::string& text) {
     res.status = status;
     res.set_content(text, "text/plain");
@@ -125,9 +171,13 @@ std::string StudioServer::escapeForLog(std::string_view text) {
 }
 
 StudioServer::StudioServer(StudioServerOptions options)
-    : options_(std::move(options)), server_(options_.guard) {
+    : options_(std::move(options)), server_(gatheringBodiesUpTo(options_.guard, options_.maxBodyBytes)) {
     server_.set_payload_max_length(options_.maxBodyBytes);
     server_.setEventLog([this](const std::string& line) { log(line); });
+    // Only the two kinds of post take a body; any other request is answered once its head is in.
+    server_.setGatherBody([](std::string_view method, std::string_view path) {
+        return method == "POST" && (path == kFeedbackPath || path == kAnalyticsPath);
+    });
 
     // Refusals that need no body are given before one is read: to a client that asked for
     // "100 Continue" (which it then does not get), and to every other one.
@@ -255,13 +305,34 @@ void StudioServer::serveContent(const httplib::Request& req, httplib::Response& 
         auto in = std::make_shared<std::ifstream>(file, std::ios::binary);
         const auto size = fs::file_size(file, ec);
         if (!*in || ec) continue;
-        res.set_content_provider(static_cast<size_t>(size), mimeType(file),
-                                 [in](size_t offset, size_t length, httplib::DataSink& sink) {
+        // The library would apply the ranges after this handler without holding them to the
+        // file's size (a first byte past the end underflows the length), so they are answered
+        // here and taken off the request, which the library owns and does not share.
+        std::uint64_t first = 0, length = size;
+        if (!req.ranges.empty()) {
+            const ByteRange range = satisfiableRange(req.ranges, size);
+            const_cast<httplib::Request&>(req).ranges.clear();
+            if (range.unsatisfiable) {
+                res.status = 416;
+                res.set_header("Content-Range", "bytes */" + std::to_string(size));
+                return;
+            }
+            if (range.partial) {
+                first = range.first;
+                length = range.length;
+                res.status = 206;
+                res.set_header("Content-Range", "bytes " + std::to_string(first) + "-" +
+                                                    std::to_string(first + length - 1) + "/" +
+                                                    std::to_string(size));
+            }
+        }
+        res.set_content_provider(static_cast<size_t>(length), mimeType(file),
+                                 [in, first](size_t offset, size_t wanted, httplib::DataSink& sink) {
                                      char buf[65536];
                                      in->clear();
-                                     in->seekg(static_cast<std::streamoff>(offset));
+                                     in->seekg(static_cast<std::streamoff>(first + offset));
                                      in->read(buf,
-                                              static_cast<std::streamsize>(std::min(length, sizeof buf)));
+                                              static_cast<std::streamsize>(std::min(wanted, sizeof buf)));
                                      const auto got = in->gcount();
                                      if (got <= 0) return false;
                                      return sink.write(buf, static_cast<size_t>(got));
@@ -272,10 +343,45 @@ void StudioServer::serveContent(const httplib::Request& req, httplib::Response& 
 }
 
 void StudioServer::storeFeedback(const std::string& body, httplib::Response& res) {
-    httplib::Params params;
-    httplib::detail::parse_query_text(body, params);
-    const auto message = params.find("message");
-    if (message == params.end()) {
+    // The fields are counted before anything is parsed, so that a body of many tiny fields costs
+    // one pass over its bytes.
+    const size_t fieldCount = static_cast<size_t>(std::count(body.begin(), body.end(), '&')) + 1;
+    if (fieldCount > options_.maxFormFields) {
+        answer(res, 413, "the form has more than " + std::to_string(options_.maxFormFields) + " fields\n");
+        return;
+    }
+    std::vector<std::pair<std::string, std::string>> params;
+    params.reserve(fieldCount);
+    for (size_t start = 0; start <= body.size();) {
+        size_t end = body.find('&', start);
+        if (end == std::string::npos) end = body.size();
+        const std::string_view field(body.data() + start, end - start);
+        if (!field.empty() && field.front() != '=') {  // a field without a name is dropped
+            const size_t eq = field.find('=');
+            const std::string_view key = field.substr(0, eq);
+            const std::string_view value =
+                eq == std::string_view::npos ? std::string_view() : field.substr(eq + 1);
+            params.emplace_back(httplib::detail::decode_url(std::string(key), true),
+                                httplib::detail::decode_url(std::string(value), true));
+        }
+        start = end + 1;
+    }
+    // Each name's values in order of arrival, names in order of first arrival (one pass, with an
+    // index by name).
+    std::vector<std::pair<std::string, std::vector<std::string>>> byName;
+    std::unordered_map<std::string_view, size_t> index;
+    byName.reserve(params.size());
+    for (auto& [key, value] : params) {
+        const auto [it, added] = index.try_emplace(key, byName.size());
+        if (added) byName.push_back({key, {}});
+        byName[it->second].second.push_back(std::move(value));
+    }
+    const auto valueOf = [&](std::string_view name) -> const std::vector<std::string>* {
+        const auto it = index.find(name);
+        return it == index.end() ? nullptr : &byName[it->second].second;
+    };
+    const auto* message = valueOf("message");
+    if (!message) {
         answer(res, 400, "the form needs a message field\n");
         return;
     }
@@ -283,22 +389,22 @@ void StudioServer::storeFeedback(const std::string& body, httplib::Response& res
     // go under "fields" (a name sent more than once keeps every value, in order).
     ordered_json doc;
     doc["received"] = utcNow();
-    doc["message"] = message->second;
-    const auto mail = params.find("mail");
-    doc["mail"] = mail == params.end() ? std::string() : mail->second;
+    doc["message"] = message->front();
+    const auto* mail = valueOf("mail");
+    doc["mail"] = mail ? mail->front() : std::string();
     ordered_json fields = ordered_json::object();
-    for (auto it = params.begin(); it != params.end(); ++it) {
-        if (it == message || it == mail) continue;
-        ordered_json& f = fields[it->first];
-        if (f.is_null())
-            f = it->second;
-        else if (f.is_string())
-            f = ordered_json::array({f, it->second});
+    // The names are already distinct: appended to the object's list as they are, without the
+    // search for an equal name that each insertion would otherwise make.
+    auto& list = static_cast<ordered_json::object_t::Container&>(fields.get_ref<ordered_json::object_t&>());
+    for (auto& [name, values] : byName) {
+        if (name == "message" || name == "mail") continue;
+        if (values.size() == 1)
+            list.emplace_back(name, std::move(values.front()));
         else
-            f.push_back(it->second);
+            list.emplace_back(name, ordered_json(std::move(values)));
     }
     if (options_.store) {
-        storeFeedbackInDatabase(message->second, doc["mail"].get<std::string>(),
+        storeFeedbackInDatabase(message->front(), doc["mail"].get<std::string>(),
                                 fields.dump(-1, ' ', false, ordered_json::error_handler_t::replace), res);
         return;
     }
@@ -392,18 +498,27 @@ int StudioServer::bind(std::string* error) {
         fs::create_directories(options_.inbox / "analytics", ec);
         if (!fs::is_directory(options_.inbox / "analytics", ec))
             return fail("cannot create the inbox folder " + options_.inbox.string());
+        // Items half-written when a run was killed are swept before the inbox is measured.
+        if (int n = engine::removeStaleTemporariesBelow(options_.inbox))
+            std::cerr << "studio-server: removed " << n << " temporary file" << (n == 1 ? "" : "s")
+                      << " left in the inbox by interrupted writes\n";
         inboxBytes_ = measureInbox();
     }
-    const int port = server_.bindLoopback(options_.port);
-    if (port < 0)
-        return fail(options_.port == 0
-                        ? std::string("cannot bind 127.0.0.1")
-                        : "cannot bind 127.0.0.1:" + std::to_string(options_.port) + " (in use?)");
-    return port;
+    int why = 0;
+    const int port = server_.bindLoopback(options_.port, &why);
+    if (port >= 0) return port;
+    const std::string where =
+        options_.port == 0 ? std::string("127.0.0.1") : "127.0.0.1:" + std::to_string(options_.port);
+    if (why == EADDRINUSE)
+        return fail("cannot listen on " + where + ": port " + std::to_string(options_.port) +
+                    " is taken (another server listens there)");
+    return fail("cannot listen on " + where + (why ? ": " + std::string(std::strerror(why)) : std::string()));
 }
 
 bool StudioServer::run() {
-    return server_.listen_after_bind();
+    const bool served = server_.listen_after_bind();
+    server_.drain();  // no handler runs once this object's members start to go
+    return served;
 }
 
 std::uint64_t StudioServer::measureInbox() const {

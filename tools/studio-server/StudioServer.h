@@ -31,6 +31,7 @@ struct StudioServerOptions {
     std::filesystem::path inbox;  // feedback/ and analytics/ files go below it
     int port = 8765;              // 0: any free port
     std::size_t maxBodyBytes = 16u << 20;
+    std::size_t maxFormFields = 256;               // fields of one feedback form; more get 413
     std::uint64_t inboxQuotaBytes = 256ull << 20;  // all stored files together
     bool logRequests = true;                       // one line per request on stdout (no bodies)
     GuardOptions guard;

@@ -52,6 +52,10 @@ int main(int argc, char** argv) {
     app.add_option("--max-body", options.maxBodyBytes, "largest request body in bytes (chunked or not)")
         ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 34))
         ->capture_default_str();
+    app.add_option("--max-form-fields", options.maxFormFields,
+                   "fields a feedback form may hold; more get 413")
+        ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20))
+        ->capture_default_str();
     app.add_option("--inbox-quota", options.inboxQuotaBytes,
                    "bytes the inbox may hold; past it posts get 507")
         ->check(CLI::Range(std::uint64_t{1}, std::uint64_t{1} << 50))
@@ -69,8 +73,13 @@ int main(int argc, char** argv) {
     app.add_option("--workers", options.guard.workers, "connections served at once")
         ->check(CLI::Range(1u, 1024u))
         ->capture_default_str();
-    app.add_option("--queue", options.guard.queued, "connections that may wait for a worker; more get 503")
+    app.add_option("--queue", options.guard.queued,
+                   "arrived requests that may wait for a worker; more get 503")
         ->check(CLI::Range(0u, 65536u))
+        ->capture_default_str();
+    app.add_option("--arriving", options.guard.arriving,
+                   "connections whose request may be arriving at once; more get 503")
+        ->check(CLI::Range(1u, 65536u))
         ->capture_default_str();
     std::string data, database, consoleToken, solutions = defaultSolutions();
     app.add_option("--data", data, "folder of the database (studio.sqlite) and the console token");

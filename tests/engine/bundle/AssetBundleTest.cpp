@@ -21,6 +21,7 @@ ArchiveLimits smallLimits() {
     l.maxEntryBytes = 1 << 20;
     l.maxTotalBytes = 3 << 19;  // 1.5 MiB
     l.maxImage = {64, 32};
+    l.maxDecodedBytes = 200000;  // the good bundle decodes to 132428 bytes
     return l;
 }
 
@@ -45,6 +46,7 @@ TEST(AssetBundle, HostileAndBrokenArchivesAreRefusedWithTheReason) {
         const char* what;
         std::string bytes;
         const char* reason;
+        std::uint64_t decodedLimit = 0;  // 0: that of smallLimits()
     };
     const std::vector<Case> cases = {
         {"not a ZIP", "just some text, not an archive", "not a ZIP archive"},
@@ -111,6 +113,33 @@ TEST(AssetBundle, HostileAndBrokenArchivesAreRefusedWithTheReason) {
                       {{"t.png", pngOf(65, 8, Color::red())}}),
          "the asset \"T\" (t.png) is refused as a picture: the picture is 65x8 pixels, larger than the limit "
          "of 64x32"},
+        {"pictures that decode past the limit together",
+         [] {
+             json assets = json::array();
+             Entries files;
+             for (int i = 0; i < 3; ++i) {
+                 const std::string path = "p" + std::to_string(i) + ".png";
+                 assets.push_back({{"name", "P" + std::to_string(i)}, {"type", "texture"}, {"path", path}});
+                 files.emplace_back(path, pngOf(64, 32, Color::red()));
+             }
+             return withManifest(assets, files);
+         }(),
+         "the bundle's assets decode to more than the limit of 20000 bytes (at the asset \"P2\" (p2.png))",
+         20000},
+        {"a picture and a long sound past the limit together",
+         withManifest(json::array({{{"name", "T"}, {"type", "texture"}, {"path", "t.png"}},
+                                   {{"name", "S"}, {"type", "audio"}, {"path", "s.ogg"}}}),
+                      {{"t.png", pngOf(64, 32, Color::red())}, {"s.ogg", oggOf(2.2)}}),
+         "decode to more than the limit of 200000 bytes (at the asset \"S\" (s.ogg))"},
+        {"a file named as bytes first, then as a picture past the limit",
+         withManifest(json::array({{{"name", "B"}, {"type", "bytes"}, {"path", "big.png"}},
+                                   {{"name", "P"}, {"type", "texture"}, {"path", "p.png"}},
+                                   {{"name", "Q"}, {"type", "texture"}, {"path", "q.png"}},
+                                   {{"name", "T"}, {"type", "texture"}, {"path", "big.png"}}}),
+                      {{"big.png", pngOf(64, 32, Color::red())},
+                       {"p.png", pngOf(64, 32, Color::blue())},
+                       {"q.png", pngOf(64, 32, Color::green())}}),
+         "decode to more than the limit of 20000 bytes (at the asset \"T\" (big.png))", 20000},
         {"sound that is no sound",
          withManifest(json::array({{{"name", "S"}, {"type", "audio"}, {"path", "s.mp3"}}}),
                       {{"s.mp3", "ID3..."}}),
@@ -130,14 +159,16 @@ TEST(AssetBundle, HostileAndBrokenArchivesAreRefusedWithTheReason) {
     testing_support::TempDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        ArchiveLimits limits = smallLimits();
+        if (c.decodedLimit) limits.maxDecodedBytes = c.decodedLimit;
         std::string why;
-        EXPECT_FALSE(AssetBundle::openBytes(c.bytes, smallLimits(), &why));
+        EXPECT_FALSE(AssetBundle::openBytes(c.bytes, limits, &why));
         EXPECT_NE(why.find(c.reason), std::string::npos) << why;
         // A bundle file is refused the same way.
         auto file = dir.path() / "case.bundle";
         ASSERT_TRUE(engine::writeFileAtomically(file, c.bytes));
         std::string fileWhy;
-        EXPECT_FALSE(AssetBundle::openFile(file, smallLimits(), &fileWhy));
+        EXPECT_FALSE(AssetBundle::openFile(file, limits, &fileWhy));
         EXPECT_EQ(fileWhy, why);
     }
     // The good bundle itself opens under the same limits.
@@ -190,6 +221,32 @@ TEST(AssetBundle, HandsOutEveryKindOfAssetUntilUnloaded) {
     EXPECT_EQ(bundle->describe(), "demo (AssetBundle: unloaded)");
 }
 
+// A file that many assets name is read and decoded once: one picture, one clip, counted once
+// against the decoded limit (naming one full-size picture 32 times fits as one picture does).
+TEST(AssetBundle, AFileNamedManyTimesIsDecodedOnce) {
+    testing_support::TestEngine t;
+    json assets = json::array();
+    for (int i = 0; i < 32; ++i)
+        assets.push_back({{"name", "P" + std::to_string(i)}, {"type", "texture"}, {"path", "one.png"}});
+    assets.push_back({{"name", "S1"}, {"type", "audio"}, {"path", "s.wav"}});
+    assets.push_back({{"name", "S2"}, {"type", "audio"}, {"path", "s.wav"}});
+    const std::string bytes =
+        withManifest(assets, {{"one.png", pngOf(64, 32, Color::green())}, {"s.wav", wavOf(1.0)}});
+    std::string why;
+    auto bundle = AssetBundle::openBytes(bytes, smallLimits(), &why);
+    ASSERT_TRUE(bundle) << why;
+    ASSERT_TRUE(bundle->texture("P0"));
+    for (int i = 1; i < 32; ++i)
+        EXPECT_EQ(bundle->texture("P" + std::to_string(i)), bundle->texture("P0")) << i;
+    EXPECT_EQ(bundle->texture("P31")->getPixel(3, 3), Color::green());
+    auto s1 = bundle->loadAsset(*t, "S1");
+    auto s2 = bundle->loadAsset(*t, "S2");
+    ASSERT_TRUE(s1 && s2);
+    ASSERT_TRUE(s1->audioClip());
+    EXPECT_EQ(s1->audioClip(), s2->audioClip());
+    EXPECT_EQ(s2->name(), "S2");
+}
+
 TEST(AssetBundle, LimitsComeFromTheSettings) {
     Config c;
     EXPECT_EQ(ArchiveLimits::fromConfig(c).maxEntryBytes, ArchiveLimits{}.maxEntryBytes);
@@ -198,7 +255,13 @@ TEST(AssetBundle, LimitsComeFromTheSettings) {
     c.set("bundle_max_total_bytes", -5);  // refused: the default stays
     c.set("web_max_image_width", 100);
     c.set("web_max_image_height", 70000);  // refused
+    c.set("bundle_max_decoded_bytes", 5000);
     ArchiveLimits l = ArchiveLimits::fromConfig(c);
+    EXPECT_EQ(l.maxDecodedBytes, 5000u);
+    for (const long long refused : {0LL, -1LL, (1LL << 40) + 1}) {
+        c.set("bundle_max_decoded_bytes", refused);
+        EXPECT_EQ(ArchiveLimits::fromConfig(c).maxDecodedBytes, ArchiveLimits{}.maxDecodedBytes) << refused;
+    }
     EXPECT_EQ(l.maxEntries, 3u);
     EXPECT_EQ(l.maxEntryBytes, 1000u);
     EXPECT_EQ(l.maxTotalBytes, ArchiveLimits{}.maxTotalBytes);

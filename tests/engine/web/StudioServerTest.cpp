@@ -33,15 +33,19 @@ namespace {
 /// The server program with its own arguments; everything it prints is collected.
 class StudioServerProcess {
   public:
-    StudioServerProcess(const fs::path& content, const fs::path& inbox, std::vector<std::string> extra = {}) {
+    /// On a free port (`onPort` 0) or on the one given; `withErrors` collects what it prints on
+    /// stderr too.
+    StudioServerProcess(const fs::path& content, const fs::path& inbox, std::vector<std::string> extra = {},
+                        int onPort = 0, bool withErrors = false) {
         const std::string bin = std::string(TESSARO_BINARY_DIR) + "/tools/studio-server/studio-server";
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        std::vector<std::string> args = {bin,      "--content", content.string(), "--inbox", inbox.string(),
-                                         "--port", "0"};
+        if (withErrors) posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+        std::vector<std::string> args = {
+            bin, "--content", content.string(), "--inbox", inbox.string(), "--port", std::to_string(onPort)};
         args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
@@ -66,8 +70,8 @@ class StudioServerProcess {
             if (const auto end = output_.find('\n'); end != std::string::npos)
                 firstLine = output_.substr(0, end);
         }
-        const auto at = firstLine.find("127.0.0.1:");
-        if (at != std::string::npos) port = std::atoi(firstLine.c_str() + at + 10);
+        const auto at = firstLine.find("listening on http://127.0.0.1:");
+        if (at != std::string::npos) port = std::atoi(firstLine.c_str() + at + 30);
     }
     ~StudioServerProcess() {
         if (pid_ > 0 && exitCode < 0) {
@@ -272,6 +276,64 @@ TEST(StudioServer, AMissingContentFolderIsAClearError) {
     EXPECT_EQ(server.terminate(), 2);
 }
 
+// A second server on a port that one already listens on does not start beside it (both would take
+// connections): it says which port is taken and ends with an error.
+TEST(StudioServer, ASecondServerOnATakenPortRefusesToStart) {
+    testing_support::TempDir dir;
+    StudioServerProcess first(dir.path(), dir.path() / "inbox");
+    ASSERT_GT(first.port, 0) << first.firstLine;
+    StudioServerProcess second(dir.path(), dir.path() / "inbox2", {}, first.port, /*withErrors=*/true);
+    EXPECT_EQ(second.port, 0) << second.output();
+    EXPECT_EQ(second.terminate(), 2);
+    EXPECT_NE(second.output().find("port " + std::to_string(first.port) + " is taken"), std::string::npos)
+        << second.output();
+    httplib::Client client("127.0.0.1", first.port);
+    auto health = client.Get("/health");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 200);
+}
+
+// A Range is held to the file's size: one that starts past the end is answered 416 with the size,
+// a last byte past the end is cut to the end, and several ranges get the whole file.
+TEST(StudioServer, RangesAreHeldToTheFileSize) {
+    testing_support::TempDir dir;
+    ASSERT_TRUE(writeFileAtomically(dir.path() / "ten.txt", "0123456789"));
+    ASSERT_TRUE(writeFileAtomically(dir.path() / "empty.txt", ""));
+    StudioServerProcess server(dir.path(), dir.path() / "inbox");
+    ASSERT_GT(server.port, 0) << server.firstLine;
+    struct Case {
+        const char* file;
+        const char* range;
+        int status;
+        const char* contentRange;  // "" when there is none
+        const char* body;
+    };
+    const Case cases[] = {
+        {"/ten.txt", "bytes=99999999-", 416, "bytes */10", ""},
+        {"/ten.txt", "bytes=10-", 416, "bytes */10", ""},
+        {"/ten.txt", "bytes=10-20", 416, "bytes */10", ""},
+        {"/ten.txt", "bytes=-0", 416, "bytes */10", ""},
+        {"/empty.txt", "bytes=0-", 416, "bytes */0", ""},
+        {"/ten.txt", "bytes=2-4", 206, "bytes 2-4/10", "234"},
+        {"/ten.txt", "bytes=9-", 206, "bytes 9-9/10", "9"},
+        {"/ten.txt", "bytes=5-99999", 206, "bytes 5-9/10", "56789"},
+        {"/ten.txt", "bytes=-3", 206, "bytes 7-9/10", "789"},
+        {"/ten.txt", "bytes=-30", 206, "bytes 0-9/10", "0123456789"},
+        {"/ten.txt", "bytes=0-0,5-6", 200, "", "0123456789"},
+        {"/ten.txt", "bytes=50-60,1-2", 200, "", "0123456789"},
+    };
+    httplib::Client client("127.0.0.1", server.port);
+    for (const Case& c : cases) {
+        auto res = client.Get(c.file, {{"Range", c.range}});
+        ASSERT_TRUE(res) << c.range;
+        EXPECT_EQ(res->status, c.status) << c.range;
+        EXPECT_EQ(res->get_header_value("Content-Range"), c.contentRange) << c.range;
+        EXPECT_EQ(res->body, c.body) << c.range;
+        EXPECT_EQ(res->get_header_value("Content-Length"), std::to_string(std::string(c.body).size()))
+            << c.range;
+    }
+}
+
 // A path is resolved with its symlinks before it is served: nothing outside the content folders
 // comes out, whatever the path or the links say; a NUL or other control byte is refused.
 TEST(StudioServer, ContentStaysInsideItsFolder) {
@@ -390,6 +452,57 @@ TEST(StudioServer, FeedbackIsStoredAsReceived) {
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 415);
     EXPECT_EQ(filesIn(inbox / "feedback").size(), 2u);
+}
+
+// A form's fields are counted before it is parsed: past the bound it is refused with nothing
+// stored; within it every field is kept, names in the order they came, values of a repeated name
+// in order.
+TEST(StudioServer, FeedbackFormsHaveABoundedFieldCount) {
+    testing_support::TempDir dir;
+    const fs::path inbox = dir.path() / "inbox";
+    StudioServerProcess server(dir.path(), inbox, {"--max-form-fields", "40"});
+    ASSERT_GT(server.port, 0) << server.firstLine;
+    httplib::Client client("127.0.0.1", server.port);
+    auto form = [](int fields) {
+        std::string body = "message=hi";
+        for (int i = 1; i < fields; ++i) body += "&f" + std::to_string(fields - i) + "=" + std::to_string(i);
+        return body;
+    };
+    struct Case {
+        std::string body;
+        int status;
+    };
+    const Case cases[] = {{form(41), 413}, {form(100000), 413}, {form(40), 200}};
+    for (const Case& c : cases) {
+        auto res = client.Post("/vexel/pp_feedback.php", c.body, "application/x-www-form-urlencoded");
+        ASSERT_TRUE(res) << c.body.size();
+        EXPECT_EQ(res->status, c.status) << c.body.size() << ": " << res->body;
+    }
+    const auto stored = filesIn(inbox / "feedback");
+    ASSERT_EQ(stored.size(), 1u);
+    std::string text;
+    ASSERT_TRUE(readFile(stored[0], text));
+    const auto doc = nlohmann::ordered_json::parse(text, nullptr, false);
+    ASSERT_TRUE(doc.contains("fields"));
+    const auto& fields = doc["fields"];
+    ASSERT_EQ(fields.size(), 39u);
+    EXPECT_EQ(fields.begin().key(), "f39") << "in the order they came";
+    EXPECT_EQ(fields["f39"], "1");
+    EXPECT_EQ(fields["f1"], "39");
+
+    const std::string repeated = "b=1&message=hello&a=x&b=2&=nameless&c&b=3&mail=m%40x";
+    auto res = client.Post("/vexel/pp_feedback.php", repeated, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    nlohmann::ordered_json second;
+    for (const auto& f : filesIn(inbox / "feedback")) {
+        ASSERT_TRUE(readFile(f, text));
+        if (text.find("hello") != std::string::npos)
+            second = nlohmann::ordered_json::parse(text, nullptr, false);
+    }
+    EXPECT_EQ(second["message"], "hello");
+    EXPECT_EQ(second["mail"], "m@x");
+    EXPECT_EQ(second["fields"].dump(), R"({"b":["1","2","3"],"a":"x","c":""})");
 }
 
 // The inbox holds at most its quota; past it a post is refused with a clear answer and a log line,
@@ -544,21 +657,82 @@ TEST(StudioServer, SlowClientsDoNotLockOthersOut) {
         EXPECT_EQ(answer.rfind("HTTP/1.1 408", 0), 0u) << answer;
         EXPECT_TRUE(server.waitForOutput("a request's head did not arrive in time: 408")) << server.output();
     }
-    {  // two workers and one place in the queue: the fourth slow connection is refused at once
+    {  // room for three arriving requests: the fourth slow connection is refused at once
         StudioServerProcess server(dir.path(), dir.path() / "inbox",
-                                   {"--header-timeout", "60", "--workers", "2", "--queue", "1"});
+                                   {"--header-timeout", "60", "--workers", "2", "--arriving", "3"});
         ASSERT_GT(server.port, 0) << server.firstLine;
         std::vector<std::unique_ptr<Tricklers>> slow;
-        for (int i = 0; i < 3; ++i) {  // one by one, so that the first two are taken by the workers
-            slow.push_back(std::make_unique<Tricklers>(server.port, 1));
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // Connections are taken in the order they were made: the three come first.
+        for (int i = 0; i < 3; ++i) slow.push_back(std::make_unique<Tricklers>(server.port, 1));
         Socket extra(server.port);
         const std::string answer = extra.readAll(5000);
         EXPECT_EQ(answer.rfind("HTTP/1.1 503", 0), 0u) << answer;
-        EXPECT_TRUE(server.waitForOutput("refused a connection")) << server.output();
+        EXPECT_TRUE(server.waitForOutput("refused a connection: 3 requests already arriving: 503"))
+            << server.output();
     }
+}
+
+namespace {
+
+/// Connections that send a post's body a byte at a time (one every 100 ms) until destroyed.
+class BodyTricklers {
+  public:
+    BodyTricklers(int port, int count) {
+        for (int i = 0; i < count; ++i) sockets_.push_back(std::make_unique<Socket>(port));
+        thread_ = std::thread([this] {
+            for (auto& s : sockets_)
+                s->send(
+                    "POST /analytics/batch HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100000\r\n\r\n[");
+            while (!stop_) {
+                for (auto& s : sockets_) s->send(" ");
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
+    }
+    ~BodyTricklers() {
+        stop_ = true;
+        thread_.join();
+    }
+    BodyTricklers(const BodyTricklers&) = delete;
+    BodyTricklers& operator=(const BodyTricklers&) = delete;
+
+  private:
+    std::vector<std::unique_ptr<Socket>> sockets_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+};
+
+}  // namespace
+
+// Many slow clients at once (heads and bodies sent a byte at a time) hold no worker while their
+// requests arrive: with four workers, a normal request among a hundred of each is still answered,
+// and so is a whole post, and the slow ones are still waited for.
+TEST(StudioServer, ManySlowClientsHoldNoWorker) {
+    testing_support::TempDir dir;
+    StudioServerProcess server(dir.path(), dir.path() / "inbox",
+                               {"--header-timeout", "60", "--workers", "4", "--queue", "8"});
+    ASSERT_GT(server.port, 0) << server.firstLine;
+    Tricklers heads(server.port, 100);
+    BodyTricklers bodies(server.port, 100);
+    httplib::Client client("127.0.0.1", server.port);
+    client.set_read_timeout(10, 0);
+    auto health = client.Get("/health");
+    ASSERT_TRUE(health) << "a normal client was locked out";
+    EXPECT_EQ(health->status, 200);
+    auto post = client.Post("/analytics/batch", "[1,2,3]", "application/json");
+    ASSERT_TRUE(post);
+    EXPECT_EQ(post->status, 200) << post->body;
+    // A chunked post trickled in pieces arrives whole too.
+    Socket chunked(server.port);
+    ASSERT_TRUE(
+        chunked.send("POST /analytics/batch HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"));
+    for (const char* piece : {"3\r\n[4,", "\r\n2;ext=1\r\n5]\r\n", "0\r\n", "\r\n"}) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(chunked.send(piece));
+    }
+    const std::string answer = chunked.readAll(10000);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+    EXPECT_EQ(heads.sockets().front()->readable(), false) << "the slow clients are still being waited for";
 }
 
 // Further content folders are searched after the first; one that was not built is skipped.
