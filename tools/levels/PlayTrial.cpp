@@ -132,6 +132,10 @@ PlayTrial::PlayTrial(const TrialSetup& setup) : game_(std::make_unique<Game>(set
 
 PlayTrial::~PlayTrial() = default;
 
+engine::Engine& PlayTrial::engine() {
+    return game_->engine();
+}
+
 bool PlayTrial::open(int level, std::string& error) {
     level_ = level;
     if (!game_->run(opening(level), error)) return false;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Math.h"
 
 namespace tessaro::levels {
@@ -70,6 +71,8 @@ class PlayTrial {
     /// the last it waits out the turn; after the last it runs until a piece drops, both pieces
     /// rest, or the turn ends.
     TrialResult play(const std::vector<Drag>& shots);
+    /// The game itself, for copying its opened board.
+    engine::Engine& engine();
 
   private:
     class Game;

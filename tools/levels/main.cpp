@@ -1,7 +1,7 @@
 // tessaro-levels: checks the level file, or makes the game's levels.
 //   tessaro-levels check [FILE] [--levels N]
 //   tessaro-levels generate --out FILE [--levels N]
-//   tessaro-levels solve [N...] [--workers W] [--out FILE] [--assets-dir DIR]
+//   tessaro-levels solve [N...] [--workers W] [--out FILE] [--assets-dir DIR] [--full-game]
 
 #include <CLI/CLI.hpp>
 #include <chrono>
@@ -32,7 +32,7 @@ std::string aimText(const std::vector<Aim>& aims) {
 
 // Solves the levels, merges them into the solutions file and prints the table.
 int solve(std::vector<int> levels, int count, int workers, const std::string& out,
-          const std::string& assets) {
+          const std::string& assets, bool fullGame) {
     SolutionsFile::Levels file;
     std::string text, error;
     if (std::filesystem::exists(out)) {
@@ -50,6 +50,7 @@ int solve(std::vector<int> levels, int count, int workers, const std::string& ou
     if (levels.empty())
         for (int n = 1; n <= count; ++n) levels.push_back(n);
     TrialPool pool(workers, assets);
+    pool.setFast(!fullGame);
     LevelSolver solver(pool, {});
     auto started = std::chrono::steady_clock::now();
     int unsolved = 0;
@@ -191,6 +192,8 @@ int main(int argc, char** argv) {
     solveCmd->add_option("--out", solutions, "The solutions file to update");
     solveCmd->add_option("--assets-dir", assets, "The game's assets (default: the game's own)");
     solveCmd->add_option("--levels", count, "How many levels the game plays")->check(CLI::Range(1, 1000));
+    bool fullGame = false;
+    solveCmd->add_flag("--full-game", fullGame, "Play every shot through the full game, not the fast board");
 
     std::vector<int> tuneLevels;
     int variants = 6;
@@ -218,7 +221,7 @@ int main(int argc, char** argv) {
         return CheckFile(text, options, std::cout);
     }
     if (*tuneCmd) return tune(tuneLevels, count, variants, workers, file, solutions, options);
-    if (*solveCmd) return solve(solveLevels, count, workers, solutions, assets);
+    if (*solveCmd) return solve(solveLevels, count, workers, solutions, assets, fullGame);
     auto root = GenerateLevelFile(count, options);
     std::string error;
     if (!engine::writeFileAtomically(out, tessaro::LevelFile::Compact(root), &error)) {
