@@ -1,7 +1,7 @@
 // The solver's fast board against the full game: on every shipped level, a sample of drags around
 // its stored solution and across the board is played on both, and each must end the same way (the
-// same outcome after the same shots; after a miss, the pieces where the game leaves them). Eight
-// drags a level, 480 plays of the full game: about a minute under the asan preset.
+// same outcome after the same shots; after a miss, the pieces where the game leaves them). Nine
+// plays a level, 540 plays of the full game: about a minute under the asan preset.
 
 #include <gtest/gtest.h>
 
@@ -59,10 +59,15 @@ TEST(FastBoard, EndsEveryPlayAsTheFullGameDoes) {
     for (int n = 1; n <= tessaro::LevelSelector::numberOfLevels; ++n) {
         auto it = shippedSolutions().find(n);
         ASSERT_NE(it, shippedSolutions().end()) << "Level" << n;
-        const std::vector<Drag> drags = sampleOf(it->second.shots.front());
+        std::vector<Drag> drags = sampleOf(it->second.shots.front());
+        drags.insert(drags.begin() + 1, drags.front());
+        // Most shots leave at once; the stored one also after a wait of its own per level, with the
+        // bars elsewhere on their way (and, in each frame, the steps in another phase).
+        std::vector<int> waits(drags.size(), 0);
+        waits[1] = 17 + 13 * n % 140;
         std::vector<Play> full;
-        for (const Drag& d : drags) full.push_back({n, {d}});
-        const std::vector<TrialResult> game = pool.run(full);
+        for (size_t i = 0; i < drags.size(); ++i) full.push_back({n, {drags[i]}, waits[i]});
+        const std::vector<TrialResult> game = pool.run(full, true);
 
         PlayTrial trial(TrialSetup{{}, dir.path() / ("fast" + std::to_string(n))});
         std::string error;
@@ -70,11 +75,12 @@ TEST(FastBoard, EndsEveryPlayAsTheFullGameDoes) {
         auto board = FastBoard::Capture(trial.engine(), error);
         ASSERT_TRUE(board) << "Level" << n << ": " << error;
         for (size_t i = 0; i < drags.size(); ++i) {
-            const TrialResult fast = board->play(drags[i]);
+            const TrialResult fast = board->play(drags[i], waits[i]);
             ++plays;
             potted += game[i].outcome == Outcome::CoinPotted ? 1 : 0;
             EXPECT_EQ(nameOf(fast.outcome), std::string(nameOf(game[i].outcome)))
-                << "Level" << n << " drag " << i << " " << drags[i].toJson().dump();
+                << "Level" << n << " drag " << i << " " << drags[i].toJson().dump() << " after " << waits[i]
+                << " frames";
             EXPECT_EQ(fast.shotsPlayed, game[i].shotsPlayed) << "Level" << n << " drag " << i;
             // A miss leaves the pieces where the search reads them (a pot is followed by the game's
             // drawing in, which the fast board does not play).

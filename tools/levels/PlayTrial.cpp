@@ -147,7 +147,7 @@ bool PlayTrial::open(int level, std::string& error) {
     return true;
 }
 
-TrialResult PlayTrial::play(const std::vector<Drag>& shots) {
+TrialResult PlayTrial::play(const std::vector<Drag>& shots, int waitFrames) {
     TrialResult r;
     Game& game = *game_;
     auto failed = [&](const std::string& why) {
@@ -164,6 +164,7 @@ TrialResult PlayTrial::play(const std::vector<Drag>& shots) {
         r.strikerToCoin = distance(PlayTrial::Game::at(game.tagged("Striker")), coin);
         return r;
     };
+    if (waitFrames > 0) game.engine().runFrames(waitFrames);
     for (size_t i = 0; i < shots.size(); ++i) {
         // Each shot's drag step: the press, the drag, the release and the frame after it.
         if (!game.run(json::array({{{"drag", shots[i].toJson()}}}), error)) return failed(error);

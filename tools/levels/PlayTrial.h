@@ -67,10 +67,10 @@ class PlayTrial {
 
     /// Selects the level and loads the play scene, as the replay's first two steps do.
     bool open(int level, std::string& error);
-    /// Plays the shots on the open level (once: the game is spent afterwards). After each shot but
-    /// the last it waits out the turn; after the last it runs until a piece drops, both pieces
-    /// rest, or the turn ends.
-    TrialResult play(const std::vector<Drag>& shots);
+    /// Plays the shots on the open level (once: the game is spent afterwards), the first one
+    /// `waitFrames` frames after the level opened. After each shot but the last it waits out the
+    /// turn; after the last it runs until a piece drops, both pieces rest, or the turn ends.
+    TrialResult play(const std::vector<Drag>& shots, int waitFrames = 0);
     /// The game itself, for copying its opened board.
     engine::Engine& engine();
 

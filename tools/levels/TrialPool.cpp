@@ -48,7 +48,7 @@ int work(const std::vector<Play>& plays, size_t first, size_t stride, const std:
         const auto& shots = plays[i].shots;
         const bool oneShot = fast && shots.size() == 1 && FastBoard::Playable(shots[0]);
         if (oneShot && shared && sharedLevel == plays[i].level) {
-            if (!record(i, shared->play(shots[0]))) return 1;
+            if (!record(i, shared->play(shots[0], plays[i].waitFrames))) return 1;
             continue;
         }
         if (!trial || openLevel != plays[i].level) {
@@ -68,7 +68,7 @@ int work(const std::vector<Play>& plays, size_t first, size_t stride, const std:
             if (fast) board = FastBoard::Capture(trial->engine(), error);
         }
         if (oneShot && board) {
-            if (!record(i, board->play(shots[0]))) return 1;
+            if (!record(i, board->play(shots[0], plays[i].waitFrames))) return 1;
             continue;
         }
         std::fflush(nullptr);
@@ -76,7 +76,7 @@ int work(const std::vector<Play>& plays, size_t first, size_t stride, const std:
         if (pid == 0) {
             // A play that hangs is ended; its result stays missing and reads as failed.
             alarm(120);
-            _exit(record(i, trial->play(plays[i].shots)) ? 0 : 1);
+            _exit(record(i, trial->play(plays[i].shots, plays[i].waitFrames)) ? 0 : 1);
         }
         if (pid > 0) {
             int status = 0;

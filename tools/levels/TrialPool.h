@@ -20,6 +20,7 @@ namespace tessaro::levels {
 struct Play {
     int level = 0;
     std::vector<Drag> shots;
+    int waitFrames = 0;  // frames between the level's opening and the first drag
 };
 
 class TrialPool {

@@ -31,8 +31,8 @@ std::string aimText(const std::vector<Aim>& aims) {
 }
 
 // Solves the levels, merges them into the solutions file and prints the table.
-int solve(std::vector<int> levels, int count, int workers, const std::string& out,
-          const std::string& assets, bool fullGame) {
+int solve(std::vector<int> levels, int count, int workers, const std::string& out, const std::string& assets,
+          bool fullGame) {
     SolutionsFile::Levels file;
     std::string text, error;
     if (std::filesystem::exists(out)) {
