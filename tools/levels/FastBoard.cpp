@@ -108,6 +108,8 @@ struct FastBoard::Copy {
         float friction = 0, restitution = 0;
         bool pocket = false;      // carries the pocket's rules
         bool strikerBox = false;  // switched off at the release
+        bool wall = false;        // a tile map: a wall of the board (the camera shake's rule)
+        bool striker = false, coin = false;
         std::vector<Shape> shapes;
     };
 
@@ -204,6 +206,7 @@ class World final : public b2ContactListener {
         body(copy_.striker).SetLinearVelocity({0, 0});
     }
 
+    int wallContacts() const { return wallContacts_; }
     bool coinPotted() const { return coinPotted_; }
     bool strikerPotted() const { return strikerPotted_; }
 
@@ -282,7 +285,14 @@ class World final : public b2ContactListener {
         if (ia == ib || !ia || !ib) return;
         int& count = touching_[{std::min(ia, ib), std::max(ia, ib)}];
         if (++count != 1) return;
-        pending_.push_back({ia - 1, ib - 1, fa->IsSensor() || fb->IsSensor()});
+        const bool trigger = fa->IsSensor() || fb->IsSensor();
+        pending_.push_back({ia - 1, ib - 1, trigger});
+        // The striker's touches of the walls before it first meets the coin.
+        const Copy::Collider &a = copy_.colliders[ia - 1], &b = copy_.colliders[ib - 1];
+        if (trigger || !(a.striker || b.striker)) return;
+        const Copy::Collider& other = a.striker ? b : a;
+        if (other.coin) coinMet_ = true;
+        if (other.wall && !coinMet_) ++wallContacts_;
     }
 
     void touchEnded(b2Fixture* fa, b2Fixture* fb) {
@@ -361,6 +371,8 @@ class World final : public b2ContactListener {
     std::set<FixturePair> kinematicTouching_;
     std::vector<Notice> pending_;
     bool coinPotted_ = false, strikerPotted_ = false;
+    bool coinMet_ = false;
+    int wallContacts_ = 0;
 };
 
 }  // namespace
@@ -369,6 +381,11 @@ FastBoard::FastBoard(std::unique_ptr<Copy> copy) : copy_(std::move(copy)) {}
 FastBoard::FastBoard(FastBoard&&) noexcept = default;
 FastBoard& FastBoard::operator=(FastBoard&&) noexcept = default;
 FastBoard::~FastBoard() = default;
+
+int FastBoard::bars() const {
+    return static_cast<int>(std::count_if(copy_->bodies.begin(), copy_->bodies.end(),
+                                          [](const Copy::Body& b) { return b.obstacle; }));
+}
 
 bool FastBoard::Playable(const Drag& shot) {
     return (shot.to - shot.from).length() >= engine::Input::kDragThreshold;
@@ -437,6 +454,9 @@ std::optional<FastBoard> FastBoard::Capture(engine::Engine& e, std::string& erro
             out.restitution = std::max(0.0f, mat.bounciness);
             out.pocket = o->getComponent<CheckCollision>() != nullptr;
             out.strikerBox = o->compareTag("Striker") && dynamic_cast<BoxCollider2D*>(c) != nullptr;
+            out.wall = o->name().find("TileMap") != std::string::npos;
+            out.striker = out.tag == "Striker";
+            out.coin = out.tag == "Coin";
             if (out.pocket) copy->pocketAt = o->transform().position().xy();
             // The object's local units in the body's, as one affine map (the engine's arithmetic).
             const Mat4 m = c->transform().localToWorld();
@@ -479,7 +499,7 @@ std::optional<FastBoard> FastBoard::Capture(engine::Engine& e, std::string& erro
     return FastBoard(std::move(copy));
 }
 
-TrialResult FastBoard::play(const Drag& shot, int waitFrames) const {
+TrialResult FastBoard::play(const Drag& shot, int waitFrames, int* wallContacts) const {
     TrialResult r;
     engine::Camera* camera = engine::Camera::main(copy_->engine);
     if (!camera || !Playable(shot)) {
@@ -505,6 +525,7 @@ TrialResult FastBoard::play(const Drag& shot, int waitFrames) const {
     const int firstLook = releaseFrame + 1;
     const engine::Vec2 pocket = copy_->pocketAt;
     auto finish = [&] {
+        if (wallContacts) *wallContacts = world.wallContacts();
         b2Vec2 c = world.body(copy_->coin).GetPosition(), s = world.body(copy_->striker).GetPosition();
         r.coinToPocket = distance({c.x, c.y}, pocket);
         r.strikerToCoin = distance({s.x, s.y}, {c.x, c.y});

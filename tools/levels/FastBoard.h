@@ -32,8 +32,12 @@ class FastBoard {
 
     /// Plays one shot after `waitFrames` frames with no input, as PlayTrial::play plays a list of
     /// one shot on a level opened that long ago: the result's outcome, shots and distances are the
-    /// ones the full game reports.
-    TrialResult play(const Drag& shot, int waitFrames = 0) const;
+    /// ones the full game reports. `wallContacts`, when given, receives how many times the striker
+    /// began touching a wall before it first touched the coin.
+    TrialResult play(const Drag& shot, int waitFrames = 0, int* wallContacts = nullptr) const;
+
+    /// Moving bars on the board.
+    int bars() const;
 
     /// Whether the fast path can play this drag: one long enough to start a drag at its first point.
     static bool Playable(const Drag& shot);

@@ -1,6 +1,7 @@
 // tessaro-levels: checks the level file, or makes the game's levels.
 //   tessaro-levels check [FILE] [--levels N]
 //   tessaro-levels generate --out FILE [--levels N]
+//   tessaro-levels report [N...] [--solutions FILE] [--assets-dir DIR]
 //   tessaro-levels solve [N...] [--workers W] [--out FILE] [--assets-dir DIR] [--full-game]
 
 #include <CLI/CLI.hpp>
@@ -10,10 +11,14 @@
 #include <iostream>
 #include <random>
 
+#include <unistd.h>
 #include "engine/core/AtomicFile.h"
+
+#include "tools/levels/FastBoard.h"
 #include "tools/levels/LevelCheck.h"
 #include "tools/levels/LevelGenerator.h"
 #include "tools/levels/LevelSolver.h"
+#include "tools/levels/PlayTrial.h"
 #include "tools/levels/SolutionsFile.h"
 
 namespace {
@@ -97,6 +102,106 @@ bool better(const LevelSolution& a, const LevelSolution& b) {
     if (a.shots.empty() != b.shots.empty()) return !a.shots.empty();
     if (a.shots.size() != b.shots.size()) return a.shots.size() < b.shots.size();
     return a.forgiveness.value_or(0) > b.forgiveness.value_or(0);
+}
+
+// The curve as the stored solutions make it, each measured on its level's fast board: shots,
+// forgiveness (from the file), the timing window (how long from the load on the stored first drag
+// still pots when it leaves later, scanned frame by frame over six seconds), the striker's wall
+// contacts before it meets the coin, and the moving bars. Then the curve's figures.
+int report(std::vector<int> levels, int count, const std::string& solutionsPath, const std::string& assets) {
+    std::string text, error;
+    if (!engine::readFile(solutionsPath, text)) {
+        std::cerr << "tessaro-levels: cannot read " << solutionsPath << "\n";
+        return 2;
+    }
+    auto file = SolutionsFile::Parse(text, error);
+    if (!file) {
+        std::cerr << "tessaro-levels: " << solutionsPath << ": " << error << "\n";
+        return 2;
+    }
+    if (levels.empty())
+        for (int n = 1; n <= count; ++n) levels.push_back(n);
+    constexpr int kScanFrames = 6 * 60;
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("tessaro-levels-report-" + std::to_string(getpid()));
+    struct Row {
+        int level = 0;
+        size_t shots = 0;
+        std::optional<float> forgiveness;
+        std::optional<int> windowFrames, walls;
+        int bars = -1;
+    };
+    std::vector<Row> rows;
+    int failed = 0;
+    std::printf("%-8s %5s %11s %13s %13s %11s\n", "level", "shots", "forgiveness", "timing window",
+                "wall contacts", "moving bars");
+    for (int n : levels) {
+        Row row;
+        row.level = n;
+        auto it = file->find(n);
+        if (it != file->end()) row.shots = it->second.shots.size(), row.forgiveness = it->second.forgiveness;
+        PlayTrial trial(TrialSetup{assets, data});
+        std::optional<FastBoard> board;
+        if (trial.open(n, error)) board = FastBoard::Capture(trial.engine(), error);
+        if (!board) {
+            std::cerr << "tessaro-levels: Level" << n << ": " << error << "\n";
+            ++failed;
+        } else {
+            row.bars = board->bars();
+            if (row.shots == 1 && FastBoard::Playable(it->second.shots[0])) {
+                const Drag& shot = it->second.shots[0];
+                int walls = 0;
+                if (board->play(shot, 0, &walls).outcome == Outcome::CoinPotted) row.walls = walls;
+                int frames = 0;
+                while (frames <= kScanFrames && board->play(shot, frames).outcome == Outcome::CoinPotted)
+                    ++frames;
+                row.windowFrames = frames;
+            }
+        }
+        auto cell = [](bool known, const std::string& v) { return known ? v : std::string("-"); };
+        char window[32];
+        if (row.windowFrames)
+            std::snprintf(window, sizeof window, *row.windowFrames > kScanFrames ? ">= %.2f s" : "%.2f s",
+                          (*row.windowFrames > kScanFrames ? kScanFrames : *row.windowFrames) / 60.0);
+        std::printf("%-8s %5s %11s %13s %13s %11s\n", ("Level" + std::to_string(n)).c_str(),
+                    cell(row.shots > 0, std::to_string(row.shots)).c_str(),
+                    cell(row.forgiveness.has_value(),
+                         std::to_string(std::lround(row.forgiveness.value_or(0) * 100)) + " %")
+                        .c_str(),
+                    cell(row.windowFrames.has_value(), window).c_str(),
+                    cell(row.walls.has_value(), std::to_string(row.walls.value_or(0))).c_str(),
+                    cell(row.bars >= 0, std::to_string(row.bars)).c_str());
+        rows.push_back(row);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+
+    // The curve's figures over the levels reported.
+    auto median = [&](int from, int to) -> std::optional<float> {
+        std::vector<float> v;
+        for (auto& r : rows)
+            if (r.level >= from && r.level <= to && r.forgiveness) v.push_back(*r.forgiveness);
+        if (v.empty()) return std::nullopt;
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
+    int banks = 0, twoShots = 0, wide = 0, early = 0, earlyAlways = 0;
+    for (auto& r : rows) {
+        if (r.level >= 31 && r.level <= 60 && r.walls && *r.walls >= 2) ++banks;
+        if (r.shots == 2) ++twoShots;
+        if (r.windowFrames && *r.windowFrames >= 30) ++wide;
+        if (r.level <= 10) ++early, earlyAlways += r.windowFrames && *r.windowFrames > kScanFrames ? 1 : 0;
+    }
+    auto pct = [](std::optional<float> f) {
+        return f ? std::to_string(std::lround(*f * 100)) + " %" : std::string("-");
+    };
+    std::printf("median forgiveness: levels 1-20 %s, levels 41-60 %s\n", pct(median(1, 20)).c_str(),
+                pct(median(41, 60)).c_str());
+    std::printf("bank shots (2+ wall contacts before the coin) among levels 31-60: %d\n", banks);
+    std::printf("two-shot levels: %d; one-shot levels with a timing window of 0.5 s or more: %d of %zu\n",
+                twoShots, wide, rows.size());
+    std::printf("levels 1-10 potting at every start from 0 to 6 s: %d of %d\n", earlyAlways, early);
+    return failed ? 1 : 0;
 }
 
 // Makes each level anew from its generator variants, solving each, until one reaches the bar;
@@ -205,6 +310,15 @@ int main(int argc, char** argv) {
     tuneCmd->add_option("--file", file, "The level file to rewrite");
     tuneCmd->add_option("--out", solutions, "The solutions file to update");
 
+    std::vector<int> reportLevels;
+    auto* reportCmd = app.add_subcommand(
+        "report",
+        "Prints the curve: per level shots, forgiveness, timing window, wall contacts, moving bars");
+    reportCmd->add_option("levels", reportLevels, "The level numbers (default: all)")
+        ->check(CLI::Range(1, 1000));
+    reportCmd->add_option("--solutions", solutions, "The solutions file to read");
+    reportCmd->add_option("--assets-dir", assets, "The game's assets (default: the game's own)");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -220,6 +334,7 @@ int main(int argc, char** argv) {
         }
         return CheckFile(text, options, std::cout);
     }
+    if (*reportCmd) return report(reportLevels, count, solutions, assets);
     if (*tuneCmd) return tune(tuneLevels, count, variants, workers, file, solutions, options);
     if (*solveCmd) return solve(solveLevels, count, workers, solutions, assets, fullGame);
     auto root = GenerateLevelFile(count, options);
