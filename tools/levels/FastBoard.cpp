@@ -387,6 +387,12 @@ int FastBoard::bars() const {
                                           [](const Copy::Body& b) { return b.obstacle; }));
 }
 
+int FastBoard::timingWindowFrames(const Drag& shot, int waitFrames, int limit) const {
+    int frames = 0;
+    while (frames <= limit && play(shot, waitFrames + frames).outcome == Outcome::CoinPotted) ++frames;
+    return frames;
+}
+
 bool FastBoard::Playable(const Drag& shot) {
     return (shot.to - shot.from).length() >= engine::Input::kDragThreshold;
 }

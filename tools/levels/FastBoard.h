@@ -38,6 +38,9 @@ class FastBoard {
 
     /// Moving bars on the board.
     int bars() const;
+    /// How many frames in a row, from `waitFrames` on, the shot still pots when it leaves that
+    /// much later; at most `limit` + 1 (it pots at every start tried).
+    int timingWindowFrames(const Drag& shot, int waitFrames, int limit) const;
 
     /// Whether the fast path can play this drag: one long enough to start a drag at its first point.
     static bool Playable(const Drag& shot);

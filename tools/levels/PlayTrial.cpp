@@ -5,6 +5,7 @@
 #include "app/GameSetup.h"
 #include "app/ScriptDriver.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Time.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
 #include "game/CheckCollision.h"
@@ -116,9 +117,15 @@ std::optional<Drag> Drag::fromJson(const json& j, std::string& error) {
     return d;
 }
 
-json ReplayScript(int level, const std::vector<Drag>& shots) {
+int FramesOf(double seconds) {
+    return static_cast<int>(std::lround(seconds * engine::Time::kTargetFrameRate));
+}
+
+json ReplayScript(int level, const std::vector<Drag>& shots, const std::vector<double>& waits) {
     json steps = opening(level);
     for (size_t i = 0; i < shots.size(); ++i) {
+        if (int frames = i < waits.size() ? FramesOf(waits[i]) : 0; frames > 0)
+            steps.push_back({{"frames", frames}});
         steps.push_back({{"drag", shots[i].toJson()}});
         if (i + 1 < shots.size())
             steps.push_back({{"frames", kFramesBetweenShots}});

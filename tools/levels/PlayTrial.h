@@ -38,8 +38,12 @@ inline constexpr double kSecondsAfterLastShot = 4.5;
 /// release (the three-second turn).
 inline constexpr int kFramesToPot = 180;
 
-/// The driver's steps that play `shots` on level `level` from the first scene.
-nlohmann::json ReplayScript(int level, const std::vector<Drag>& shots);
+/// The driver's steps that play `shots` on level `level` from the first scene, each after its
+/// wait in seconds (`waits[i]`, 0 when missing): the first one's from the load, a later one's from
+/// the end of the turn before it.
+nlohmann::json ReplayScript(int level, const std::vector<Drag>& shots, const std::vector<double>& waits = {});
+/// A wait in seconds as whole frames of the driver's clock.
+int FramesOf(double seconds);
 
 enum class Outcome { None, CoinPotted, StrikerPotted, Failed };
 

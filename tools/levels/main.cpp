@@ -1,7 +1,7 @@
 // tessaro-levels: checks the level file, or makes the game's levels.
 //   tessaro-levels check [FILE] [--levels N]
 //   tessaro-levels generate --out FILE [--levels N]
-//   tessaro-levels report [N...] [--solutions FILE] [--assets-dir DIR]
+//   tessaro-levels report [N...] [--solutions FILE] [--assets-dir DIR] [--write]
 //   tessaro-levels solve [N...] [--workers W] [--out FILE] [--assets-dir DIR] [--full-game]
 
 #include <CLI/CLI.hpp>
@@ -33,6 +33,33 @@ std::string aimText(const std::vector<Aim>& aims) {
         out += buf;
     }
     return out;
+}
+
+// Starts scanned for a timing window: six seconds of frames.
+constexpr int kScanFrames = 6 * 60;
+
+// The solutions file's entry for a solution: its shots leave without a wait, and a one-shot
+// solution gets its timing window measured on the level's fast board.
+SolutionEntry entryOf(const LevelSolution& s, const std::string& assets) {
+    SolutionEntry e;
+    e.shots = s.shots;
+    e.forgiveness = s.forgiveness;
+    e.waits.assign(s.shots.size(), 0.0);
+    if (s.shots.size() != 1 || !FastBoard::Playable(s.shots[0])) return e;
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("tessaro-levels-window-" + std::to_string(getpid()));
+    {
+        PlayTrial trial(TrialSetup{assets, data});
+        std::string error;
+        if (trial.open(s.level, error))
+            if (auto board = FastBoard::Capture(trial.engine(), error))
+                e.timingWindow = static_cast<float>(std::min(
+                                     board->timingWindowFrames(s.shots[0], 0, kScanFrames), kScanFrames)) /
+                                 60.0f;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+    return e;
 }
 
 // Solves the levels, merges them into the solutions file and prints the table.
@@ -67,7 +94,7 @@ int solve(std::vector<int> levels, int count, int workers, const std::string& ou
             ++unsolved;
             file.erase(n);
         } else {
-            file[n] = {s.shots, s.forgiveness};
+            file[n] = entryOf(s, assets);
         }
         table.push_back(std::move(s));
         // Written after every level, so that a long run that stops keeps what it found.
@@ -108,7 +135,8 @@ bool better(const LevelSolution& a, const LevelSolution& b) {
 // forgiveness (from the file), the timing window (how long from the load on the stored first drag
 // still pots when it leaves later, scanned frame by frame over six seconds), the striker's wall
 // contacts before it meets the coin, and the moving bars. Then the curve's figures.
-int report(std::vector<int> levels, int count, const std::string& solutionsPath, const std::string& assets) {
+int report(std::vector<int> levels, int count, const std::string& solutionsPath, const std::string& assets,
+           bool write) {
     std::string text, error;
     if (!engine::readFile(solutionsPath, text)) {
         std::cerr << "tessaro-levels: cannot read " << solutionsPath << "\n";
@@ -121,7 +149,6 @@ int report(std::vector<int> levels, int count, const std::string& solutionsPath,
     }
     if (levels.empty())
         for (int n = 1; n <= count; ++n) levels.push_back(n);
-    constexpr int kScanFrames = 6 * 60;
     const std::filesystem::path data =
         std::filesystem::temp_directory_path() / ("tessaro-levels-report-" + std::to_string(getpid()));
     struct Row {
@@ -152,10 +179,11 @@ int report(std::vector<int> levels, int count, const std::string& solutionsPath,
                 const Drag& shot = it->second.shots[0];
                 int walls = 0;
                 if (board->play(shot, 0, &walls).outcome == Outcome::CoinPotted) row.walls = walls;
-                int frames = 0;
-                while (frames <= kScanFrames && board->play(shot, frames).outcome == Outcome::CoinPotted)
-                    ++frames;
-                row.windowFrames = frames;
+                row.windowFrames =
+                    board->timingWindowFrames(shot, FramesOf(it->second.waitBefore(0)), kScanFrames);
+                if (write)
+                    it->second.timingWindow =
+                        static_cast<float>(std::min(*row.windowFrames, kScanFrames)) / 60.0f;
             }
         }
         auto cell = [](bool known, const std::string& v) { return known ? v : std::string("-"); };
@@ -175,6 +203,10 @@ int report(std::vector<int> levels, int count, const std::string& solutionsPath,
     }
     std::error_code ec;
     std::filesystem::remove_all(data, ec);
+    if (write && !engine::writeFileAtomically(solutionsPath, SolutionsFile::Write(*file), &error)) {
+        std::cerr << "tessaro-levels: cannot write " << solutionsPath << ": " << error << "\n";
+        return 2;
+    }
 
     // The curve's figures over the levels reported.
     auto median = [&](int from, int to) -> std::optional<float> {
@@ -253,7 +285,7 @@ int tune(std::vector<int> levels, int count, int variants, int workers, const st
         if (best.shots.empty())
             file.erase(n);
         else
-            file[n] = {best.shots, best.forgiveness};
+            file[n] = entryOf(best, {});
         if (!engine::writeFileAtomically(out, SolutionsFile::Write(file), &error)) return 2;
         std::printf("Level%d: variant %d, %zu shots, forgiveness %s, %s\n", n, bestVariant, best.shots.size(),
                     best.forgiveness ? std::to_string(std::lround(*best.forgiveness * 100)).c_str() : "-",
@@ -318,6 +350,10 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 1000));
     reportCmd->add_option("--solutions", solutions, "The solutions file to read");
     reportCmd->add_option("--assets-dir", assets, "The game's assets (default: the game's own)");
+    bool writeWindows = false;
+    reportCmd->add_flag(
+        "--write", writeWindows,
+        "Store each measured timing window in the solutions file (\"timingWindow\"), shots unchanged");
 
     try {
         app.parse(argc, argv);
@@ -334,7 +370,7 @@ int main(int argc, char** argv) {
         }
         return CheckFile(text, options, std::cout);
     }
-    if (*reportCmd) return report(reportLevels, count, solutions, assets);
+    if (*reportCmd) return report(reportLevels, count, solutions, assets, writeWindows);
     if (*tuneCmd) return tune(tuneLevels, count, variants, workers, file, solutions, options);
     if (*solveCmd) return solve(solveLevels, count, workers, solutions, assets, fullGame);
     auto root = GenerateLevelFile(count, options);
