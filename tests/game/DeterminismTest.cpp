@@ -10,6 +10,7 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Renderer.h"
+#include "game/CheckCollision.h"
 #include "game/speedController.h"
 #include "scenes/GameScenes.h"
 #include "support/Box2DMirror.h"
@@ -84,6 +85,8 @@ TEST(Determinism, ShotsMoveThePiecesAsBox2DAloneWould) {
         t->loadSceneNow("PlayScene");
         t->runFrames(2);
         auto& physics = t->require<engine::Physics2D>();
+        // Nor are the pocket's: Box2D alone does not stop a piece that drops in.
+        for (auto* pocket : t->findObjectsOfType<tessaro::CheckCollision>()) pocket->setEnabled(false);
         testing_support::Box2DMirror bare(*t);
         std::vector<std::pair<engine::Rigidbody2D*, b2Body*>> pieces;
         for (const char* tag : {"Striker", "Coin"}) {

@@ -38,7 +38,7 @@ struct Golden {
 // Walls only; a moving obstacle; speed pads and turned obstacles; a turned, smaller board; the
 // board upside down with obstacles at odd angles.
 constexpr Golden kGolden[] = {
-    {3, 0xda675345aa900b1aull},  {12, 0x372b4d999e7c431aull}, {31, 0x680ed3db2f5f4cf6ull},
+    {3, 0xda675345aa900b1aull},  {12, 0x372b4d999e7c431aull}, {31, 0x909dd8084d989e59ull},
     {48, 0x5615d70132209458ull}, {54, 0x81a257da7bae5dc3ull},
 };
 

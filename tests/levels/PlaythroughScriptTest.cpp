@@ -86,3 +86,21 @@ TEST(PlaythroughScript, ALevelWithoutASolutionIsNamed) {
         EXPECT_TRUE(steps.empty());
     }
 }
+
+// A replay waits before each shot as long as its solution says: the first from the load, a later
+// one from the end of the turn before it; no wait, no step.
+TEST(ReplayScriptWaits, EachShotLeavesAfterItsWait) {
+    const Drag shot{{540, 900}, {540, 772}, 6};
+    const json steps = ReplayScript(3, {shot, shot, shot}, {0.5, 0, 0.25});
+    const json expected = json::array({{{"level", 3}},
+                                       {{"load", "PlayScene"}},
+                                       {{"frames", 30}},
+                                       {{"drag", shot.toJson()}},
+                                       {{"frames", kFramesBetweenShots}},
+                                       {{"drag", shot.toJson()}},
+                                       {{"frames", kFramesBetweenShots}},
+                                       {{"frames", 15}},
+                                       {{"drag", shot.toJson()}},
+                                       {{"seconds", kSecondsAfterLastShot}}});
+    EXPECT_EQ(steps, expected) << steps.dump();
+}

@@ -45,7 +45,7 @@ TEST_P(SolutionReplay, PotsTheCoinInTheListedShots) {
     ASSERT_NE(it, shippedSolutions().end()) << "Level" << n << " has no solution";
     const auto& shots = it->second.shots;
     testing_support::TempDir dir;
-    auto r = testing_support::runGameScript(ReplayScript(n, shots), dir.path());
+    auto r = testing_support::runGameScript(ReplayScript(n, shots, it->second.waits), dir.path());
     ASSERT_EQ(r.code, 0) << r.out;
     const json& state = r.state;
     ASSERT_TRUE(state.is_object()) << r.out;

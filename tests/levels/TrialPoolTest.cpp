@@ -42,17 +42,47 @@ TEST(TrialPool, ReportsWhatEachPlayDid) {
     };
     std::vector<Play> plays;
     for (auto& c : cases) plays.push_back(c.play);
-    TrialPool pool(2, assets);
-    auto results = pool.run(plays);
-    ASSERT_EQ(results.size(), plays.size());
-    for (size_t i = 0; i < plays.size(); ++i) {
-        SCOPED_TRACE(cases[i].what);
-        EXPECT_EQ(results[i].outcome, cases[i].outcome);
-        EXPECT_EQ(results[i].shotsPlayed, cases[i].shotsPlayed);
+    // On the fast board where it can play (one shot), and every play through the full game.
+    for (bool fullGame : {false, true}) {
+        SCOPED_TRACE(fullGame ? "full game" : "fast board");
+        TrialPool pool(2, assets);
+        auto results = pool.run(plays, fullGame);
+        ASSERT_EQ(results.size(), plays.size());
+        for (size_t i = 0; i < plays.size(); ++i) {
+            SCOPED_TRACE(cases[i].what);
+            EXPECT_EQ(results[i].outcome, cases[i].outcome);
+            EXPECT_EQ(results[i].shotsPlayed, cases[i].shotsPlayed);
+        }
+        // The coin of the missed shot stays where the room put it, 3 units below the pocket; the
+        // camera of the rooms (size 7.5) shows 1920 / 15 pixels per unit.
+        EXPECT_NEAR(results[1].coinToPocket, 3.0f, 0.01f);
+        EXPECT_NEAR(results[1].pixelsPerUnit, 128.0f, 0.01f);
+        EXPECT_EQ(pool.shotsPlayed(), 1 + 1 + 1 + 2 + 1);
     }
-    // The coin of the missed shot stays where the room put it, 3 units below the pocket; the
-    // camera of the rooms (size 7.5) shows 1920 / 15 pixels per unit.
-    EXPECT_NEAR(results[1].coinToPocket, 3.0f, 0.01f);
-    EXPECT_NEAR(results[1].pixelsPerUnit, 128.0f, 0.01f);
-    EXPECT_EQ(pool.shotsPlayed(), 1 + 1 + 1 + 2 + 1);
+}
+
+// Batches on one level share the board the pool copied for it; a batch on another level and a
+// return to the first get each its own board, never the last one's.
+TEST(TrialPool, BatchesOnOneLevelShareItsBoard) {
+    testing_support::TempDir dir;
+    fs::path assets = testing_support::assetsWithOwnLevelFile(dir.path());
+    fs::copy_file(fs::path(TESSARO_SOURCE_DIR) / "tests/e2e/levels/rooms.json",
+                  assets / "Resources/Json/save.json");
+    const Drag up = drag(540, 900, 540, 772, 6), away = drag(540, 900, 700, 900, 6);
+    TrialPool pool(2, assets);
+    struct Batch {
+        int level;
+        Outcome up, away;
+    } batches[] = {{1, Outcome::CoinPotted, Outcome::None},
+                   {1, Outcome::CoinPotted, Outcome::None},
+                   {12, Outcome::StrikerPotted, Outcome::None},
+                   {1, Outcome::CoinPotted, Outcome::None}};
+    for (const Batch& b : batches) {
+        SCOPED_TRACE("level " + std::to_string(b.level));
+        auto results = pool.run({{b.level, {up}}, {b.level, {away}}, {b.level, {up}}});
+        ASSERT_EQ(results.size(), 3u);
+        EXPECT_EQ(results[0].outcome, b.up);
+        EXPECT_EQ(results[1].outcome, b.away);
+        EXPECT_EQ(results[2].outcome, b.up);
+    }
 }

@@ -160,6 +160,95 @@ TEST_F(LevelsTool, ProblemsAreReportedPerLevelAndFailTheCheck) {
     }
 }
 
+// A moving bar that can reach a piece or the pocket before the first shot fails the check, named;
+// one whose way is stopped by a wall first does not.
+TEST_F(LevelsTool, BarsThatReachThePiecesAtRestFailTheCheck) {
+    struct Case {
+        const char* what;
+        std::function<void(LevelData&)> change;
+        const char* problem;  // nullptr: the level is fine
+    };
+    const Case cases[] = {
+        {"a bar sliding under the coin",
+         [](LevelData& d) {
+             d.obstacles[1] = {{2, 4.6f, 0}};
+         },
+         "obstacle 1 of list 1 at (2, 4.6) reaches the coin at (3.5, 4.5) on its way back and forth"},
+        {"a bar in the other list, far side of the coin",
+         [](LevelData& d) {
+             d.obstacles[0] = {{4.8f, 4.2f, 0}};
+         },
+         "obstacle 1 of list 0 at (4.8, 4.2) reaches the coin at (3.5, 4.5) on its way back and forth"},
+        {"a bar that grazes the coin's edge",
+         [](LevelData& d) {
+             d.obstacles[1] = {{2, 5.0f, 0}};
+         },
+         "obstacle 1 of list 1 at (2, 5) reaches the coin"},
+        {"a bar that passes the coin a little apart",
+         [](LevelData& d) {
+             d.obstacles[1] = {{2, 5.1f, 0}};
+         },
+         nullptr},
+        {"a standing bar sliding over the striker",
+         [](LevelData& d) {
+             d.obstacles[1] = {{3.5f, 3, 90}};
+         },
+         "obstacle 1 of list 1 at (3.5, 3) reaches the striker at (3.5, 1.5) on its way back and forth"},
+        {"a bar over the pocket's mouth",
+         [](LevelData& d) {
+             d.obstacles[1] = {{2, 6.8f, 0}};
+         },
+         "obstacle 1 of list 1 at (2, 6.8) reaches the pocket's mouth at (3.5, 7) on its way back and forth"},
+        {"a bar stopped by a wall before the coin",
+         [](LevelData& d) {
+             d.coinPosition = {1.5f, 4.5f, 0};
+             d.tileMaps[0].tiles.push_back({{2, 4, 0}, "Tile_Stone"});
+             d.obstacles[1] = {{4.5f, 4.5f, 0}};
+         },
+         nullptr},
+        {"the same bar without the wall",
+         [](LevelData& d) {
+             d.coinPosition = {1.5f, 4.5f, 0};
+             d.obstacles[1] = {{4.5f, 4.5f, 0}};
+         },
+         "obstacle 1 of list 1 at (4.5, 4.5) reaches the coin at (1.5, 4.5)"},
+        {"a bar stopped by a speed pad before the coin",
+         [](LevelData& d) {
+             d.coinPosition = {1.5f, 4.5f, 0};
+             d.tileMaps.emplace_back().tiles.push_back({{2, 4, 0}, "SpeedPad"});
+             d.obstacles[1] = {{4.5f, 4.5f, 0}};
+         },
+         nullptr},
+        {"a turned grid carries the walls that stop the bar",
+         [](LevelData& d) {
+             // The room turned a quarter about the grid's origin: x' = -y, y' = x.
+             d.gridRotation = {0, 0, 90};
+             d.strikerPosition = {-1.5f, 3.5f, 0};
+             d.coinPosition = {-4.5f, 1.5f, 0};
+             d.targetPosition = {-7, 3.5f, 0};
+             d.tileMaps[0].tiles.push_back({{2, 4, 0}, "Tile_Stone"});
+             d.obstacles[1] = {{-4.5f, 4.5f, 90}};
+         },
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        LevelData d = room();
+        d.obstacles[1].clear();
+        c.change(d);
+        ToolRun r = runTool(
+            {"check", write(fileOf({{"Level1", entryOf(room())}, {"Level2", entryOf(d)}})), "--levels", "2"});
+        if (!c.problem) {
+            EXPECT_EQ(r.code, 0) << c.what << "\n" << r.out;
+            continue;
+        }
+        EXPECT_EQ(r.code, 1) << c.what << "\n" << r.out;
+        auto at = r.out.find("Level2");
+        ASSERT_NE(at, std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("  problem: " + std::string(c.problem), at), std::string::npos) << c.what << "\n"
+                                                                                             << r.out;
+    }
+}
+
 TEST_F(LevelsTool, OnlyThePlayedLevelsDecideTheExitCode) {
     std::string path = write(fileOf({{"Level1", entryOf(room())}, {"Level3", entryOf(room())}}));
     ToolRun missing = runTool({"check", path, "--levels", "3"});
@@ -200,4 +289,27 @@ TEST_F(LevelsTool, GeneratedLevelsAreReproducibleAndPassTheCheck) {
     EXPECT_EQ(ta, tb);
     ToolRun r = runTool({"check", a, "--levels", "12"});
     EXPECT_EQ(r.code, 0) << r.out;
+}
+
+// The curve's table on shipped levels: a board without bars pots its stored drag at any start, a
+// board with one bar counts it; the figures follow the table.
+TEST_F(LevelsTool, ReportPrintsTheCurveOfTheStoredSolutions) {
+    ToolRun r = runTool({"report", "1", "9"});
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("level    shots forgiveness timing window wall contacts moving bars"),
+              std::string::npos)
+        << r.out;
+    auto row = [&](const std::string& level) {
+        auto at = r.out.find("\n" + level + " ");
+        return at == std::string::npos ? std::string()
+                                       : r.out.substr(at + 1, r.out.find('\n', at + 1) - at - 1);
+    };
+    const std::string one = row("Level1"), nine = row("Level9");
+    ASSERT_FALSE(one.empty()) << r.out;
+    ASSERT_FALSE(nine.empty()) << r.out;
+    EXPECT_NE(one.find(">= 6.00 s"), std::string::npos) << one;
+    EXPECT_EQ(one.back(), '0') << one;
+    EXPECT_EQ(nine.back(), '1') << nine;
+    EXPECT_NE(r.out.find("median forgiveness: levels 1-20 "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("levels 1-10 potting at every start from 0 to 6 s: "), std::string::npos) << r.out;
 }

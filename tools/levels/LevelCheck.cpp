@@ -1,6 +1,7 @@
 #include "tools/levels/LevelCheck.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <ostream>
 #include <set>
@@ -17,6 +18,9 @@ CheckOptions CheckOptions::Game() {
     o.tileNames.emplace_back(PlaySceneData::kSpeedPadTile);
     o.strikerRadius = PlaySceneData::kStrikerRadius;
     o.coinRadius = PlaySceneData::kCoinRadius;
+    o.pocketRadius = PlaySceneData::kPocketRadius;
+    o.obstacleLength = PlaySceneData::kObstacleLength;
+    o.obstacleThickness = PlaySceneData::kObstacleThickness;
     o.numberOfLevels = LevelSelector::numberOfLevels;
     return o;
 }
@@ -189,6 +193,114 @@ std::vector<std::string> LayoutProblems(const LevelData& level, const CheckOptio
     return out;
 }
 
+namespace {
+
+using Poly = std::array<engine::Vec2, 4>;
+
+// Two convex quads are apart when some edge normal of either separates them by more than `gap`.
+bool quadsTouch(const Poly& a, const Poly& b, float gap) {
+    for (const Poly* p : {&a, &b})
+        for (size_t i = 0; i < 4; ++i) {
+            engine::Vec2 e = (*p)[(i + 1) % 4] - (*p)[i];
+            float len = std::sqrt(e.x * e.x + e.y * e.y);
+            if (len <= 0) continue;
+            engine::Vec2 n{-e.y / len, e.x / len};
+            float a0 = 1e30f, a1 = -1e30f, b0 = 1e30f, b1 = -1e30f;
+            for (auto& v : a) {
+                float d = v.x * n.x + v.y * n.y;
+                a0 = std::min(a0, d), a1 = std::max(a1, d);
+            }
+            for (auto& v : b) {
+                float d = v.x * n.x + v.y * n.y;
+                b0 = std::min(b0, d), b1 = std::max(b1, d);
+            }
+            if (a1 + gap < b0 || b1 + gap < a0) return false;
+        }
+    return true;
+}
+
+// The distance from a point to a box of half extents (hx, hy) centred at `c`, turned by `u`.
+float boxDistance(engine::Vec2 p, engine::Vec2 c, engine::Vec2 u, float hx, float hy) {
+    engine::Vec2 d = p - c;
+    float lx = d.x * u.x + d.y * u.y, ly = -d.x * u.y + d.y * u.x;
+    float ox = std::max(0.0f, std::fabs(lx) - hx), oy = std::max(0.0f, std::fabs(ly) - hy);
+    return std::sqrt(ox * ox + oy * oy);
+}
+
+}  // namespace
+
+std::vector<std::string> BarProblems(const LevelData& level, const CheckOptions& options) {
+    std::vector<std::string> out;
+    if (options.obstacleLength <= 0) return out;
+    std::set<std::string, std::less<>> known(options.tileNames.begin(), options.tileNames.end());
+    // Every solid cell as a quad in world space (speed pads included: a bar turns at them too).
+    engine::Mat4 toWorld =
+        engine::Mat4::trs(level.gridPosition, engine::Quat::euler(level.gridRotation), level.gridScale);
+    std::set<std::pair<int, int>> cells;
+    for (auto& map : level.tileMaps)
+        for (auto& t : map.tiles)
+            if (t.spriteName && known.count(*t.spriteName)) cells.insert({t.cell.x, t.cell.y});
+    std::vector<Poly> walls;
+    for (auto [x, y] : cells) {
+        Poly q;
+        const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+        const engine::Vec3 corners[4] = {{fx, fy, 0}, {fx + 1, fy, 0}, {fx + 1, fy + 1, 0}, {fx, fy + 1, 0}};
+        for (size_t i = 0; i < 4; ++i) q[i] = toWorld.transformPoint(corners[i]).xy();
+        walls.push_back(q);
+    }
+    if (walls.empty()) return out;
+    const float hx = options.obstacleLength / 2, hy = options.obstacleThickness / 2;
+    // Box2D's shapes touch a skin's width before they overlap.
+    constexpr float kSkin = 0.02f, kStep = 0.01f;
+    // Far enough to cross any board; a bar that finds no wall this far is stopped here.
+    constexpr float kReach = 200;
+    auto boxAt = [&](engine::Vec2 c, engine::Vec2 u) {
+        engine::Vec2 ax{u.x * hx, u.y * hx}, ay{-u.y * hy, u.x * hy};
+        return Poly{c - ax - ay, c + ax - ay, c + ax + ay, c - ax + ay};
+    };
+    auto hitsWall = [&](engine::Vec2 c, engine::Vec2 u) {
+        Poly box = boxAt(c, u);
+        for (auto& w : walls)
+            if (quadsTouch(box, w, kSkin)) return true;
+        return false;
+    };
+    struct Piece {
+        const char* name;
+        engine::Vec2 at;
+        float radius;
+    };
+    const Piece pieces[3] = {{"the striker", level.strikerPosition.xy(), options.strikerRadius},
+                             {"the coin", level.coinPosition.xy(), options.coinRadius},
+                             {"the pocket's mouth", level.targetPosition.xy(), options.pocketRadius}};
+    for (size_t list = 0; list < 2; ++list)
+        for (size_t k = 0; k < level.obstacles[list].size(); ++k) {
+            const LevelObstacle& o = level.obstacles[list][k];
+            const float a = o.rotation * engine::kDeg2Rad;
+            const engine::Vec2 u{std::cos(a), std::sin(a)}, start{o.x, o.y};
+            // The stops on both sides: the bar moves until it touches a wall, then turns.
+            float stop[2] = {0, 0};
+            for (int side = 0; side < 2; ++side) {
+                const float sign = side == 0 ? 1.0f : -1.0f;
+                float t = 0;
+                while (t < kReach && !hitsWall(start + u * (sign * t), u)) t += kStep;
+                stop[side] = sign * t;
+            }
+            const std::string bar = "obstacle " + std::to_string(k + 1) + " of list " + std::to_string(list) +
+                                    " at " + point({o.x, o.y, 0});
+            for (const Piece& p : pieces) {
+                // Every place of the bar along its path, a step apart.
+                for (float t = stop[1]; t <= stop[0] + kStep / 2; t += kStep) {
+                    if (boxDistance(p.at, start + u * t, u, hx, hy) < p.radius + kSkin) {
+                        out.push_back(bar + " reaches " + p.name + " at " + point({p.at.x, p.at.y, 0}) +
+                                      " on its way back and forth");
+                        break;
+                    }
+                }
+            }
+        }
+    return out;
+}
+
 LevelSummary CheckLevel(const LevelJson& root, const std::string& key, const CheckOptions& options) {
     LevelSummary s;
     s.key = key;
@@ -205,6 +317,8 @@ LevelSummary CheckLevel(const LevelJson& root, const std::string& key, const Che
         s.cameraSize = d.cameraSize;
         auto layout = LayoutProblems(d, options);
         s.problems.insert(s.problems.end(), layout.begin(), layout.end());
+        auto bars = BarProblems(d, options);
+        s.problems.insert(s.problems.end(), bars.begin(), bars.end());
     }
     return s;
 }

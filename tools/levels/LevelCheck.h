@@ -16,6 +16,8 @@ struct CheckOptions {
     std::vector<std::string> tileNames;  // the sprite names a tile entry may use
     float strikerRadius = 0;
     float coinRadius = 0;
+    float pocketRadius = 0;  // the hole's drawn radius: a bar over it blocks the way in
+    float obstacleLength = 0, obstacleThickness = 0;
     int numberOfLevels = 0;
     /// The defaults of the play scene.
     static CheckOptions Game();
@@ -33,6 +35,12 @@ struct LevelSummary {
 /// Problems of the board's layout: sprite names that name no tile, pieces that the walls do not
 /// enclose, a striker or coin overlapping a wall.
 std::vector<std::string> LayoutProblems(const LevelData& level, const CheckOptions& options);
+
+/// Moving obstacles that can reach the striker, the coin or the pocket's mouth before the first
+/// shot: each bar's box swept along its own x axis over its whole back-and-forth path (from the wall
+/// it turns at on one side to the wall on the other) against the pieces' circles. Other bars are
+/// not counted as stops, so the path is never shorter than the bar's real one.
+std::vector<std::string> BarProblems(const LevelData& level, const CheckOptions& options);
 
 /// Reads and checks the root member `key`.
 LevelSummary CheckLevel(const LevelJson& root, const std::string& key, const CheckOptions& options);

@@ -297,21 +297,9 @@ bool tryLevel(int n, const Tier& tier, std::mt19937_64& rng, Placed& out) {
     return true;
 }
 
-}  // namespace
-
-LevelData GenerateLevel(int n, const CheckOptions& options, int variant) {
-    Tier tier = tierOf(n);
-    std::mt19937_64 rng(0x7e55a0 + static_cast<unsigned>(n) + 7919u * static_cast<unsigned>(variant));
-    Placed p{Board(tier.width, tier.height), {}, {}, {}, {}};
-    bool ok = false;
-    for (int attempt = 0; attempt < 20000 && !ok; ++attempt) {
-        p.obstacles[0].clear();
-        p.obstacles[1].clear();
-        ok = tryLevel(n, tier, rng, p);
-        // A rare tier that finds no layout gives up one requirement at a time.
-        if (!ok && attempt == 10000) tier.bank = false, tier.shapes = std::max(0, tier.shapes - 1);
-    }
-
+// The level file's entry for a layout: the grid placed and scaled, the pieces in world units, the
+// walls split into their tile maps.
+LevelData entryOf(int n, const Tier& tier, const Placed& p, const CheckOptions& options) {
     const float s = tier.scale;
     const float boardW = static_cast<float>(tier.width + 2), boardH = static_cast<float>(tier.height + 2);
     const bool quarter = tier.rotation == 90 || tier.rotation == 270;
@@ -374,6 +362,30 @@ LevelData GenerateLevel(int n, const CheckOptions& options, int variant) {
     if (!innerMap.tiles.empty()) d.tileMaps.push_back(std::move(innerMap));
     if (!accentMap.tiles.empty()) d.tileMaps.push_back(std::move(accentMap));
     if (!padMap.tiles.empty()) d.tileMaps.push_back(std::move(padMap));
+    return d;
+}
+
+}  // namespace
+
+LevelData GenerateLevel(int n, const CheckOptions& options, int variant) {
+    Tier tier = tierOf(n);
+    std::mt19937_64 rng(0x7e55a0 + static_cast<unsigned>(n) + 7919u * static_cast<unsigned>(variant));
+    Placed p{Board(tier.width, tier.height), {}, {}, {}, {}};
+    LevelData d;
+    bool ok = false;
+    for (int attempt = 0; attempt < 20000 && !ok; ++attempt) {
+        p.obstacles[0].clear();
+        p.obstacles[1].clear();
+        ok = tryLevel(n, tier, rng, p);
+        // The board must be at rest before the first shot: no bar may reach a piece or the pocket.
+        if (ok) {
+            d = entryOf(n, tier, p, options);
+            ok = BarProblems(d, options).empty();
+        }
+        // A rare tier that finds no layout gives up one requirement at a time.
+        if (!ok && attempt == 10000) tier.bank = false, tier.shapes = std::max(0, tier.shapes - 1);
+    }
+    if (!ok) d = entryOf(n, tier, p, options);
     return d;
 }
 

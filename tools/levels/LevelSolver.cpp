@@ -75,6 +75,26 @@ std::vector<Aim> LevelSolver::neighbourhood(Aim aim) {
 }
 
 LevelSolution LevelSolver::solve(int level, std::ostream* progress) {
+    LevelSolution s = search(level, progress);
+    if (s.shots.empty()) return s;
+    // What the search found is kept only when the full game pots it too.
+    auto check = pool_.run({{level, s.shots}}, true);
+    ++s.plays;
+    if (check[0].outcome == Outcome::CoinPotted &&
+        static_cast<size_t>(check[0].shotsPlayed) == s.shots.size())
+        return s;
+    if (progress)
+        *progress << "  Level" << level
+                  << ": the full game does not pot the solution found; searching again on the full game"
+                  << std::endl;
+    pool_.setFast(false);
+    LevelSolution again = search(level, progress);
+    pool_.setFast(true);
+    again.plays += s.plays;
+    return again;
+}
+
+LevelSolution LevelSolver::search(int level, std::ostream* progress) {
     LevelSolution s;
     s.level = level;
     auto say = [&](const std::string& line) {

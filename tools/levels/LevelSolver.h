@@ -1,8 +1,9 @@
 #pragma once
-// Finds how to pot the coin of a level: a grid of drags (direction x strength) played on the real
-// game, refined around the hits; the best one-shot solution is the one whose neighbourhood pots
-// most often. A level without one gets short sequences: the first shots that leave the coin nearest
-// the pocket, each followed by a second grid, then a third.
+// Finds how to pot the coin of a level: a grid of drags (direction x strength) played on the
+// level's fast board (one-shot plays) and the real game (longer ones), refined around the hits; the best
+// one-shot solution is the one whose neighbourhood pots most often. A level without one gets short sequences:
+// the first shots that leave the coin nearest the pocket, each followed by a second grid, then a third. A
+// solution is returned only once the full game pots it.
 
 #include <optional>
 #include <ostream>
@@ -50,6 +51,9 @@ class LevelSolver {
     static std::vector<Aim> neighbourhood(Aim aim);
 
   private:
+    /// The search itself; solve() confirms its result on the full game.
+    LevelSolution search(int level, std::ostream* progress);
+
     TrialPool& pool_;
     SolverOptions options_;
 };

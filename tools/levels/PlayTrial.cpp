@@ -5,6 +5,7 @@
 #include "app/GameSetup.h"
 #include "app/ScriptDriver.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Time.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
 #include "game/CheckCollision.h"
@@ -116,9 +117,15 @@ std::optional<Drag> Drag::fromJson(const json& j, std::string& error) {
     return d;
 }
 
-json ReplayScript(int level, const std::vector<Drag>& shots) {
+int FramesOf(double seconds) {
+    return static_cast<int>(std::lround(seconds * engine::Time::kTargetFrameRate));
+}
+
+json ReplayScript(int level, const std::vector<Drag>& shots, const std::vector<double>& waits) {
     json steps = opening(level);
     for (size_t i = 0; i < shots.size(); ++i) {
+        if (int frames = i < waits.size() ? FramesOf(waits[i]) : 0; frames > 0)
+            steps.push_back({{"frames", frames}});
         steps.push_back({{"drag", shots[i].toJson()}});
         if (i + 1 < shots.size())
             steps.push_back({{"frames", kFramesBetweenShots}});
@@ -132,6 +139,10 @@ PlayTrial::PlayTrial(const TrialSetup& setup) : game_(std::make_unique<Game>(set
 
 PlayTrial::~PlayTrial() = default;
 
+engine::Engine& PlayTrial::engine() {
+    return game_->engine();
+}
+
 bool PlayTrial::open(int level, std::string& error) {
     level_ = level;
     if (!game_->run(opening(level), error)) return false;
@@ -143,7 +154,7 @@ bool PlayTrial::open(int level, std::string& error) {
     return true;
 }
 
-TrialResult PlayTrial::play(const std::vector<Drag>& shots) {
+TrialResult PlayTrial::play(const std::vector<Drag>& shots, int waitFrames) {
     TrialResult r;
     Game& game = *game_;
     auto failed = [&](const std::string& why) {
@@ -160,6 +171,7 @@ TrialResult PlayTrial::play(const std::vector<Drag>& shots) {
         r.strikerToCoin = distance(PlayTrial::Game::at(game.tagged("Striker")), coin);
         return r;
     };
+    if (waitFrames > 0) game.engine().runFrames(waitFrames);
     for (size_t i = 0; i < shots.size(); ++i) {
         // Each shot's drag step: the press, the drag, the release and the frame after it.
         if (!game.run(json::array({{{"drag", shots[i].toJson()}}}), error)) return failed(error);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Math.h"
 
 namespace tessaro::levels {
@@ -37,8 +38,12 @@ inline constexpr double kSecondsAfterLastShot = 4.5;
 /// release (the three-second turn).
 inline constexpr int kFramesToPot = 180;
 
-/// The driver's steps that play `shots` on level `level` from the first scene.
-nlohmann::json ReplayScript(int level, const std::vector<Drag>& shots);
+/// The driver's steps that play `shots` on level `level` from the first scene, each after its
+/// wait in seconds (`waits[i]`, 0 when missing): the first one's from the load, a later one's from
+/// the end of the turn before it.
+nlohmann::json ReplayScript(int level, const std::vector<Drag>& shots, const std::vector<double>& waits = {});
+/// A wait in seconds as whole frames of the driver's clock.
+int FramesOf(double seconds);
 
 enum class Outcome { None, CoinPotted, StrikerPotted, Failed };
 
@@ -66,10 +71,12 @@ class PlayTrial {
 
     /// Selects the level and loads the play scene, as the replay's first two steps do.
     bool open(int level, std::string& error);
-    /// Plays the shots on the open level (once: the game is spent afterwards). After each shot but
-    /// the last it waits out the turn; after the last it runs until a piece drops, both pieces
-    /// rest, or the turn ends.
-    TrialResult play(const std::vector<Drag>& shots);
+    /// Plays the shots on the open level (once: the game is spent afterwards), the first one
+    /// `waitFrames` frames after the level opened. After each shot but the last it waits out the
+    /// turn; after the last it runs until a piece drops, both pieces rest, or the turn ends.
+    TrialResult play(const std::vector<Drag>& shots, int waitFrames = 0);
+    /// The game itself, for copying its opened board.
+    engine::Engine& engine();
 
   private:
     class Game;

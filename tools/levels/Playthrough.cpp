@@ -24,6 +24,8 @@ json PlaythroughScript(const SolutionsFile::Levels& solutions, const Playthrough
             // step, so each level plays exactly as the solutions replay plays it.
             steps.push_back(wait(kPlayScreen));
             for (size_t i = 0; i < shots.size(); ++i) {
+                if (int frames = FramesOf(solutions.at(n).waitBefore(i)); frames > 0)
+                    steps.push_back({{"frames", frames}});
                 steps.push_back({{"drag", shots[i].toJson()}});
                 if (i + 1 < shots.size()) steps.push_back({{"frames", kFramesBetweenShots}});
             }

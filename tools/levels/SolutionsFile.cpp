@@ -9,6 +9,9 @@ using nlohmann::json;
 
 namespace {
 
+// A wait longer than this is taken as a damaged file.
+constexpr double kMaxWait = 600;  // as the message says
+
 std::optional<int> levelNumber(const std::string& key) {
     if (key.rfind("Level", 0) != 0 || key.size() == 5 || key.size() > 11 || key[5] == '0')
         return std::nullopt;
@@ -46,6 +49,13 @@ std::optional<SolutionsFile::Levels> SolutionsFile::Parse(std::string_view text,
                 return std::nullopt;
             }
             e.shots.push_back(*d);
+            json wait = shot.value("wait", json(0));
+            if (!wait.is_number() || !std::isfinite(wait.get<double>()) || wait.get<double>() < 0 ||
+                wait.get<double>() > kMaxWait) {
+                error = key + ": a shot's wait is a number of seconds from 0 to 600";
+                return std::nullopt;
+            }
+            e.waits.push_back(wait.get<double>());
         }
         json f = value.value("forgiveness", json());
         if (f.is_number()) {
@@ -59,27 +69,39 @@ std::optional<SolutionsFile::Levels> SolutionsFile::Parse(std::string_view text,
             error = key + ": the forgiveness is a share from 0 to 1, or null";
             return std::nullopt;
         }
+        json w = value.value("timingWindow", json());
+        if (w.is_number() && std::isfinite(w.get<float>()) && w.get<float>() >= 0) {
+            e.timingWindow = w.get<float>();
+        } else if (!w.is_null()) {
+            error = key + ": the timing window is a number of seconds from 0, or null";
+            return std::nullopt;
+        }
         out[*n] = std::move(e);
     }
     return out;
 }
 
 std::string SolutionsFile::Write(const Levels& levels) {
-    // Each shot written in the driver's own order: from, to, frames.
-    auto shotText = [](const Drag& d) {
+    // Each shot written in the driver's own order: from, to, frames; then its wait.
+    auto shotText = [](const Drag& d, double wait) {
         json j = d.toJson();
         return "{\"from\": " + j["from"].dump() + ", \"to\": " + j["to"].dump() +
-               ", \"frames\": " + j["frames"].dump() + "}";
+               ", \"frames\": " + j["frames"].dump() +
+               ", \"wait\": " + json(std::round(wait * 100) / 100).dump() + "}";
     };
     std::string text = "{";
     bool first = true;
     for (auto& [n, e] : levels) {
         std::string shots;
-        for (auto& d : e.shots) shots += (shots.empty() ? "" : ", ") + shotText(d);
+        for (size_t i = 0; i < e.shots.size(); ++i)
+            shots += (shots.empty() ? "" : ", ") + shotText(e.shots[i], e.waitBefore(i));
+        json window =
+            e.timingWindow ? json(std::round(static_cast<double>(*e.timingWindow) * 100) / 100) : json();
         json forgiveness =
             e.forgiveness ? json(std::round(static_cast<double>(*e.forgiveness) * 100) / 100) : json();
         text += (first ? "\n  " : ",\n  ") + json("Level" + std::to_string(n)).dump() + ": {\"shots\": [" +
-                shots + "], \"forgiveness\": " + forgiveness.dump() + "}";
+                shots + "], \"forgiveness\": " + forgiveness.dump() + ", \"timingWindow\": " + window.dump() +
+                "}";
         first = false;
     }
     text += "\n}\n";

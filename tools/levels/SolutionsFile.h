@@ -1,8 +1,13 @@
 #pragma once
 // The solutions file (assets/Resources/Json/solutions.json): for each level "LevelN", the shots
-// that pot its coin, each exactly the automation driver's `drag` step, and the forgiveness of the
-// one-shot solution (null when the level needs more shots):
-//   {"Level1": {"shots": [{"from": [540, 900], "to": [540, 772], "frames": 6}], "forgiveness": 0.84}}
+// that pot its coin, each exactly the automation driver's `drag` step with the seconds of game time
+// to wait before it ("wait"), the forgiveness of the one-shot solution (null when the level needs
+// more shots) and its timing window (the seconds from its wait on in which the first shot still
+// pots when it leaves later; null when not measured):
+//   {"Level1": {"shots": [{"from": [540, 900], "to": [540, 772], "frames": 6, "wait": 0}],
+//               "forgiveness": 0.84, "timingWindow": 1.5}}
+// The first shot's wait counts from the load of the play scene; a later shot's from the end of the
+// turn before it. Files without "wait" or "timingWindow" read as waits of 0 and no window.
 
 #include <map>
 #include <optional>
@@ -17,6 +22,10 @@ namespace tessaro::levels {
 struct SolutionEntry {
     std::vector<Drag> shots;
     std::optional<float> forgiveness;
+    std::vector<double> waits = {};  // seconds before each shot; missing entries are 0
+    std::optional<float> timingWindow = std::nullopt;
+
+    double waitBefore(size_t shot) const { return shot < waits.size() ? waits[shot] : 0; }
 };
 
 class SolutionsFile {

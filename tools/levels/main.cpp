@@ -1,7 +1,8 @@
 // tessaro-levels: checks the level file, or makes the game's levels.
 //   tessaro-levels check [FILE] [--levels N]
 //   tessaro-levels generate --out FILE [--levels N]
-//   tessaro-levels solve [N...] [--workers W] [--out FILE] [--assets-dir DIR]
+//   tessaro-levels report [N...] [--solutions FILE] [--assets-dir DIR] [--write]
+//   tessaro-levels solve [N...] [--workers W] [--out FILE] [--assets-dir DIR] [--full-game]
 
 #include <CLI/CLI.hpp>
 #include <chrono>
@@ -10,10 +11,14 @@
 #include <iostream>
 #include <random>
 
+#include <unistd.h>
 #include "engine/core/AtomicFile.h"
+
+#include "tools/levels/FastBoard.h"
 #include "tools/levels/LevelCheck.h"
 #include "tools/levels/LevelGenerator.h"
 #include "tools/levels/LevelSolver.h"
+#include "tools/levels/PlayTrial.h"
 #include "tools/levels/SolutionsFile.h"
 
 namespace {
@@ -30,9 +35,36 @@ std::string aimText(const std::vector<Aim>& aims) {
     return out;
 }
 
+// Starts scanned for a timing window: six seconds of frames.
+constexpr int kScanFrames = 6 * 60;
+
+// The solutions file's entry for a solution: its shots leave without a wait, and a one-shot
+// solution gets its timing window measured on the level's fast board.
+SolutionEntry entryOf(const LevelSolution& s, const std::string& assets) {
+    SolutionEntry e;
+    e.shots = s.shots;
+    e.forgiveness = s.forgiveness;
+    e.waits.assign(s.shots.size(), 0.0);
+    if (s.shots.size() != 1 || !FastBoard::Playable(s.shots[0])) return e;
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("tessaro-levels-window-" + std::to_string(getpid()));
+    {
+        PlayTrial trial(TrialSetup{assets, data});
+        std::string error;
+        if (trial.open(s.level, error))
+            if (auto board = FastBoard::Capture(trial.engine(), error))
+                e.timingWindow = static_cast<float>(std::min(
+                                     board->timingWindowFrames(s.shots[0], 0, kScanFrames), kScanFrames)) /
+                                 60.0f;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+    return e;
+}
+
 // Solves the levels, merges them into the solutions file and prints the table.
-int solve(std::vector<int> levels, int count, int workers, const std::string& out,
-          const std::string& assets) {
+int solve(std::vector<int> levels, int count, int workers, const std::string& out, const std::string& assets,
+          bool fullGame) {
     SolutionsFile::Levels file;
     std::string text, error;
     if (std::filesystem::exists(out)) {
@@ -50,6 +82,7 @@ int solve(std::vector<int> levels, int count, int workers, const std::string& ou
     if (levels.empty())
         for (int n = 1; n <= count; ++n) levels.push_back(n);
     TrialPool pool(workers, assets);
+    pool.setFast(!fullGame);
     LevelSolver solver(pool, {});
     auto started = std::chrono::steady_clock::now();
     int unsolved = 0;
@@ -61,7 +94,7 @@ int solve(std::vector<int> levels, int count, int workers, const std::string& ou
             ++unsolved;
             file.erase(n);
         } else {
-            file[n] = {s.shots, s.forgiveness};
+            file[n] = entryOf(s, assets);
         }
         table.push_back(std::move(s));
         // Written after every level, so that a long run that stops keeps what it found.
@@ -96,6 +129,111 @@ bool better(const LevelSolution& a, const LevelSolution& b) {
     if (a.shots.empty() != b.shots.empty()) return !a.shots.empty();
     if (a.shots.size() != b.shots.size()) return a.shots.size() < b.shots.size();
     return a.forgiveness.value_or(0) > b.forgiveness.value_or(0);
+}
+
+// The curve as the stored solutions make it, each measured on its level's fast board: shots,
+// forgiveness (from the file), the timing window (how long from the load on the stored first drag
+// still pots when it leaves later, scanned frame by frame over six seconds), the striker's wall
+// contacts before it meets the coin, and the moving bars. Then the curve's figures.
+int report(std::vector<int> levels, int count, const std::string& solutionsPath, const std::string& assets,
+           bool write) {
+    std::string text, error;
+    if (!engine::readFile(solutionsPath, text)) {
+        std::cerr << "tessaro-levels: cannot read " << solutionsPath << "\n";
+        return 2;
+    }
+    auto file = SolutionsFile::Parse(text, error);
+    if (!file) {
+        std::cerr << "tessaro-levels: " << solutionsPath << ": " << error << "\n";
+        return 2;
+    }
+    if (levels.empty())
+        for (int n = 1; n <= count; ++n) levels.push_back(n);
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("tessaro-levels-report-" + std::to_string(getpid()));
+    struct Row {
+        int level = 0;
+        size_t shots = 0;
+        std::optional<float> forgiveness;
+        std::optional<int> windowFrames, walls;
+        int bars = -1;
+    };
+    std::vector<Row> rows;
+    int failed = 0;
+    std::printf("%-8s %5s %11s %13s %13s %11s\n", "level", "shots", "forgiveness", "timing window",
+                "wall contacts", "moving bars");
+    for (int n : levels) {
+        Row row;
+        row.level = n;
+        auto it = file->find(n);
+        if (it != file->end()) row.shots = it->second.shots.size(), row.forgiveness = it->second.forgiveness;
+        PlayTrial trial(TrialSetup{assets, data});
+        std::optional<FastBoard> board;
+        if (trial.open(n, error)) board = FastBoard::Capture(trial.engine(), error);
+        if (!board) {
+            std::cerr << "tessaro-levels: Level" << n << ": " << error << "\n";
+            ++failed;
+        } else {
+            row.bars = board->bars();
+            if (row.shots == 1 && FastBoard::Playable(it->second.shots[0])) {
+                const Drag& shot = it->second.shots[0];
+                int walls = 0;
+                if (board->play(shot, 0, &walls).outcome == Outcome::CoinPotted) row.walls = walls;
+                row.windowFrames =
+                    board->timingWindowFrames(shot, FramesOf(it->second.waitBefore(0)), kScanFrames);
+                if (write)
+                    it->second.timingWindow =
+                        static_cast<float>(std::min(*row.windowFrames, kScanFrames)) / 60.0f;
+            }
+        }
+        auto cell = [](bool known, const std::string& v) { return known ? v : std::string("-"); };
+        char window[32];
+        if (row.windowFrames)
+            std::snprintf(window, sizeof window, *row.windowFrames > kScanFrames ? ">= %.2f s" : "%.2f s",
+                          (*row.windowFrames > kScanFrames ? kScanFrames : *row.windowFrames) / 60.0);
+        std::printf("%-8s %5s %11s %13s %13s %11s\n", ("Level" + std::to_string(n)).c_str(),
+                    cell(row.shots > 0, std::to_string(row.shots)).c_str(),
+                    cell(row.forgiveness.has_value(),
+                         std::to_string(std::lround(row.forgiveness.value_or(0) * 100)) + " %")
+                        .c_str(),
+                    cell(row.windowFrames.has_value(), window).c_str(),
+                    cell(row.walls.has_value(), std::to_string(row.walls.value_or(0))).c_str(),
+                    cell(row.bars >= 0, std::to_string(row.bars)).c_str());
+        rows.push_back(row);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+    if (write && !engine::writeFileAtomically(solutionsPath, SolutionsFile::Write(*file), &error)) {
+        std::cerr << "tessaro-levels: cannot write " << solutionsPath << ": " << error << "\n";
+        return 2;
+    }
+
+    // The curve's figures over the levels reported.
+    auto median = [&](int from, int to) -> std::optional<float> {
+        std::vector<float> v;
+        for (auto& r : rows)
+            if (r.level >= from && r.level <= to && r.forgiveness) v.push_back(*r.forgiveness);
+        if (v.empty()) return std::nullopt;
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
+    int banks = 0, twoShots = 0, wide = 0, early = 0, earlyAlways = 0;
+    for (auto& r : rows) {
+        if (r.level >= 31 && r.level <= 60 && r.walls && *r.walls >= 2) ++banks;
+        if (r.shots == 2) ++twoShots;
+        if (r.windowFrames && *r.windowFrames >= 30) ++wide;
+        if (r.level <= 10) ++early, earlyAlways += r.windowFrames && *r.windowFrames > kScanFrames ? 1 : 0;
+    }
+    auto pct = [](std::optional<float> f) {
+        return f ? std::to_string(std::lround(*f * 100)) + " %" : std::string("-");
+    };
+    std::printf("median forgiveness: levels 1-20 %s, levels 41-60 %s\n", pct(median(1, 20)).c_str(),
+                pct(median(41, 60)).c_str());
+    std::printf("bank shots (2+ wall contacts before the coin) among levels 31-60: %d\n", banks);
+    std::printf("two-shot levels: %d; one-shot levels with a timing window of 0.5 s or more: %d of %zu\n",
+                twoShots, wide, rows.size());
+    std::printf("levels 1-10 potting at every start from 0 to 6 s: %d of %d\n", earlyAlways, early);
+    return failed ? 1 : 0;
 }
 
 // Makes each level anew from its generator variants, solving each, until one reaches the bar;
@@ -147,7 +285,7 @@ int tune(std::vector<int> levels, int count, int variants, int workers, const st
         if (best.shots.empty())
             file.erase(n);
         else
-            file[n] = {best.shots, best.forgiveness};
+            file[n] = entryOf(best, {});
         if (!engine::writeFileAtomically(out, SolutionsFile::Write(file), &error)) return 2;
         std::printf("Level%d: variant %d, %zu shots, forgiveness %s, %s\n", n, bestVariant, best.shots.size(),
                     best.forgiveness ? std::to_string(std::lround(*best.forgiveness * 100)).c_str() : "-",
@@ -191,6 +329,8 @@ int main(int argc, char** argv) {
     solveCmd->add_option("--out", solutions, "The solutions file to update");
     solveCmd->add_option("--assets-dir", assets, "The game's assets (default: the game's own)");
     solveCmd->add_option("--levels", count, "How many levels the game plays")->check(CLI::Range(1, 1000));
+    bool fullGame = false;
+    solveCmd->add_flag("--full-game", fullGame, "Play every shot through the full game, not the fast board");
 
     std::vector<int> tuneLevels;
     int variants = 6;
@@ -201,6 +341,19 @@ int main(int argc, char** argv) {
     tuneCmd->add_option("--workers", workers, "Games played side by side")->check(CLI::Range(1, 64));
     tuneCmd->add_option("--file", file, "The level file to rewrite");
     tuneCmd->add_option("--out", solutions, "The solutions file to update");
+
+    std::vector<int> reportLevels;
+    auto* reportCmd = app.add_subcommand(
+        "report",
+        "Prints the curve: per level shots, forgiveness, timing window, wall contacts, moving bars");
+    reportCmd->add_option("levels", reportLevels, "The level numbers (default: all)")
+        ->check(CLI::Range(1, 1000));
+    reportCmd->add_option("--solutions", solutions, "The solutions file to read");
+    reportCmd->add_option("--assets-dir", assets, "The game's assets (default: the game's own)");
+    bool writeWindows = false;
+    reportCmd->add_flag(
+        "--write", writeWindows,
+        "Store each measured timing window in the solutions file (\"timingWindow\"), shots unchanged");
 
     try {
         app.parse(argc, argv);
@@ -217,8 +370,9 @@ int main(int argc, char** argv) {
         }
         return CheckFile(text, options, std::cout);
     }
+    if (*reportCmd) return report(reportLevels, count, solutions, assets, writeWindows);
     if (*tuneCmd) return tune(tuneLevels, count, variants, workers, file, solutions, options);
-    if (*solveCmd) return solve(solveLevels, count, workers, solutions, assets);
+    if (*solveCmd) return solve(solveLevels, count, workers, solutions, assets, fullGame);
     auto root = GenerateLevelFile(count, options);
     std::string error;
     if (!engine::writeFileAtomically(out, tessaro::LevelFile::Compact(root), &error)) {

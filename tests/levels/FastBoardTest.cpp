@@ -1,0 +1,95 @@
+// The solver's fast board against the full game: on every shipped level, a sample of drags around
+// its stored solution and across the board is played on both, and each must end the same way (the
+// same outcome after the same shots; after a miss, the pieces where the game leaves them). Nine
+// plays a level, 540 plays of the full game: about a minute under the asan preset.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/Math.h"
+#include "levels/GameScriptRun.h"
+#include "progress/LevelSelector.h"
+#include "support/TestEngine.h"
+#include "tools/levels/FastBoard.h"
+#include "tools/levels/TrialPool.h"
+
+using namespace tessaro::levels;
+using testing_support::shippedSolutions;
+
+namespace {
+
+const char* nameOf(Outcome o) {
+    switch (o) {
+        case Outcome::None:
+            return "none";
+        case Outcome::CoinPotted:
+            return "coin potted";
+        case Outcome::StrikerPotted:
+            return "striker potted";
+        case Outcome::Failed:
+            return "failed";
+    }
+    return "?";
+}
+
+// The stored first shot, the same drag turned and shortened (pots and near misses), and drags in
+// four directions across the board (walls, bars and pads).
+std::vector<Drag> sampleOf(const Drag& best) {
+    std::vector<Drag> out{best};
+    const engine::Vec2 d = best.to - best.from;
+    const float turns[] = {-6, 1.5f, 4, 40, 135, 180, 300};
+    const float lengths[] = {0.97f, 0.8f, 1.0f, 0.6f, 0.75f, 0.5f, 1.0f};
+    for (size_t i = 0; i < std::size(turns); ++i) {
+        const float a = turns[i] * engine::kDeg2Rad, c = std::cos(a), s = std::sin(a);
+        Drag drag = best;
+        drag.to = best.from + engine::Vec2{c * d.x - s * d.y, s * d.x + c * d.y} * lengths[i];
+        std::string ignored;
+        out.push_back(*Drag::fromJson(drag.toJson(), ignored));
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(FastBoard, EndsEveryPlayAsTheFullGameDoes) {
+    testing_support::TempDir dir;
+    TrialPool pool(1, {});
+    int potted = 0, plays = 0;
+    for (int n = 1; n <= tessaro::LevelSelector::numberOfLevels; ++n) {
+        auto it = shippedSolutions().find(n);
+        ASSERT_NE(it, shippedSolutions().end()) << "Level" << n;
+        std::vector<Drag> drags = sampleOf(it->second.shots.front());
+        drags.insert(drags.begin() + 1, drags.front());
+        // Most shots leave at once; the stored one also after a wait of its own per level, with the
+        // bars elsewhere on their way (and, in each frame, the steps in another phase).
+        std::vector<int> waits(drags.size(), 0);
+        waits[1] = 17 + 13 * n % 140;
+        std::vector<Play> full;
+        for (size_t i = 0; i < drags.size(); ++i) full.push_back({n, {drags[i]}, waits[i]});
+        const std::vector<TrialResult> game = pool.run(full, true);
+
+        PlayTrial trial(TrialSetup{{}, dir.path() / ("fast" + std::to_string(n))});
+        std::string error;
+        ASSERT_TRUE(trial.open(n, error)) << error;
+        auto board = FastBoard::Capture(trial.engine(), error);
+        ASSERT_TRUE(board) << "Level" << n << ": " << error;
+        for (size_t i = 0; i < drags.size(); ++i) {
+            const TrialResult fast = board->play(drags[i], waits[i]);
+            ++plays;
+            potted += game[i].outcome == Outcome::CoinPotted ? 1 : 0;
+            EXPECT_EQ(nameOf(fast.outcome), std::string(nameOf(game[i].outcome)))
+                << "Level" << n << " drag " << i << " " << drags[i].toJson().dump() << " after " << waits[i]
+                << " frames";
+            EXPECT_EQ(fast.shotsPlayed, game[i].shotsPlayed) << "Level" << n << " drag " << i;
+            // A miss leaves the pieces where the search reads them (a pot is followed by the game's
+            // drawing in, which the fast board does not play).
+            if (game[i].outcome != Outcome::None) continue;
+            EXPECT_NEAR(fast.coinToPocket, game[i].coinToPocket, 1e-4f) << "Level" << n << " drag " << i;
+            EXPECT_NEAR(fast.strikerToCoin, game[i].strikerToCoin, 1e-4f) << "Level" << n << " drag " << i;
+        }
+    }
+    // The sample holds pots and misses, so that agreeing says something about both.
+    EXPECT_GE(potted, tessaro::LevelSelector::numberOfLevels);
+    EXPECT_LT(potted, plays / 2);
+}
