@@ -30,7 +30,7 @@ void Log::write(LogKind kind, std::string_view raw) {
     // Lines often quote outside data; stored as valid UTF-8 they can go into any printed JSON.
     lines_.push_back({kind, JsonSafe::ValidUtf8(raw)});
     std::string_view text = lines_.back().text;
-    if (echo_)
+    if (echo_ && static_cast<int>(kind) >= static_cast<int>(echoFrom_))
         std::fprintf(stderr, "[%s] %.*s\n", logKindName(kind), static_cast<int>(text.size()), text.data());
     if (file_) {
         std::fprintf(file_.get(), "[%s] %.*s\n", logKindName(kind), static_cast<int>(text.size()),

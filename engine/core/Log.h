@@ -46,6 +46,10 @@ class Log {
     /// file cannot be opened; the log then keeps going without it.
     bool openFile(const std::filesystem::path& path);
     void setEcho(bool toStderr) { echo_ = toStderr; }
+    /// The least kind echoed to stderr (the file and the listeners see every line). A player's
+    /// terminal shows warnings and worse; a verbose run shows everything.
+    void setEchoFrom(LogKind least) { echoFrom_ = least; }
+    LogKind echoFrom() const { return echoFrom_; }
 
     /// Every line written during this run, oldest first (capped; the oldest go first).
     const std::vector<LogEntry>& lines() const { return lines_; }
@@ -64,6 +68,7 @@ class Log {
     std::unique_ptr<std::FILE, FileCloser> file_;
     int nextListener_ = 1;
     bool echo_ = true;
+    LogKind echoFrom_ = LogKind::Info;
     bool inListener_ = false;
 };
 
