@@ -101,6 +101,14 @@ void DragFromAnywhere::onPointerUp(const engine::PointerEvent&) {
     AudioHandler::Play("Shoot");
 }
 
+void DragFromAnywhere::CancelArmedShot() {
+    if (!canMove) return;
+    canMove = false;
+    isDragged = false;
+    StrikerInMovement = false;
+    showArrow(false);
+}
+
 engine::Routine DragFromAnywhere::resetme() {
     co_await engine::WaitSeconds{kTurnSeconds};
     if (engine::GameObject* striker = Striker.get()) {

@@ -62,6 +62,10 @@ class DragFromAnywhere : public engine::ComponentOf<DragFromAnywhere>,
     /// press may arm the next shot. Started by name ("resetme") at every release.
     engine::Routine resetme();
 
+    /// Drops a shot that is armed but not released (a second finger came down): the arrow hides,
+    /// nothing is pushed or counted, and the next press arms a new shot. Nothing during a turn.
+    void CancelArmedShot();
+
     DragFromAnywhere();
 
     void start() override;
