@@ -105,6 +105,7 @@ class PluginManager : public engine::ComponentOf<PluginManager> {
     void createServices();
 
     static inline engine::Ref<PluginManager> _instance;
+    int openFailedListener_ = 0;
 
     // Runtime-only: a copy of the component (a clone of its object) owns no services.
     engine::Transient<std::shared_ptr<Analytics::AnalyticsManager>> _analytics;
