@@ -86,6 +86,8 @@ class DragFromAnywhere : public engine::ComponentOf<DragFromAnywhere>,
   private:
     /// The pointer's screen position on the main camera's plane (screen depth 0).
     engine::Vec3 worldPoint(engine::Vec2 screen) const;
+    /// The hint hand shows on the first run's first level.
+    bool wantsHand() const;
     void showArrow(bool on);
 };
 

@@ -81,9 +81,9 @@ void BuildCarouselStoreScene(engine::Engine& e) {
     ui::PictureButton(e, screen, "Add Coins Button", "Sprites/UI/Button_AddCoins",
                       {{1, 1}, {-70, -125}, {110, 110}}, menu::Call(storeRef, &StoreHandlerOLD::AddCoins));
 
-    // The note under the "+" button when no rewarded ad is ready.
+    // The note, above the banner, when the "+" button finds no rewarded ad ready.
     auto& note = ui::Sliced(e, screen, "No Video Note", "Sprites/UI/Pill", {48, 48, 48, 48},
-                            {{1, 1}, {-330, -245}, {600, 96}});
+                            {{0.5f, 0}, {0, 200}, {640, 96}});
     auto& noteText = menu::Title(e, note.gameObject(), "Text", "No video right now", 40,
                                  {{0.5f, 0.5f}, {0, 2}, {560, 90}});
     noteText.gameObject().addComponent<TobrelPlugin::UI::LocalizedLabel>().id = "no_video";

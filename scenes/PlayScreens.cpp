@@ -300,6 +300,11 @@ Screens buildScreens(engine::Engine& e, CheckCollision& rules, SceneSwitch& nav)
     auto& nextLevel =
         ui::Text(e, nextCard.gameObject(), "Level", "Level", 52, kInk, {{0.5f, 0.5f}, {0, -35}, {600, 80}});
     nextLevel.gameObject().addComponent<LevelTitle>();
+    // The coins this completion paid, under the level's name.
+    auto& earned = ui::Node(e, nextCard.gameObject(), "Coins Earned", {{0.5f, 0.5f}, {0, -105}, {300, 70}});
+    ui::Picture(e, earned, "Coin Icon", "Sprites/UI/Icon_Coin", {{0.5f, 0.5f}, {-55, 0}, {64, 64}});
+    auto& earnedText = ui::Text(e, earned, "Coins", "+0", 50, kInk, {{0.5f, 0.5f}, {30, 2}, {140, 70}},
+                                engine::TextAnchor::MiddleLeft);
     wideButton(e, nextCard.gameObject(), "Next Button", "Sprites/UI/Button_Green", "Next",
                "Sprites/UI/Icon_Next", {{0.5f, 0.5f}, {60, -220}, {470, 160}},
                call(navRef, &SceneSwitch::NextLevel));
@@ -321,8 +326,9 @@ Screens buildScreens(engine::Engine& e, CheckCollision& rules, SceneSwitch& nav)
                            {{0.5f, 0.5f}, {0, -330}, {400, 90}});
     later.setRaycastTarget(true);
     later.gameObject().addComponent<engine::Button>().onClick().addListener(
-        call(navRef, &SceneSwitch::NextLevel));
+        call(rulesRef, &CheckCollision::DeclineOffer));
 
+    rules.CoinsEarnedText = earnedText.refAs<engine::Label>();
     rules.UIScreen = play.ref();
     rules.TapToNextScreen = next.ref();
     rules.RewardAdScreen = offer.ref();

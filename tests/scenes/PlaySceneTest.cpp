@@ -199,6 +199,17 @@ TEST_F(PlayRooms, StarsAndCoinsPayOnlyTheImprovement) {
         e->runSeconds(1.3);
         EXPECT_EQ(showing(pocket().RewardAdScreen), c.offer);
         EXPECT_EQ(showing(pocket().TapToNextScreen), !c.offer);
+        if (c.offer) {
+            // "No thanks" shows the completion card; the level stays until Next.
+            pocket().DeclineOffer();
+            EXPECT_FALSE(showing(pocket().RewardAdScreen));
+            EXPECT_TRUE(showing(pocket().TapToNextScreen));
+            e->runFrames(3);
+            EXPECT_EQ(LevelSelector::SELECTED_LEVEL, level);
+        }
+        ASSERT_TRUE(pocket().CoinsEarnedText);
+        EXPECT_EQ(pocket().CoinsEarnedText->text(), "+" + std::to_string(c.credited))
+            << "the card shows the pay";
         e->log().clear();
     }
     EXPECT_EQ(events("Level Completed").size(), std::size(cases)) << "sent whatever was gained";
