@@ -100,9 +100,8 @@ void JsonSet_::build(const LevelData& level) {
         clone.setName("TileMap " + std::to_string(j + 1));
         const auto& entries = level.tileMaps[j].tiles;
         bool pads = !speedPadTile.empty() && !entries.empty() &&
-                    std::all_of(entries.begin(), entries.end(), [&](const LevelTile& t) {
-                        return t.spriteName && *t.spriteName == speedPadTile;
-                    });
+                    std::all_of(entries.begin(), entries.end(),
+                                [&](const LevelTile& t) { return t.spriteName && *t.spriteName == speedPadTile; });
         if (pads) clone.setTag("Aimer");
     }
 
