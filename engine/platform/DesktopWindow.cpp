@@ -54,7 +54,8 @@ DesktopWindow::DesktopWindow(Engine& engine) : engine_(engine) {
 DesktopWindow::~DesktopWindow() {
     if (engine_.headless()) return;
     if (auto* input = engine_.find<Input>()) input->removeEventListener(listener_);
-    resume();
+    // No resume here: the engine is going, and the modules made after this one (the sound, which
+    // a focus pause brings in) are gone already.
     save();
 }
 
