@@ -76,6 +76,7 @@ int run(int argc, char** argv) {
     eo.dataDir = opt.dataDir;
     eo.assetsDir = opt.assetsDir;
     eo.settingsFile = opt.settingsFile;
+    eo.logInfoToStderr = opt.verbose;
     engine::Engine engine(eo);
     // A --settings file that cannot be used ends the run with the engine's line, which says why.
     if (!opt.settingsFile.empty())
@@ -106,6 +107,9 @@ int run(int argc, char** argv) {
         if (!engine.scenes().find(first))
             return fail("--scene: unknown scene '" + first + "'; the scenes are " +
                         engine.scenes().namesText());
+    } else if (opt.level) {
+        // --level N plays level N at once, as the level grid's button for it would.
+        first = "PlayScene";
     } else {
         // A run opens on the scene of build index 0, the home screen.
         const engine::SceneInfo* home = engine.scenes().find(0);

@@ -37,6 +37,9 @@ std::optional<Options> parseCommandLine(int argc, char** argv, std::string& erro
                    "Device language for the plugin's texts (English, French, German, ...), "
                    "overriding the setting system_language");
     cli.add_flag("--fullscreen", o.fullscreen, "Play full screen");
+    cli.add_flag("--verbose", o.verbose,
+                 "Show every log line on the terminal (else only warnings and errors; the log file in the "
+                 "data folder keeps every line)");
     cli.add_option("--size", size, "Window size as WxH, for example 540x960");
     try {
         cli.parse(argc, argv);

@@ -21,6 +21,7 @@ struct Options {
     std::optional<int> edit;           // open the level editor on this level
     std::string language;              // the device language ("French"); empty: the system's
     bool fullscreen = false;
+    bool verbose = false;       // the terminal shows every log line, not only warnings and errors
     int width = 0, height = 0;  // window size; 0: chosen from the display
 };
 

@@ -106,6 +106,7 @@ void CheckCollision::levelComplete(engine::GameObject& coin) {
                 : moves < 3 ? PrefsHandler::SLIVER_STAR
                             : PrefsHandler::BRONZE_STAR;
     starsEarned = stars;
+    coinsEarned = 0;
     logEvent("Level Completed", {"Action", std::to_string(levelNo)});
     int credited = stars;
     if (auto stored = LevelInfo::GetLevelInfo(engine(), levelNo)) {
@@ -119,6 +120,7 @@ void CheckCollision::levelComplete(engine::GameObject& coin) {
     LevelInfo::SaveLevelInfo(engine(), record);
     engine().log().info("Coins Credited = " + std::to_string(credited));
     showAd = stars != PrefsHandler::GOLD_STAR;
+    coinsEarned = credited;
     CoinsHandler::CreditCoins(engine(), credited);
 }
 
@@ -156,8 +158,13 @@ void CheckCollision::GameOver() {
         show(RewardAdScreen, true);
         showAd = false;
     } else {
-        show(TapToNextScreen, true);
+        showCompletionCard();
     }
+}
+
+void CheckCollision::showCompletionCard() {
+    if (auto* label = CoinsEarnedText.get()) label->setText("+" + std::to_string(coinsEarned));
+    show(TapToNextScreen, true);
 }
 
 // Rewarded ads -------------------------------------------------------------------------------------
@@ -173,11 +180,18 @@ void CheckCollision::OnRewardAdSuccess() {
     logEvent("AD used on level", {"Action", std::to_string(levelNo)});
     Level record = LevelInfo::GetLevelInfo(engine(), levelNo).value_or(Level{.levelNo = levelNo});
     CoinsHandler::CreditCoins(engine(), PrefsHandler::GOLD_STAR - record.stars);
+    coinsEarned += PrefsHandler::GOLD_STAR - record.stars;
     record.stars = PrefsHandler::GOLD_STAR;
     LevelInfo::SaveLevelInfo(engine(), record);
     starsEarned = PrefsHandler::GOLD_STAR;
     show(RewardAdScreen, false);
-    show(TapToNextScreen, true);
+    showCompletionCard();
+}
+
+void CheckCollision::DeclineOffer() {
+    AudioHandler::Play("Select");
+    show(RewardAdScreen, false);
+    showCompletionCard();
 }
 
 void CheckCollision::OnRewardAdFailed() {
@@ -197,19 +211,16 @@ void CheckCollision::SkipLevel_OK() {
     showAd = false;
     int levelNo = LevelSelector::SELECTED_LEVEL;
     Level record{.levelNo = levelNo};
-    if (auto stored = LevelInfo::GetLevelInfo(engine(), levelNo)) {
-        record = *stored;
-        CoinsHandler::CreditCoins(engine(), PrefsHandler::GOLD_STAR - record.stars);
-    } else {
-        CoinsHandler::CreditCoins(engine(), PrefsHandler::GOLD_STAR);
-    }
+    if (auto stored = LevelInfo::GetLevelInfo(engine(), levelNo)) record = *stored;
+    coinsEarned = PrefsHandler::GOLD_STAR - record.stars;
+    CoinsHandler::CreditCoins(engine(), coinsEarned);
     record.stars = PrefsHandler::GOLD_STAR;
     LevelInfo::SaveLevelInfo(engine(), record);
     starsEarned = PrefsHandler::GOLD_STAR;
     show(Confitti, true);
     AudioHandler::Play("LevelComplete");
     show(UIScreen, false);
-    show(TapToNextScreen, true);
+    showCompletionCard();
 }
 
 void CheckCollision::SkipLevel_NO() {

@@ -12,6 +12,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/ui/Label.h"
 #include "game/MovementScript.h"
 
 namespace tessaro {
@@ -37,12 +38,16 @@ class CheckCollision : public engine::ComponentOf<CheckCollision> {
     engine::Ref<engine::GameObject> Lightining;  // optional
     engine::Ref<engine::GameObject> WrongPot;    // optional
     engine::Ref<engine::GameObject> CircleAnim;
+    /// Optional: the completion card's "+N" label, the coins this completion paid.
+    engine::Ref<engine::Label> CoinsEarnedText;
     std::shared_ptr<MovementScript> movementScript;
     bool showAd = false;
     bool levelFailed = false;
     /// The stars of the latest completion of this level (3 after a watched offer or a skip), for
     /// the completion screens to show.
     int starsEarned = 0;
+    /// The coins the latest completion paid (stars beyond the record, plus a watched offer's).
+    int coinsEarned = 0;
 
     void start() override;
     void onTriggerEnter2D(engine::Collider2D& other) override;
@@ -57,6 +62,8 @@ class CheckCollision : public engine::ComponentOf<CheckCollision> {
     void ShowRewardAd();
     void OnRewardAdSuccess();
     void OnRewardAdFailed();
+    /// The offer's "No thanks": the completion card, as without the offer.
+    void DeclineOffer();
     /// Only while the navigation is enabled (not while a potted piece is drawn in).
     void SkipLevel();
     void SkipLevel_OK();
@@ -70,11 +77,14 @@ class CheckCollision : public engine::ComponentOf<CheckCollision> {
         v(Lightining);
         v(WrongPot);
         v(CircleAnim);
+        v(CoinsEarnedText);
     }
 
   private:
     void levelComplete(engine::GameObject& coin);
     void levelFailedBy(engine::GameObject& striker);
+    /// The completion card, with the coins earned written on it.
+    void showCompletionCard();
 };
 
 }  // namespace tessaro

@@ -57,8 +57,11 @@ void DragFromAnywhere::start() {
     showArrow(false);
     if (auto* filler = ArrowFiller.get()) filler_Scale = filler->transform().localScale();
     if (auto* hand = DragHand.get())
-        if (engine().prefs().getInt("FirstOpen") == 1 && LevelSelector::SELECTED_LEVEL == 1)
-            hand->setActive(true);
+        if (wantsHand()) hand->setActive(true);
+}
+
+bool DragFromAnywhere::wantsHand() const {
+    return engine().prefs().getInt("FirstOpen") == 1 && LevelSelector::SELECTED_LEVEL == 1;
 }
 
 void DragFromAnywhere::onPointerDown(const engine::PointerEvent&) {
@@ -102,12 +105,22 @@ void DragFromAnywhere::onPointerUp(const engine::PointerEvent&) {
     StrikerInMovement = true;
     isDragged = false;
     showArrow(false);
+    // The hint hand stands aside while the striker is in flight.
+    if (auto* hand = DragHand.get()) hand->setActive(false);
     if (striker)
         if (auto* body = striker->getComponent<engine::Rigidbody2D>())
             body->addRelativeForce({kPushPerUnit * diff.x, kPushPerUnit * diff.y},
                                    engine::ForceMode2D::Force);
     startRoutine("resetme");
     AudioHandler::Play("Shoot");
+}
+
+void DragFromAnywhere::CancelArmedShot() {
+    if (!canMove) return;
+    canMove = false;
+    isDragged = false;
+    StrikerInMovement = false;
+    showArrow(false);
 }
 
 engine::Routine DragFromAnywhere::resetme() {
@@ -118,6 +131,8 @@ engine::Routine DragFromAnywhere::resetme() {
     }
     StrikerInMovement = false;
     canMove = false;
+    if (auto* hand = DragHand.get())
+        if (wantsHand() && !CheckCollision::IsGameOver) hand->setActive(true);
 }
 
 }  // namespace tessaro

@@ -62,6 +62,10 @@ class DragFromAnywhere : public engine::ComponentOf<DragFromAnywhere>,
     /// press may arm the next shot. Started by name ("resetme") at every release.
     engine::Routine resetme();
 
+    /// Drops a shot that is armed but not released (a second finger came down): the arrow hides,
+    /// nothing is pushed or counted, and the next press arms a new shot. Nothing during a turn.
+    void CancelArmedShot();
+
     DragFromAnywhere();
 
     void start() override;
@@ -82,6 +86,8 @@ class DragFromAnywhere : public engine::ComponentOf<DragFromAnywhere>,
   private:
     /// The pointer's screen position on the main camera's plane (screen depth 0).
     engine::Vec3 worldPoint(engine::Vec2 screen) const;
+    /// The hint hand shows on the first run's first level.
+    bool wantsHand() const;
     void showArrow(bool on);
     /// The moves label: "Moves: n" in the player's language.
     void showMoves();

@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
+#include "engine/ui/Graphic.h"
 #include "game/DragFromAnywhere.h"
 
 namespace tessaro {
@@ -12,10 +13,46 @@ void Zoom_Pan::awake() {
     if (auto* c = gameObject().getComponent<engine::Camera>()) cam = c->refAs<engine::Camera>();
 }
 
+bool Zoom_Pan::OnBoard(engine::Vec2 screen) const {
+    auto* input = engine().find<engine::Input>();
+    engine::GameObject* hit = input ? input->hitTest(screen) : nullptr;
+    return !hit || !hit->getComponent<engine::Graphic>();
+}
+
+void Zoom_Pan::notePresses() {
+    auto& input = *engine().find<engine::Input>();
+    if (input.getMouseButtonDown(0)) mousePressOnBoard = OnBoard(input.mousePosition());
+    std::map<long long, bool> now;
+    for (const engine::Touch& t : input.touches()) {
+        if (t.phase == engine::TouchPhase::Ended || t.phase == engine::TouchPhase::Canceled) continue;
+        auto it = fingerOnBoard.find(t.fingerId);
+        now[t.fingerId] = it != fingerOnBoard.end() && t.phase != engine::TouchPhase::Began
+                              ? it->second
+                              : OnBoard(t.position);
+    }
+    fingerOnBoard = std::move(now);
+}
+
+bool Zoom_Pan::fingersOnBoard() const {
+    auto& input = *engine().find<engine::Input>();
+    for (const engine::Touch& t : input.touches()) {
+        auto it = fingerOnBoard.find(t.fingerId);
+        if (it == fingerOnBoard.end() || !it->second) return false;
+    }
+    return true;
+}
+
 void Zoom_Pan::update() {
-    if (DragFromAnywhere::StrikerInMovement) return;
     auto* input = engine().find<engine::Input>();
     if (!input) return;
+    notePresses();
+    // A second finger on the board takes the gesture from an armed shot.
+    if (input->touchSupported() && input->touchCount() >= 2 && DragFromAnywhere::canMove && fingersOnBoard())
+        if (auto* aim = engine().findObjectOfType<DragFromAnywhere>()) aim->CancelArmedShot();
+    if (DragFromAnywhere::StrikerInMovement) {
+        wasZoomingLastFrame = false;
+        return;
+    }
     // A desktop build reads the mouse; a device with a touch screen reads the fingers.
     if (input->touchSupported())
         handleTouch();
@@ -25,6 +62,10 @@ void Zoom_Pan::update() {
 
 void Zoom_Pan::handleTouch() {
     auto& input = *engine().find<engine::Input>();
+    if (!fingersOnBoard()) {
+        wasZoomingLastFrame = false;
+        return;
+    }
     if (input.touchCount() == 2) {
         engine::Vec2 now[2] = {input.getTouch(0).position, input.getTouch(1).position};
         if (!wasZoomingLastFrame) {
@@ -33,6 +74,12 @@ void Zoom_Pan::handleTouch() {
             float d = engine::Vec2::distance(now[0], now[1]);
             float before = engine::Vec2::distance(lastZoomPositions[0], lastZoomPositions[1]);
             ZoomCamera(d - before, ZoomSpeedTouch);
+            // The pair's midpoint pans the board as one finger would; a lone finger's pan keeps
+            // its own last position.
+            const engine::Vec2 onePan = lastPanPosition;
+            lastPanPosition = (lastZoomPositions[0] + lastZoomPositions[1]) * 0.5f;
+            PanCamera((now[0] + now[1]) * 0.5f);
+            lastPanPosition = onePan;
         }
         lastZoomPositions[0] = now[0];
         lastZoomPositions[1] = now[1];
@@ -54,9 +101,10 @@ void Zoom_Pan::handleMouse() {
     auto& input = *engine().find<engine::Input>();
     if (input.getMouseButtonDown(0))
         lastPanPosition = input.mousePosition();
-    else if (input.getMouseButton(0))
+    else if (input.getMouseButton(0) && mousePressOnBoard)
         PanCamera(input.mousePosition());
-    ZoomCamera(input.getAxis(engine::Input::kScrollWheelAxis), ZoomSpeedMouse);
+    const float wheel = input.getAxis(engine::Input::kScrollWheelAxis);
+    if (wheel != 0 && OnBoard(input.mousePosition())) ZoomCamera(wheel, ZoomSpeedMouse);
 }
 
 void Zoom_Pan::PanCamera(engine::Vec2 newPanPosition) {

@@ -1,8 +1,13 @@
 #pragma once
 // Zoom_Pan: lets the player pan the camera with one finger (or the left mouse button) and zoom with
-// two fingers (or the mouse wheel) while no shot is being taken. The zoom changes the camera's
-// field of view only, which scales the orthographic view; the orthographic size the level set is
-// left alone. Main thread only.
+// two fingers (or the mouse wheel) while no shot is being taken. Two fingers win over aiming: a
+// second finger cancels a shot that is armed but not yet released, then the pair pinches (zoom)
+// and pans (their midpoint). Only presses that land on the board count: a press, finger or wheel
+// over a UI element (a button, a dialog, a full-screen ad, the web view) is never the camera's.
+// The zoom changes the camera's field of view only, which scales the orthographic view; the
+// orthographic size the level set is left alone. Main thread only.
+
+#include <map>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -27,6 +32,10 @@ class Zoom_Pan : public engine::ComponentOf<Zoom_Pan> {
     long long panFingerId = 0;
     bool wasZoomingLastFrame = false;
     engine::Vec2 lastZoomPositions[2];
+    /// The left button's press landed on the board.
+    bool mousePressOnBoard = false;
+    /// For each finger down, whether it landed on the board.
+    std::map<long long, bool> fingerOnBoard;
 
     void awake() override;
     void update() override;
@@ -39,7 +48,12 @@ class Zoom_Pan : public engine::ComponentOf<Zoom_Pan> {
 
     void visitRefs(engine::RefVisitor& v) override { v(cam); }
 
+    /// True when a press at this screen point would not land on a UI element.
+    bool OnBoard(engine::Vec2 screen) const;
+
   private:
+    void notePresses();
+    bool fingersOnBoard() const;
     void handleTouch();
     void handleMouse();
 };

@@ -11,6 +11,7 @@
 #include "plugin/LocalizationManager.h"
 #include "plugin/PluginResources.h"
 #include "plugin/moreapps/MoreAppsThumb.h"
+#include "plugin/ui/LinkFailedNote.h"
 #include "plugin/ui/UIManager.h"
 #include "plugin/webview/WebViewManager.h"
 #include "sdk/overlay/SystemOverlay.h"
@@ -28,6 +29,10 @@ void PluginManager::awake() {
     engine().dontDestroyOnLoad(gameObject());
     Resources = gameObject().getRef<PluginResources>();
     createServices();
+    // A button whose link cannot be opened says so on screen, not only in the log.
+    engine::Engine& game = engine();
+    openFailedListener_ = game.require<engine::Platform>().addOpenFailedListener(
+        [&game](std::string_view) { UI::LinkFailedNote::Show(game); });
 }
 
 void PluginManager::createServices() {
@@ -72,6 +77,10 @@ void PluginManager::onDestroy() {
     // Only the single instance installed the lookup (a second root removes itself at once).
     if (_instance.get() == this)
         if (auto* catalogue = engine().find<engine::TextCatalogue>()) catalogue->setLookup({});
+    if (openFailedListener_ != 0)
+        if (auto* platform = engine().find<engine::Platform>())
+            platform->removeOpenFailedListener(openFailedListener_);
+    openFailedListener_ = 0;
     // Services go newest first, while the engine's modules still exist.
     _moreAppsThumb->reset();
     _webView->reset();

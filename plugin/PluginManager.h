@@ -112,6 +112,7 @@ class PluginManager : public engine::ComponentOf<PluginManager> {
     void useLanguage();
 
     static inline engine::Ref<PluginManager> _instance;
+    int openFailedListener_ = 0;
 
     // Runtime-only: a copy of the component (a clone of its object) owns no services.
     engine::Transient<std::shared_ptr<Analytics::AnalyticsManager>> _analytics;

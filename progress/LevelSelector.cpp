@@ -88,6 +88,8 @@ void LevelSelector::LoadIcons(std::int32_t numberOfIcons, engine::GameObject& pa
             if (button) button->setInteractable(false);
             if (stars) stars->setActive(true);
             if (lock) lock->setActive(true);
+            if (auto* lockNumber = lock ? lock->getComponentInChildren<engine::Label>(true) : nullptr)
+                lockNumber->setText(std::to_string(n));
         } else {
             engine().log().info("Current Level = " + std::to_string(n));
             if (button) {

@@ -13,6 +13,7 @@
 #include "progress/AudioHandler.h"
 #include "progress/CoinsHandler.h"
 #include "progress/PrefsHandler.h"
+#include "progress/StoreItems.h"
 
 namespace tessaro {
 
@@ -38,20 +39,21 @@ void StoreHandler::start() {
 }
 
 void StoreHandler::CheckIfStrikerUnlocked() {
-    layOutRow("Strikers", PrefsHandler::SELECTED_STRIKER);
+    layOutRow("Strikers");
 }
 
 void StoreHandler::CheckIfTrailUnlocked() {
-    layOutRow("Trails", PrefsHandler::SELECTED_TRAIL);
+    layOutRow("Trails");
 }
 
-void StoreHandler::layOutRow(const char* rowName, const char* key) {
+void StoreHandler::layOutRow(const char* rowName) {
     engine::GameObject* row = gameObject().findChild(rowName);
     if (!row) {
         engine().log().error(std::string("StoreHandler: no row \"") + rowName + "\"");
         return;
     }
-    const std::string selected = engine().prefs().getString(key);
+    // Either store may have chosen the item in use, under its own name: compared by place.
+    const int selected = StoreItems::SelectedPosition(engine(), rowName);
     for (int i = 0; i < kItemsPerRow && static_cast<size_t>(i) < row->childCount(); ++i) {
         engine::GameObject& item = row->child(static_cast<size_t>(i));
         ChildObject = item.ref();
@@ -66,7 +68,7 @@ void StoreHandler::layOutRow(const char* rowName, const char* key) {
         auto* ownImage = item.getComponent<engine::Image>();
 
         if (tick) tick->setActive(false);
-        if (selected == item.name() || (selected.empty() && i == 0)) {
+        if (i + 1 == selected) {
             if (tick) tick->setActive(true);
         } else {
             engine().log().info("NOT POSSIBLE");
@@ -77,7 +79,10 @@ void StoreHandler::layOutRow(const char* rowName, const char* key) {
             price = 0;
             if (ownImage) ownImage->setColor(withAlpha(ownImage->color(), 1));
         }
-        const bool locked = coins < price;
+        // The tag is the balance that unlocks the item; an item bought in the classic store is
+        // open whatever the balance.
+        const bool locked = coins < price && !StoreItems::Owned(engine(), rowName, i + 1);
+        if (engine::GameObject* tag = item.findChild("Price")) tag->setActive(locked);
         const float alpha = locked ? kLockedAlpha : 1.0f;
         if (ownImage) ownImage->setColor(withAlpha(ownImage->color(), alpha));
         engine::Color pictureColor = engine::Color::white();
@@ -139,6 +144,8 @@ void StoreHandler::ConfirmActive() {
         for (size_t i = 0; i < static_cast<size_t>(kItemsPerRow) && i < row->childCount(); ++i)
             if (auto* tick = row->child(i).findChild("Tick"))
                 tick->setActive(static_cast<std::int32_t>(i) + 1 == n);
+    // What the player chose here is theirs in the classic store too, whatever the balance later.
+    StoreItems::Own(engine(), category, name);
     SetSelected(category, name);
     HidePurchaseConfirmationPanel();
 }

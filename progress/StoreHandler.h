@@ -2,10 +2,12 @@
 // StoreHandler: the shop. Its object has two children, "Strikers" and "Trails", each with six
 // items in display order, named a word, a space and the position ("Trail 3"). An item carries a
 // button and an image, a child "Tick" (the mark of the selected item), a child "Image" (the item's
-// picture) and a label with its price. An item is unlocked while the balance (read once when the
-// shop starts) is at least its price; choosing an unlocked item, after a confirmation pop-up,
-// stores its name as "Selected_Striker" / "Selected_Trail". Choosing spends nothing. Main thread
-// only.
+// picture) and a label with its unlock balance in a child "Price" (shown while it is locked). An
+// item is unlocked while the balance (read once when the shop starts) is at least that, or once
+// it is owned (bought in the classic store, or chosen here before); choosing an unlocked item,
+// after a confirmation pop-up, records it as owned and stores its name as "Selected_Striker" /
+// "Selected_Trail". Choosing spends nothing. The tick marks the item in use, whichever store chose
+// it. Main thread only.
 
 #include <cstdint>
 #include <string>
@@ -65,7 +67,7 @@ class StoreHandler : public engine::ComponentOf<StoreHandler> {
     }
 
   private:
-    void layOutRow(const char* rowName, const char* key);
+    void layOutRow(const char* rowName);
     void setActionLayer(const char* layer);
 };
 

@@ -11,6 +11,7 @@
 #include "progress/CoinsHandler.h"
 #include "progress/PrefsHandler.h"
 #include "progress/PurchaseList.h"
+#include "progress/StoreItems.h"
 
 namespace tessaro {
 
@@ -35,6 +36,7 @@ void StoreHandlerOLD::visitRefs(engine::RefVisitor& v) {
     v(PurchaseConfirmationPanel);
     v(PurchaseFailedPanel);
     v(CostInfo);
+    v(NoVideoNote);
 }
 
 void StoreHandlerOLD::start() {
@@ -85,16 +87,11 @@ bool StoreHandlerOLD::owned(const Carousel& c, const std::string& name) const {
 }
 
 bool StoreHandlerOLD::IsStrikerPurchased(const std::string& strikerName) const {
-    auto& prefs = engine().prefs();
-    return strikerName == kFreeStriker ||
-           PurchaseList::Contains(prefs.getString(PrefsHandler::PURCHASED_STRIKERS, kFreeStriker),
-                                  strikerName);
+    return StoreItems::Owned(engine(), "Strikers", StoreItems::Position("Striker", strikerName));
 }
 
 bool StoreHandlerOLD::IsTrailPurchased(const std::string& trailName) const {
-    auto& prefs = engine().prefs();
-    return trailName == kFreeTrail ||
-           PurchaseList::Contains(prefs.getString(PrefsHandler::PURCHASED_TRAILS, kFreeTrail), trailName);
+    return StoreItems::Owned(engine(), "Trails", StoreItems::Position("Trail", trailName));
 }
 
 void StoreHandlerOLD::ShowNext(const std::string& category) {
@@ -115,11 +112,15 @@ void StoreHandlerOLD::RefreshSelectedItem() {
     auto& prefs = engine().prefs();
     SELECTED_STRIKER = prefs.getString(PrefsHandler::SELECTED_STRIKER, kFreeStriker);
     SELECTED_TRAIL = prefs.getString(PrefsHandler::SELECTED_TRAIL, kFreeTrail);
+    // Either store may have chosen the item in use: each carousel opens on it by its place.
+    const int striker = StoreItems::SelectedPosition(engine(), "Strikers");
+    const int trail = StoreItems::SelectedPosition(engine(), "Trails");
     for (size_t i = 0; i < strikers.size(); ++i)
-        if (strikers[i] && strikers[i]->name == SELECTED_STRIKER)
+        if (strikers[i] && StoreItems::Position("Striker", strikers[i]->name) == striker)
             currentIndexStriker = static_cast<std::int32_t>(i);
     for (size_t i = 0; i < trails.size(); ++i)
-        if (trails[i] && trails[i]->name == SELECTED_TRAIL) currentIndexTrail = static_cast<std::int32_t>(i);
+        if (trails[i] && StoreItems::Position("Trail", trails[i]->name) == trail)
+            currentIndexTrail = static_cast<std::int32_t>(i);
 }
 
 void StoreHandlerOLD::RefreshStrikerHolder() {
@@ -139,7 +140,9 @@ void StoreHandlerOLD::refresh(const Carousel& c) {
         c.cost->setText(PricePiece(name));
         c.cost->setColor(white(isOwned ? kOwnedAlpha : kForSaleAlpha));
     }
-    const bool selected = name == c.selected;
+    const char* word = c.striker ? "Striker" : "Trail";
+    const bool selected = StoreItems::Position(word, name) ==
+                          StoreItems::SelectedPosition(engine(), c.striker ? "Strikers" : "Trails");
     if (c.selectedImage) c.selectedImage->gameObject().setActive(selected);
     if (c.action) c.action->setText(selected ? "Selected" : isOwned ? "Select" : "Buy");
 }
@@ -186,7 +189,9 @@ void StoreHandlerOLD::Buy() {
     if (!name.empty()) {
         UpdatePurchase(purchaseCategory, name);
         if (c.cost) c.cost->setColor(white(kOwnedAlpha));
-        if (c.action && name != c.selected) c.action->setText("Select");
+        if (c.action && StoreItems::Position(c.striker ? "Striker" : "Trail", name) !=
+                            StoreItems::SelectedPosition(engine(), purchaseCategory))
+            c.action->setText("Select");
         engine().log().info("Purchased Successfully!\nPurchase Request: " + name.substr(0, name.find('_')) +
                             "\nCost: " + PricePiece(name));
     }
@@ -225,7 +230,25 @@ void StoreHandlerOLD::HidePurchaseFailed() {
 }
 
 void StoreHandlerOLD::AddCoins() {
-    CoinsHandler::CreditCoins(engine(), kAddedCoins);
+    auto* root = TobrelPlugin::PluginManager::Instance();
+    auto* ads = root ? root->adManager() : nullptr;
+    // The reward belongs to the player even when the store is gone by the time the ad closes.
+    engine::Engine& game = engine();
+    const bool shown = ads && ads->ShowRewardAd(
+                                  [&game](bool completed) {
+                                      if (completed) CoinsHandler::CreditCoins(game, kAddedCoins);
+                                  },
+                                  false);
+    if (shown) return;
+    if (auto* note = NoVideoNote.get()) note->setActive(true);
+    noteLeft_ = kNoteSeconds;
+}
+
+void StoreHandlerOLD::update() {
+    if (noteLeft_ <= 0) return;
+    noteLeft_ -= engine().time().deltaTime;
+    if (noteLeft_ <= 0)
+        if (auto* note = NoVideoNote.get()) note->setActive(false);
 }
 
 void StoreHandlerOLD::setActionLayer(const char* layer) {

@@ -5,7 +5,8 @@
 // ("Purchased_Striker" / "Purchased_Trails"); a bought item is then chosen with the same button.
 // "Striker1_Free" and "Trail1_Free" are always owned and are the default selection. The carousel
 // pictures are named name, "_", price ("Striker2_25"). The category "Strikers" means the striker
-// carousel; any other text the trail carousel. Main thread only.
+// carousel; any other text the trail carousel. Coins come from rewarded ads ("+"), never for free.
+// Main thread only.
 
 #include <cstdint>
 #include <memory>
@@ -31,8 +32,10 @@ class StoreHandlerOLD : public engine::ComponentOf<StoreHandlerOLD> {
     /// The price label's alpha (of 255) for an owned item, and for one still for sale.
     static constexpr int kOwnedAlpha = 100;
     static constexpr int kForSaleAlpha = 255;
-    /// Coins AddCoins credits.
+    /// Coins a completed rewarded ad from AddCoins credits.
     static constexpr std::int32_t kAddedCoins = 50;
+    /// Seconds the "no video" note stays up.
+    static constexpr float kNoteSeconds = 2.5f;
 
     std::vector<std::shared_ptr<engine::Sprite>> strikers, trails;
     engine::Ref<engine::Image> strikerHolder, trailHolder;
@@ -45,6 +48,8 @@ class StoreHandlerOLD : public engine::ComponentOf<StoreHandlerOLD> {
     /// Has a canvas: the layer that holds the two panels.
     engine::Ref<engine::GameObject> ActionPanel, PurchaseConfirmationPanel, PurchaseFailedPanel;
     engine::Ref<engine::Label> CostInfo;
+    /// Optional: the short note shown when no rewarded ad is ready ("No video right now").
+    engine::Ref<engine::GameObject> NoVideoNote;
     std::string purchaseCategory;
     std::int32_t purchaseCost = 0;
 
@@ -56,6 +61,8 @@ class StoreHandlerOLD : public engine::ComponentOf<StoreHandlerOLD> {
     void Buy();
     void HidePurchaseConfirmationPanel();
     void HidePurchaseFailed();
+    /// The "+" button: asks for a rewarded ad; kAddedCoins are credited only when the player
+    /// watches it to the end. A skipped ad gives nothing; with none ready the note shows.
     void AddCoins();
 
     void RefreshSelectedItem();
@@ -73,6 +80,7 @@ class StoreHandlerOLD : public engine::ComponentOf<StoreHandlerOLD> {
     static std::string PricePiece(const std::string& name);
 
     void start() override;
+    void update() override;
     void visitRefs(engine::RefVisitor& v) override;
 
   private:
@@ -93,6 +101,7 @@ class StoreHandlerOLD : public engine::ComponentOf<StoreHandlerOLD> {
     static std::string currentName(const Carousel& c);
     void setActionLayer(const char* layer);
     bool pending_ = false;
+    float noteLeft_ = 0;
 };
 
 }  // namespace tessaro

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/render/SpriteAssets.h"
+#include "plugin/ui/LocalizedLabel.h"
 #include "progress/SceneSwitch.h"
 #include "progress/StoreHandlerOLD.h"
 #include "scenes/AudioPlayer.h"
@@ -79,6 +80,15 @@ void BuildCarouselStoreScene(engine::Engine& e) {
     menu::CoinPill(e, screen, {{1, 1}, {-230, -125}, {200, 96}});
     ui::PictureButton(e, screen, "Add Coins Button", "Sprites/UI/Button_AddCoins",
                       {{1, 1}, {-70, -125}, {110, 110}}, menu::Call(storeRef, &StoreHandlerOLD::AddCoins));
+
+    // The note, above the banner, when the "+" button finds no rewarded ad ready.
+    auto& note = ui::Sliced(e, screen, "No Video Note", "Sprites/UI/Pill", {48, 48, 48, 48},
+                            {{0.5f, 0}, {0, 200}, {640, 96}});
+    auto& noteText = menu::Title(e, note.gameObject(), "Text", "No video right now", 40,
+                                 {{0.5f, 0.5f}, {0, 2}, {560, 90}});
+    noteText.gameObject().addComponent<TobrelPlugin::UI::LocalizedLabel>().id = "no_video";
+    note.gameObject().setActive(false);
+    store.NoVideoNote = note.gameObject().ref();
 
     store.strikers = pictures(e, "Striker");
     store.trails = pictures(e, "Trail");

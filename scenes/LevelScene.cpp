@@ -39,7 +39,9 @@ engine::GameObject& iconTemplate(engine::Engine& e, engine::GameObject& canvas) 
                     {{0.5f, 0.5f}, {(i - 1) * 56.0f, i == 1 ? 4.0f : 0.0f}, {58, 58}});
     auto& lock = ui::Picture(e, lockStatus, "Lock", "Sprites/UI/LevelIcon_Locked",
                              {{0.5f, 0.5f}, {0, 0}, {kIconSide, kIconSide}});
-    ui::Picture(e, lock.gameObject(), "Padlock", "Sprites/UI/Lock", {{0.5f, 0.5f}, {0, 6}, {84, 96}});
+    ui::Picture(e, lock.gameObject(), "Padlock", "Sprites/UI/Lock", {{0.5f, 0.5f}, {0, 22}, {70, 80}});
+    // A locked level still shows its number, under the padlock.
+    menu::Title(e, lock.gameObject(), "Number", "0", 46, {{0.5f, 0.5f}, {0, -50}, {kIconSide, 60}});
     face.gameObject().setActive(false);
     return face.gameObject();
 }

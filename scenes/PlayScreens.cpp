@@ -347,13 +347,18 @@ Screens buildScreens(engine::Engine& e, CheckCollision& rules, SceneSwitch& nav,
     cardTitle(e, nextCard.gameObject(), "Level Complete!", 860);
     stars(e, nextCard.gameObject(), {0, 150});
     auto& nextLevel =
-        ui::Text(e, nextCard.gameObject(), "Level", "Level", 52, kInk, {{0.5f, 0.5f}, {0, -35}, {600, 80}});
+        ui::Text(e, nextCard.gameObject(), "Level", "Level", 52, kInk, {{0.5f, 0.5f}, {0, -15}, {600, 80}});
     nextLevel.gameObject().addComponent<LevelTitle>();
+    // The coins this completion paid, under the level's name.
+    auto& earned = ui::Node(e, nextCard.gameObject(), "Coins Earned", {{0.5f, 0.5f}, {0, -100}, {300, 70}});
+    ui::Picture(e, earned, "Coin Icon", "Sprites/UI/Icon_Coin", {{0.5f, 0.5f}, {-50, 0}, {64, 64}});
+    auto& earnedText = ui::Text(e, earned, "Coins", "+0", 50, kInk, {{0.5f, 0.5f}, {75, 2}, {140, 70}},
+                                engine::TextAnchor::MiddleLeft);
     wideButton(e, nextCard.gameObject(), "Next Button", "Sprites/UI/Button_Green", "Next",
-               "Sprites/UI/Icon_Next", {{0.5f, 0.5f}, {60, -220}, {470, 160}},
+               "Sprites/UI/Icon_Next", {{0.5f, 0.5f}, {60, -240}, {470, 160}},
                call(navRef, &SceneSwitch::NextLevel));
     ui::PictureButton(e, nextCard.gameObject(), "Home Button", "Sprites/UI/Button_Home",
-                      {{0.5f, 0.5f}, {-270, -220}, {160, 160}}, call(navRef, &SceneSwitch::OpenHome));
+                      {{0.5f, 0.5f}, {-270, -240}, {160, 160}}, call(navRef, &SceneSwitch::OpenHome));
 
     // The offer: three stars for a rewarded ad, or on to the next level.
     auto& offer = dimmedScreen(e, canvas, "RewardAdScreen");
@@ -370,8 +375,9 @@ Screens buildScreens(engine::Engine& e, CheckCollision& rules, SceneSwitch& nav,
                            {{0.5f, 0.5f}, {0, -330}, {400, 90}});
     later.setRaycastTarget(true);
     later.gameObject().addComponent<engine::Button>().onClick().addListener(
-        call(navRef, &SceneSwitch::NextLevel));
+        call(rulesRef, &CheckCollision::DeclineOffer));
 
+    rules.CoinsEarnedText = earnedText.refAs<engine::Label>();
     rules.UIScreen = play.ref();
     rules.TapToNextScreen = next.ref();
     rules.RewardAdScreen = offer.ref();

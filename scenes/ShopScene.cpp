@@ -33,10 +33,12 @@ void item(engine::Engine& e, engine::GameObject& row, const char* word, int n) {
     auto& pill = ui::Sliced(e, slot.gameObject(), "Price", "Sprites/UI/Pill", {48, 48, 48, 48},
                             {{0.5f, 0}, {0, 44}, {196, 66}});
     pill.setColor(ui::Rgb(255, 255, 255, 235));
+    // Items are never paid for here: the tag, shown while the item is locked, is the balance that
+    // unlocks it.
     if (price > 0) {
         menu::Title(e, pill.gameObject(), "Cost", std::to_string(price), 40,
                     {{0.5f, 0.5f}, {22, 2}, {130, 66}});
-        ui::Picture(e, pill.gameObject(), "Coin", "Sprites/UI/Icon_Coin", {{0, 0.5f}, {36, 0}, {56, 56}});
+        ui::Picture(e, pill.gameObject(), "Lock", "Sprites/UI/Lock", {{0, 0.5f}, {40, 0}, {48, 56}});
     } else {
         menu::Title(e, pill.gameObject(), "Cost", "Free", 40, {{0.5f, 0.5f}, {0, 2}, {180, 66}});
     }

@@ -1,8 +1,10 @@
 #include "engine/audio/MixerDevice.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "engine/audio/AudioClip.h"
@@ -45,6 +47,69 @@ MixerClipData::ChunkPtr quickChunk(std::vector<Uint8>& bytes) {
     return MixerClipData::ChunkPtr(Mix_QuickLoad_RAW(bytes.data(), static_cast<Uint32>(bytes.size())));
 }
 
+/// While alive, what the process writes to stderr goes into a scratch file instead; finish() puts
+/// it back and returns what was written. The sound libraries under SDL (ALSA, for one) print their
+/// complaints straight to stderr when a machine has no sound card; these belong in the log file,
+/// not on the player's terminal.
+class StderrCapture {
+  public:
+    StderrCapture() : file_(std::tmpfile()) {
+        std::fflush(stderr);
+        if (file_) saved_ = dup(STDERR_FILENO);
+        if (saved_ >= 0 && dup2(fileno(file_.get()), STDERR_FILENO) < 0) {
+            close(saved_);
+            saved_ = -1;
+        }
+    }
+    ~StderrCapture() { restore(); }
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+
+    std::string finish() {
+        restore();
+        std::string text;
+        if (!file_) return text;
+        std::rewind(file_.get());
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, file_.get())) > 0 && text.size() < 65536)
+            text.append(buf, n);
+        return text;
+    }
+
+  private:
+    struct Closer {
+        void operator()(std::FILE* f) const {
+            if (f) std::fclose(f);
+        }
+    };
+    void restore() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        saved_ = -1;
+    }
+    std::unique_ptr<std::FILE, Closer> file_;
+    int saved_ = -1;
+};
+
+/// Each non-empty line of `text` as an info line.
+void logLines(Log& log, const std::string& text) {
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        if (end > at) log.info("Sound library: " + text.substr(at, end - at));
+        at = end + 1;
+    }
+}
+
+/// The one line a run without sound says.
+void sayNoSound(Log& log, const std::string& why) {
+    log.warning("No sound device (" + why + "); the game plays silently");
+}
+
 }  // namespace
 
 std::unique_ptr<MixerDevice> MixerDevice::open(Log& log) {
@@ -54,19 +119,25 @@ std::unique_ptr<MixerDevice> MixerDevice::open(Log& log) {
         log.warning("Sound device already in use by another engine in this process; this one plays silently");
         return nullptr;
     }
+    StderrCapture capture;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log.error(std::string("No sound device: ") + SDL_GetError());
+        std::string why = SDL_GetError();
+        logLines(log, capture.finish());
+        sayNoSound(log, why);
         return nullptr;
     }
     // WAV needs no decoder library; OGG does, and a mixer built without it cannot play OGG clips.
     if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0)
         log.warning(std::string("This sound mixer cannot decode OGG sounds: ") + Mix_GetError());
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        log.error(std::string("Cannot open the sound device: ") + Mix_GetError());
+        std::string why = Mix_GetError();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        logLines(log, capture.finish());
+        sayNoSound(log, why);
         return nullptr;
     }
+    logLines(log, capture.finish());
     Mix_QuerySpec(&frequency, &format, &channels);
     Mix_AllocateChannels(kFirstChannels);
     log.info("Sound device open: " + std::to_string(frequency) + " Hz, " + std::to_string(channels) +

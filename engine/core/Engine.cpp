@@ -67,6 +67,7 @@ Engine::Engine(EngineOptions options)
       random_(options_.randomSeed),
       routines_(log_) {
     log_.setEcho(options_.logToStderr);
+    log_.setEchoFrom(options_.logInfoToStderr ? LogKind::Info : LogKind::Warning);
     dataDir_ = options_.dataDir.empty() ? defaultDataDir() : options_.dataDir;
     assetsDir_ = options_.assetsDir.empty() ? defaultAssetsDir() : options_.assetsDir;
     std::error_code ec;

@@ -34,6 +34,7 @@ struct EngineOptions {
     std::filesystem::path assetsDir;     // empty: found beside the executable or in the source tree
     std::filesystem::path settingsFile;  // --settings: merged after the built-in and user settings
     bool logToStderr = true;
+    bool logInfoToStderr = true;  // false: stderr shows warnings and worse only (the file keeps all)
     bool logToFile = true;
     unsigned randomSeed = 12345;  // headless runs are deterministic
 };

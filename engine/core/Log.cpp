@@ -64,7 +64,7 @@ void Log::write(LogKind kind, std::string_view raw) {
         lines_.push_back({kind, JsonSafe::ValidUtf8(raw)});
     }
     std::string_view text = lines_.back().text;
-    if (echo_)
+    if (echo_ && static_cast<int>(kind) >= static_cast<int>(echoFrom_))
         std::fprintf(stderr, "[%s] %.*s\n", logKindName(kind), static_cast<int>(text.size()), text.data());
     if (file_) {
         const std::uint64_t bytes = text.size() + std::strlen(logKindName(kind)) + 4;

@@ -58,6 +58,10 @@ class Log {
     /// A line longer than this is cut (with its size noted): a backstop behind logSafe.
     static constexpr std::size_t kMaxLineBytes = 16u << 10;
     void setEcho(bool toStderr) { echo_ = toStderr; }
+    /// The least kind echoed to stderr (the file and the listeners see every line). A player's
+    /// terminal shows warnings and worse; a verbose run shows everything.
+    void setEchoFrom(LogKind least) { echoFrom_ = least; }
+    LogKind echoFrom() const { return echoFrom_; }
 
     /// Every line written during this run, oldest first (capped; the oldest go first).
     const std::vector<LogEntry>& lines() const { return lines_; }
@@ -80,6 +84,7 @@ class Log {
     std::uint64_t fileBytes_ = 0, maxFileBytes_ = kDefaultFileBytes;
     int nextListener_ = 1;
     bool echo_ = true;
+    LogKind echoFrom_ = LogKind::Info;
     bool inListener_ = false;
 };
 

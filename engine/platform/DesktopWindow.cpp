@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/Audio.h"
@@ -20,6 +21,8 @@ constexpr const char* kIconPath = "Resources/Sprites/Icon/AppIcon_64.png";
 constexpr int kMinSide = 100;
 constexpr int kMaxSide = 16384;
 constexpr int kMaxPlace = 100000;
+/// The largest offset a window manager's frame puts between the asked place and the client area.
+constexpr int kMaxFrame = 200;
 
 bool intIn(const nlohmann::json& v, int low, int high) {
     return v.is_number_integer() && v.get<long long>() >= low && v.get<long long>() <= high;
@@ -51,7 +54,8 @@ DesktopWindow::DesktopWindow(Engine& engine) : engine_(engine) {
 DesktopWindow::~DesktopWindow() {
     if (engine_.headless()) return;
     if (auto* input = engine_.find<Input>()) input->removeEventListener(listener_);
-    resume();
+    // No resume here: the engine is going, and the modules made after this one (the sound, which
+    // a focus pause brings in) are gone already.
     save();
 }
 
@@ -61,6 +65,7 @@ void DesktopWindow::restore(bool sizeGiven, bool fullscreenGiven) {
     if (!sizeGiven) {
         renderer.setWindowSize(remembered_->width, remembered_->height);
         renderer.setWindowPosition(remembered_->x, remembered_->y);
+        placeWanted_ = SDL_Point{remembered_->x, remembered_->y};
     }
     if (!fullscreenGiven) renderer.setFullscreen(remembered_->fullscreen);
 }
@@ -145,6 +150,19 @@ void DesktopWindow::noteGeometry() {
     if (!g.fullscreen && !(SDL_GetWindowFlags(w) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED))) {
         SDL_GetWindowPosition(w, &g.x, &g.y);
         SDL_GetWindowSize(w, &g.width, &g.height);
+        // The place kept is the client area's. A window manager puts its frame where the window
+        // was asked to go, so the client area lands a frame's width and title's height off; moved
+        // back by that once, the window opens where it was left, relaunch after relaunch.
+        if (placeWanted_) {
+            const SDL_Point want = *placeWanted_;
+            placeWanted_.reset();
+            const int dx = g.x - want.x, dy = g.y - want.y;
+            if ((dx != 0 || dy != 0) && std::abs(dx) <= kMaxFrame && std::abs(dy) <= kMaxFrame) {
+                SDL_SetWindowPosition(w, want.x - dx, want.y - dy);
+                g.x = want.x;
+                g.y = want.y;
+            }
+        }
     }
     if (g.width < kMinSide || g.height < kMinSide) return;  // never seen windowed yet
     const bool same = remembered_ && remembered_->x == g.x && remembered_->y == g.y &&

@@ -7,6 +7,8 @@
 //   and given back at the next start (the command line's --size and --fullscreen win).
 // Headless engines have no window: the module then does nothing. Main thread only.
 
+#include <SDL_rect.h>
+
 #include <optional>
 #include <string>
 
@@ -64,6 +66,8 @@ class DesktopWindow : public Module {
     bool geometryDue_ = false;
     bool iconSet_ = false;
     std::optional<Paused> focusPause_;
+    /// The client area's place asked for at the start, until the window is first seen placed.
+    std::optional<SDL_Point> placeWanted_;
 };
 
 }  // namespace engine

@@ -230,6 +230,7 @@ bool Platform::openURL(std::string_view address) {
     if (!isOpenableAddress(address)) {
         engine_.log().error("Refused to open \"" + addressForLog(address) +
                             "\": only http, https, market and mailto addresses are opened");
+        openFailed(address);
         return false;
     }
     std::string opener = engine_.config().getString("url_opener", "xdg-open");
@@ -237,10 +238,26 @@ bool Platform::openURL(std::string_view address) {
     std::string why;
     if (!startDetached(opener, std::string(address), &why)) {
         engine_.log().error("Cannot open \"" + addressForLog(address) + "\" with " + opener + ": " + why);
+        openFailed(address);
         return false;
     }
     engine_.log().info("Opened \"" + addressForLog(address) + "\" with " + opener);
     return true;
+}
+
+int Platform::addOpenFailedListener(std::function<void(std::string_view address)> listener) {
+    const int id = nextOpenFailedListener_++;
+    openFailedListeners_.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void Platform::removeOpenFailedListener(int id) {
+    std::erase_if(openFailedListeners_, [id](const auto& p) { return p.first == id; });
+}
+
+void Platform::openFailed(std::string_view address) {
+    auto snapshot = openFailedListeners_;  // a listener may remove itself
+    for (auto& [id, fn] : snapshot) fn(address);
 }
 
 }  // namespace engine

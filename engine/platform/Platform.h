@@ -2,8 +2,10 @@
 // Platform: facts about the app and the device, and opening an address with the system.
 // Read once when the module is made (engine.require<Platform>()); main thread only.
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Module.h"
 #include "engine/platform/SystemLanguage.h"
@@ -76,8 +78,15 @@ class Platform : public Module {
     /// default "xdg-open"), passing it as one argument with no shell. Other addresses are refused
     /// with a log line. True when the opener was started.
     bool openURL(std::string_view address);
+    /// Hears every address openURL could not open (refused or no opener started), on the main
+    /// thread, so that the game can tell the player. Returns an id for removeOpenFailedListener.
+    int addOpenFailedListener(std::function<void(std::string_view address)> listener);
+    void removeOpenFailedListener(int id);
 
   private:
+    void openFailed(std::string_view address);
+    std::vector<std::pair<int, std::function<void(std::string_view)>>> openFailedListeners_;
+    int nextOpenFailedListener_ = 1;
     Engine& engine_;
     std::string deviceModel_;
     std::string operatingSystem_;

@@ -333,6 +333,47 @@ TEST(CommandLineRuns, StoredLastLevelOutsideTheGameOpensLevelOne) {
     EXPECT_EQ(state["prefs"]["LastLevel"], 1) << "the board that opened stores its own level";
 }
 
+// --level N alone opens level N on the board; with --scene the named scene opens on that level.
+TEST(CommandLineRuns, LevelOpensTheBoardOnThatLevel) {
+    struct LevelCase {
+        std::vector<std::string> args;
+        const char* scene;
+    };
+    const LevelCase cases[] = {
+        {{"--level", "4"}, "PlayScene"},
+        {{"--level", "12", "--scene", "LevelScene"}, "LevelScene"},
+    };
+    for (const auto& c : cases) {
+        testing_support::TempDir dir;
+        ASSERT_TRUE(engine::writeFileAtomically(dir.path() / "run.json", R"([{"frames": 2}])"));
+        std::vector<std::string> args = {"--headless", "--data-dir", (dir.path() / "data").string(),
+                                         "--script", (dir.path() / "run.json").string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Outcome r = tessaro(args, dir.path());
+        ASSERT_EQ(r.exit, 0) << r.err;
+        json state = json::parse(r.out, nullptr, false);
+        ASSERT_FALSE(state.is_discarded()) << r.out;
+        EXPECT_EQ(state["scene"], c.scene) << c.args[1];
+        EXPECT_EQ(state["values"]["SELECTED_LEVEL"], std::stoi(c.args[1]));
+    }
+}
+
+// The terminal shows warnings and errors; the log file keeps every line; --verbose shows them all.
+TEST(CommandLineRuns, TheTerminalShowsWarningsUnlessVerboseAndTheLogFileKeepsEveryLine) {
+    for (bool verbose : {false, true}) {
+        testing_support::TempDir dir;
+        std::vector<std::string> args = {"--headless", "--data-dir", (dir.path() / "data").string(),
+                                         "--frames", "3"};
+        if (verbose) args.push_back("--verbose");
+        Outcome r = tessaro(args, dir.path());
+        ASSERT_EQ(r.exit, 0) << r.err;
+        std::string log;
+        ASSERT_TRUE(engine::readFile(dir.path() / "data" / "tessaro.log", log));
+        ASSERT_NE(log.find("[info] "), std::string::npos) << "the file keeps the info lines";
+        EXPECT_EQ(r.err.find("[info] ") != std::string::npos, verbose) << r.err.substr(0, 2000);
+    }
+}
+
 // The editor runs headless for a given number of frames and saves its picture.
 TEST(CommandLineRuns, EditorRunsHeadlessAndSavesAScreenshot) {
     testing_support::TempDir dir;
@@ -341,7 +382,9 @@ TEST(CommandLineRuns, EditorRunsHeadlessAndSavesAScreenshot) {
                          "--frames", "3", "--screenshot", shot.string()},
                         dir.path());
     ASSERT_EQ(r.exit, 0) << r.err;
-    EXPECT_NE(r.err.find("Level editor: Editing Level3"), std::string::npos) << r.err;
+    std::string log;
+    ASSERT_TRUE(engine::readFile(dir.path() / "data" / "tessaro.log", log));
+    EXPECT_NE(log.find("Level editor: Editing Level3"), std::string::npos) << log;
     std::string error;
     auto picture = engine::Texture::fromFile(shot, &error);
     ASSERT_NE(picture, nullptr) << error;

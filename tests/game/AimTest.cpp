@@ -242,6 +242,20 @@ TEST_F(AimFixture, NothingAnswersWhileTheCoinIsPotted) {
     EXPECT_EQ(DragFromAnywhere::MovesCount, 0);
 }
 
+// The hint hand stands aside while the striker is in flight and comes back for the next shot.
+TEST_F(AimFixture, TheHandHidesWhileTheStrikerIsInFlight) {
+    LevelSelector::SELECTED_LEVEL = 1;
+    open(1);
+    ASSERT_TRUE(aim->DragHand->activeSelf());
+    drag({0, -1});
+    ASSERT_EQ(DragFromAnywhere::MovesCount, 1);
+    EXPECT_FALSE(aim->DragHand->activeSelf());
+    t->runSeconds(2.5);
+    EXPECT_FALSE(aim->DragHand->activeSelf()) << "still in flight";
+    t->runSeconds(0.6);
+    EXPECT_TRUE(aim->DragHand->activeSelf()) << "the turn is over: the next shot";
+}
+
 TEST_F(AimFixture, StartResetsTheFlagsAndShowsTheHandOnlyOnTheFirstRunsFirstLevel) {
     struct Case {
         int firstOpen, level;

@@ -13,6 +13,7 @@
 #include "progress/LevelInfo.h"
 #include "progress/PrefsHandler.h"
 #include "progress/PurchaseList.h"
+#include "progress/StoreItems.h"
 #include "support/TestEngine.h"
 
 using namespace tessaro;
@@ -198,4 +199,36 @@ TEST(Progress, PurchaseListsMatchWholePieces) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(PurchaseList::Contains(c.stored, c.name), c.expected) << c.stored << " / " << c.name;
+}
+
+// Both stores' names of an item map to its place; anything else to 0.
+TEST(StoreItems, EitherStoresNameMapsToThePlace) {
+    struct Case {
+        const char* word;
+        const char* name;
+        int place;
+    } cases[] = {
+        {"Striker", "Striker 3", 3}, {"Striker", "Striker3_50", 3}, {"Striker", "Striker1_Free", 1},
+        {"Trail", "Trail 6", 6},     {"Trail", "Trail6_150", 6},    {"Trail", "Striker 3", 0},
+        {"Striker", "Striker", 0},   {"Striker", "Striker 3x", 0},  {"Striker", "Strikers 3", 0},
+        {"Striker", "", 0},          {"Striker", "Striker _50", 0}, {"Striker", "Striker123456", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(StoreItems::Position(c.word, c.name), c.place) << c.name;
+}
+
+// Ownership is one record: the free first item, and every place in the stored list whichever
+// store's names it holds; owning again adds nothing.
+TEST(StoreItems, OwnershipReadsEitherStoresNamesAndOwningTwiceAddsNothing) {
+    TestEngine t;
+    t->prefs().setString(PrefsHandler::PURCHASED_STRIKERS, "-Striker3_50-Striker 5");
+    for (int n = 1; n <= 6; ++n)
+        EXPECT_EQ(StoreItems::Owned(*t, "Strikers", n), n == 1 || n == 3 || n == 5) << n;
+    EXPECT_FALSE(StoreItems::Owned(*t, "Trails", 3));
+    StoreItems::Own(*t, "Strikers", "Striker 3");
+    StoreItems::Own(*t, "Trails", "Trail 2");
+    EXPECT_EQ(t->prefs().getString(PrefsHandler::PURCHASED_STRIKERS), "-Striker3_50-Striker 5");
+    EXPECT_EQ(t->prefs().getString(PrefsHandler::PURCHASED_TRAILS), "-Trail 2");
+    t->prefs().setString(PrefsHandler::SELECTED_TRAIL, "Trail4_75");
+    EXPECT_EQ(StoreItems::SelectedPosition(*t, "Trails"), 4);
+    EXPECT_EQ(StoreItems::SelectedPosition(*t, "Strikers"), 1) << "nothing stored: the free one";
 }

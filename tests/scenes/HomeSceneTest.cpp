@@ -7,9 +7,11 @@
 #include "engine/anim/Animator.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Label.h"
 #include "engine/ui/Toggle.h"
 #include "plugin/AdManager.h"
 #include "plugin/PluginManager.h"
@@ -260,4 +262,28 @@ TEST_F(Home, ShopAndLevelsOpenTheirScreensAndRateOpensTheStorePage) {
     EXPECT_EQ(events("Rate Us Clicked").size(), 1u);
     EXPECT_EQ(opened(),
               std::string(GameManager::kStoreDeepLink) + e->require<engine::Platform>().packageIdentifier());
+}
+
+// With no program to open links, the buttons that open one say so on screen, and the note goes.
+TEST_F(Home, ALinkThatCannotBeOpenedSaysSoOnScreen) {
+    e->config().set("url_opener", (dir.path() / "no-such-opener").string());
+    const char* rate = "Canvas/HomeScreen/Rate Button";
+    openAccepted();
+    EXPECT_EQ(e->find("Link Note/Card"), nullptr) << "nothing before a failure";
+    ASSERT_TRUE(tap(rate));
+    engine::GameObject* card = e->find("Link Note/Card");
+    ASSERT_NE(card, nullptr);
+    auto* text = e->find("Link Note/Card/Text");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->getComponent<engine::Label>()->text(), "Could not open the link");
+    // The note takes no press: whatever is under it still does.
+    engine::GameObject* under = e->require<engine::Input>().hitTest({540, 390});
+    EXPECT_NE(under, card);
+    EXPECT_NE(under, text);
+    e->runSeconds(3);
+    EXPECT_EQ(e->find("Link Note/Card"), nullptr) << "gone after a moment";
+    // It survives a scene load and shows again for the next failure.
+    open("HomeScene");
+    ASSERT_TRUE(tap(rate));
+    EXPECT_NE(e->find("Link Note/Card"), nullptr);
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ui/Label.h"
+
 #include <map>
 
 #include "engine/ui/Button.h"
@@ -73,6 +75,11 @@ TEST_F(Levels, RecordsOpenTheLevelsUpToOnePastTheirUnbrokenRunAndShowTheirStars)
             EXPECT_EQ(object(kPage).child(static_cast<size_t>(n - 1)).name(), "Level " + std::to_string(n));
             EXPECT_EQ(isOpen(n), open);
             EXPECT_EQ(lockShown(n), !open);
+            if (!open) {
+                EXPECT_EQ(component<engine::Label>(icon(n) + "/LockStatus/Lock/Number").text(),
+                          std::to_string(n))
+                    << "a locked level shows its number under the lock";
+            }
             EXPECT_TRUE(object(icon(n) + "/LockStatus/Stars").activeSelf());
             auto it = c.records.find(n);
             EXPECT_EQ(filledStars(n), open && it != c.records.end() ? it->second : 0);

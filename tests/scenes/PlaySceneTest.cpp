@@ -17,10 +17,13 @@
 #include "engine/input/Input.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Label.h"
 #include "game/CheckCollision.h"
 #include "game/DragFromAnywhere.h"
 #include "game/StarsView.h"
+#include "plugin/AdManager.h"
+#include "plugin/PluginManager.h"
 #include "progress/LevelInfo.h"
 #include "progress/LevelSelector.h"
 #include "progress/SceneSwitch.h"
@@ -196,6 +199,17 @@ TEST_F(PlayRooms, StarsAndCoinsPayOnlyTheImprovement) {
         e->runSeconds(1.3);
         EXPECT_EQ(showing(pocket().RewardAdScreen), c.offer);
         EXPECT_EQ(showing(pocket().TapToNextScreen), !c.offer);
+        if (c.offer) {
+            // "No thanks" shows the completion card; the level stays until Next.
+            pocket().DeclineOffer();
+            EXPECT_FALSE(showing(pocket().RewardAdScreen));
+            EXPECT_TRUE(showing(pocket().TapToNextScreen));
+            e->runFrames(3);
+            EXPECT_EQ(LevelSelector::SELECTED_LEVEL, level);
+        }
+        ASSERT_TRUE(pocket().CoinsEarnedText);
+        EXPECT_EQ(pocket().CoinsEarnedText->text(), "+" + std::to_string(c.credited))
+            << "the card shows the pay";
         e->log().clear();
     }
     EXPECT_EQ(events("Level Completed").size(), std::size(cases)) << "sent whatever was gained";
@@ -326,6 +340,79 @@ TEST_F(PlayRooms, BackToLevelsAndReplayWaitWhileAPieceIsDrawnInHomeShopAndNextDo
     EXPECT_EQ(e->activeSceneName(), "LevelScene");
     EXPECT_EQ(events("Back From Level"), std::vector<std::string>{"7"});
     EXPECT_TRUE(e->log().contains("Open level Pressed"));
+}
+
+// Drags, the wheel and fingers on a full-screen ad are the ad's: the board behind it stays where
+// it was, and the level goes on from there once the ad is closed.
+TEST_F(PlayRooms, AFullScreenAdTakesEveryPointerAndTheBoardStaysPut) {
+    e->prefs().setInt("FirstOpen", 2);
+    open(3);
+    e->runSeconds(1.5);
+    auto* root = TobrelPlugin::PluginManager::Instance();
+    ASSERT_TRUE(root && root->adManager());
+    ASSERT_TRUE(root->adManager()->ShowInterstitialAd([](bool) {}));
+    e->frame();
+    engine::Camera* cam = engine::Camera::main(*e);
+    ASSERT_NE(cam, nullptr);
+    const engine::Vec3 place = cam->transform().position();
+    const float fov = cam->fieldOfView();
+    auto& input = e->require<engine::Input>();
+    input.injectDrag({540, 900}, {640, 600}, 6);
+    while (!input.isPointerQueueEmpty()) e->frame();
+    input.injectScroll({540, 960}, -5);
+    e->frame();
+    input.setTouchSupported(true);
+    input.injectTouches(
+        {{1, {500, 800}, {}, engine::TouchPhase::Began}, {2, {500, 1100}, {}, engine::TouchPhase::Began}});
+    e->frame();
+    input.injectTouches(
+        {{1, {400, 600}, {}, engine::TouchPhase::Moved}, {2, {400, 1300}, {}, engine::TouchPhase::Moved}});
+    e->frame();
+    input.injectTouches(
+        {{1, {400, 600}, {}, engine::TouchPhase::Ended}, {2, {400, 1300}, {}, engine::TouchPhase::Ended}});
+    e->frame();
+    input.setTouchSupported(false);
+    closeAd();
+    EXPECT_EQ(cam->transform().position(), place);
+    EXPECT_FLOAT_EQ(cam->fieldOfView(), fov);
+    EXPECT_EQ(DragFromAnywhere::MovesCount, 0);
+}
+
+// On a phone a press arms a shot at once; a second finger takes the gesture: no push, no move
+// counted, the camera pinches, and the next single finger aims and shoots again.
+TEST_F(PlayRooms, ASecondFingerCancelsTheArmedShotAndPinchesTheCamera) {
+    e->prefs().setInt("FirstOpen", 2);
+    open(3);
+    auto& input = e->require<engine::Input>();
+    input.setTouchSupported(true);
+    engine::Camera* cam = engine::Camera::main(*e);
+    ASSERT_NE(cam, nullptr);
+    const float fov = cam->fieldOfView();
+    const engine::Vec3 strikerAt = tagged("Striker").transform().position();
+    using engine::TouchPhase;
+    auto fingers = [&](std::vector<engine::Touch> f) {
+        input.injectTouches(f);
+        e->frame();
+    };
+    fingers({{1, {540, 900}, {}, TouchPhase::Began}});
+    fingers({{1, {540, 860}, {}, TouchPhase::Moved}});
+    fingers({{1, {540, 700}, {}, TouchPhase::Moved}});
+    ASSERT_TRUE(DragFromAnywhere::canMove) << "one finger armed a shot";
+    fingers({{1, {540, 700}, {}, TouchPhase::Stationary}, {2, {540, 1200}, {}, TouchPhase::Began}});
+    EXPECT_FALSE(DragFromAnywhere::canMove);
+    fingers({{1, {540, 600}, {}, TouchPhase::Moved}, {2, {540, 1300}, {}, TouchPhase::Moved}});
+    fingers({{1, {540, 600}, {}, TouchPhase::Ended}, {2, {540, 1300}, {}, TouchPhase::Ended}});
+    e->runSeconds(1);
+    EXPECT_EQ(DragFromAnywhere::MovesCount, 0);
+    EXPECT_EQ(tagged("Striker").transform().position(), strikerAt) << "no push";
+    EXPECT_LT(cam->fieldOfView(), fov) << "the fingers moved apart: the view narrows";
+    // One finger aims as before.
+    fingers({{3, {540, 900}, {}, TouchPhase::Began}});
+    fingers({{3, {540, 860}, {}, TouchPhase::Moved}});
+    fingers({{3, {540, 700}, {}, TouchPhase::Moved}});
+    fingers({{3, {540, 700}, {}, TouchPhase::Ended}});
+    e->frame();
+    EXPECT_EQ(DragFromAnywhere::MovesCount, 1);
 }
 
 TEST_F(PlayRooms, TheFirstRunAsksForAnInterstitialOnlyAfterTenLevelsAndThenEveryFifthNext) {

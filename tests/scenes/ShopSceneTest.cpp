@@ -238,13 +238,67 @@ TEST_F(Carousel, CancellingLeavesNothingAndASecondBuyPressPaysNothing) {
     EXPECT_EQ(e->prefs().getString("Purchased_Trails"), "-Trail2_25");
 }
 
-TEST_F(Carousel, TheCoinsButtonCreditsFiftyEachTime) {
+// The coins button asks for a rewarded ad: a tap alone pays nothing, and with no ad ready a short
+// note says so.
+TEST_F(Carousel, TheCoinsButtonPaysNothingForATapAndSaysWhenNoVideoIsReady) {
+    e->config().set("ads_fill_rate", "0");
     e->prefs().setInt("Coins", 5);
     open("CarouselStoreScene");
+    e->runSeconds(2);
     ASSERT_TRUE(tap("Canvas/CarouselStoreScreen/Add Coins Button"));
     ASSERT_TRUE(tap("Canvas/CarouselStoreScreen/Add Coins Button"));
-    EXPECT_EQ(e->prefs().getInt("Coins"), 105);
-    EXPECT_EQ(component<engine::Label>("Canvas/CarouselStoreScreen/Coin Pill/Coins").text(), "105");
+    EXPECT_EQ(e->prefs().getInt("Coins"), 5);
+    EXPECT_EQ(component<engine::Label>("Canvas/CarouselStoreScreen/Coin Pill/Coins").text(), "5");
+    EXPECT_TRUE(object("Canvas/CarouselStoreScreen/No Video Note").activeSelf());
+    e->runSeconds(3);
+    EXPECT_FALSE(object("Canvas/CarouselStoreScreen/No Video Note").activeSelf()) << "the note goes";
+}
+
+// One record of what is owned and in use: a striker bought in the classic store is open and ticked
+// in the shop whatever the balance; a trail chosen in the shop is owned and in use in the classic
+// store, which opens on it; lists stored by older builds keep every purchase.
+TEST_F(Carousel, BothStoresShowWhatTheOtherSoldAndOpenOnWhatIsInUse) {
+    e->prefs().setInt("Coins", 0);
+    e->prefs().setString("Purchased_Striker", "-Striker3_50-Striker5_100");
+    e->prefs().setString("Selected_Striker", "Striker5_100");
+    open("ShopScene");
+    const std::string row = "Canvas/ShopScreen/Store/Strikers/Striker ";
+    for (int n = 1; n <= 6; ++n) {
+        SCOPED_TRACE(n);
+        const bool open = n == 1 || n == 3 || n == 5;
+        EXPECT_FLOAT_EQ(component<engine::Image>(row + std::to_string(n)).color().a, open ? 1.0f : 0.4f);
+        EXPECT_EQ(object(row + std::to_string(n) + "/Tick").activeSelf(), n == 5);
+        // A locked item shows the balance that opens it, with a lock; an open one shows no tag.
+        EXPECT_EQ(object(row + std::to_string(n) + "/Price").activeSelf(), !open);
+        if (n > 1) {
+            EXPECT_TRUE(object(row + std::to_string(n) + "/Price/Lock").activeSelf());
+        }
+    }
+
+    // A trail chosen in the shop (unlocked by the balance) is owned and in use in the classic store.
+    e->prefs().setInt("Coins", 60);
+    open("ShopScene");
+    ASSERT_TRUE(tap("Canvas/ShopScreen/Store/Trails/Trail 3"));
+    ASSERT_TRUE(tap("ActionPanel/PurchaseConfirmationPanel/Card/Use Button"));
+    EXPECT_EQ(e->prefs().getInt("Coins"), 60) << "the shop charges nothing";
+    open("CarouselStoreScene");
+    EXPECT_EQ(shown("Strikers"), "Striker5_100") << "opens on the striker in use";
+    EXPECT_TRUE(selectedMark("Strikers"));
+    EXPECT_EQ(shown("Trails"), "Trail3_50");
+    EXPECT_TRUE(selectedMark("Trails"));
+    EXPECT_EQ(component<engine::Label>(part("Trails", "Action Button/Label")).text(), "Selected");
+    EXPECT_EQ(cost("Trails").color().a, 100.0f / 255) << "owned";
+    // Choosing another owned striker in the classic store moves the shop's tick.
+    press("Strikers", "Prev Button", 2);
+    ASSERT_EQ(shown("Strikers"), "Striker3_50");
+    press("Strikers", "Action Button");
+    e->prefs().setInt("Coins", 0);
+    open("ShopScene");
+    EXPECT_TRUE(object(row + "3/Tick").activeSelf());
+    EXPECT_FALSE(object(row + "5/Tick").activeSelf());
+    EXPECT_TRUE(object("Canvas/ShopScreen/Store/Trails/Trail 3/Tick").activeSelf());
+    EXPECT_FLOAT_EQ(component<engine::Image>("Canvas/ShopScreen/Store/Trails/Trail 3").color().a, 1)
+        << "chosen once, kept with a smaller balance";
 }
 
 TEST_F(Carousel, AChoiceOfEitherShopDressesTheStrikerInTheNextLevel) {

@@ -3,19 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "engine/audio/Audio.h"
 #include "engine/core/AtomicFile.h"
 #include "engine/platform/DesktopWindow.h"
+#include "engine/platform/UrlOpener.h"
 #include "engine/render/Renderer.h"
 #include "support/TestEngine.h"
 
 using engine::DesktopWindow;
 using engine::Renderer;
+
+extern char** environ;
 
 namespace {
 
@@ -179,6 +186,46 @@ TEST_F(DesktopWindowTest, SizePlaceAndFullScreenAreRememberedForTheNextRun) {
     SDL_GetWindowSize(window(), &width, &height);
     EXPECT_EQ(width, 300);
     EXPECT_EQ(height, 500);
+}
+
+// Under a window manager, which frames the window, a relaunch opens where the window was left: the
+// place kept is the client area's, run after run.
+TEST_F(DesktopWindowTest, UnderAWindowManagerEveryRelaunchOpensWhereTheWindowWasLeft) {
+    const std::string openbox = engine::findProgram("openbox");
+    if (openbox.empty()) GTEST_SKIP() << "openbox is not installed (scripts/setup installs it)";
+    pid_t wm = -1;
+    std::vector<char*> argv = {const_cast<char*>(openbox.c_str()), nullptr};
+    ASSERT_EQ(posix_spawn(&wm, openbox.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    struct Stop {
+        pid_t pid;
+        ~Stop() {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    } stop{wm};
+    // The manager is up once it frames a window.
+    start([](Renderer& r, DesktopWindow&) { r.setWindowSize(400, 700); });
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            int top = 0;
+            return SDL_GetWindowBordersSize(window(), &top, nullptr, nullptr, nullptr) == 0 && top > 0;
+        },
+        10000))
+        << "the window manager did not frame the window";
+    e.reset();
+    ASSERT_TRUE(engine::writeFileAtomically(
+        dir.path() / "window.json", R"({"x":201,"y":170,"width":400,"height":700,"fullscreen":false})"));
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        start([](Renderer&, DesktopWindow& w) { w.restore(false, false); });
+        settle(30);
+        e.reset();  // saves the window
+        std::string text;
+        ASSERT_TRUE(engine::readFile(dir.path() / "window.json", text));
+        auto j = nlohmann::json::parse(text, nullptr, false);
+        EXPECT_EQ(j.value("x", -1), 201) << text;
+        EXPECT_EQ(j.value("y", -1), 170) << text;
+    }
 }
 
 TEST_F(DesktopWindowTest, ARememberedWindowThatCannotBeUsedOpensAsANewOne) {

@@ -23,3 +23,30 @@ TEST(Log, LinesQuotingRawBytesAreKeptAsValidUtf8) {
     ASSERT_TRUE(engine::readFile(dir.path() / "run.log", file));
     EXPECT_EQ(file, "[error] " + want + "\n");
 }
+
+// The terminal shows the kinds from the echo threshold up; the file keeps every line.
+TEST(Log, TerminalShowsKindsFromTheThresholdAndTheFileKeepsAll) {
+    struct Case {
+        engine::LogKind from;
+        const char* terminal;
+    };
+    const Case cases[] = {
+        {engine::LogKind::Info, "[info] i\n[warning] w\n[error] e\n"},
+        {engine::LogKind::Warning, "[warning] w\n[error] e\n"},
+        {engine::LogKind::Error, "[error] e\n"},
+    };
+    for (const Case& c : cases) {
+        testing_support::TempDir dir;
+        engine::Log log;
+        log.setEchoFrom(c.from);
+        ASSERT_TRUE(log.openFile(dir.path() / "run.log"));
+        testing::internal::CaptureStderr();
+        log.info("i");
+        log.warning("w");
+        log.error("e");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.terminal);
+        std::string file;
+        ASSERT_TRUE(engine::readFile(dir.path() / "run.log", file));
+        EXPECT_EQ(file, "[info] i\n[warning] w\n[error] e\n");
+    }
+}

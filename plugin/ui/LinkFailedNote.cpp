@@ -1,0 +1,37 @@
+#include "plugin/ui/LinkFailedNote.h"
+
+#include "plugin/LocalizationManager.h"
+#include "plugin/PluginManager.h"
+#include "sdk/overlay/OverlayKit.h"
+
+namespace TobrelPlugin::UI {
+
+namespace ok = sdk::overlay;
+
+void LinkFailedNote::Show(engine::Engine& engine) {
+    LinkFailedNote* note = engine.findObjectOfType<LinkFailedNote>(true);
+    if (!note) {
+        auto& root = ok::makeOverlayCanvas(engine, "Link Note", ok::kDialogOrder + 100);
+        note = &root.addComponent<LinkFailedNote>();
+        auto& card = ok::panel(root, "Card", {140, 330, 800, 120}, engine::Color::bytes(30, 30, 40, 225), 40);
+        card.setRaycastTarget(false);
+        std::string text = kText;
+        if (auto* plugin = PluginManager::Instance())
+            if (auto* texts = plugin->localization()) text = texts->GetText(kTextId, kText);
+        auto& label = ok::text(card.gameObject(), "Text", {30, 0, 740, 120}, text, 44, engine::Color::white(),
+                               true, engine::TextAnchor::MiddleCenter);
+        label.setRaycastTarget(false);
+        note->card = card.gameObject().ref();
+    }
+    if (auto* card = note->card.get()) card->setActive(true);
+    note->left = kSeconds;
+}
+
+void LinkFailedNote::update() {
+    if (left <= 0) return;
+    left -= engine().time().unscaledDeltaTime;
+    if (left <= 0)
+        if (auto* c = card.get()) c->setActive(false);
+}
+
+}  // namespace TobrelPlugin::UI
