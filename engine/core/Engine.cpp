@@ -29,6 +29,15 @@ int Random::range(int min, int max) {
     return d(gen_);
 }
 
+unsigned Random::seedFor(std::string_view name) {
+    std::uint32_t h = 2166136261u;
+    for (unsigned char c : name) {
+        h ^= c;
+        h *= 16777619u;
+    }
+    return h;
+}
+
 namespace {
 
 fs::path defaultDataDir() {
@@ -61,11 +70,7 @@ fs::path configHome() {
 }  // namespace
 
 Engine::Engine(EngineOptions options)
-    : options_(std::move(options)),
-      config_(&log_),
-      clock_(options_.headless),
-      random_(options_.randomSeed),
-      routines_(log_) {
+    : options_(std::move(options)), config_(&log_), clock_(options_.headless), routines_(log_) {
     log_.setEcho(options_.logToStderr);
     dataDir_ = options_.dataDir.empty() ? defaultDataDir() : options_.dataDir;
     assetsDir_ = options_.assetsDir.empty() ? defaultAssetsDir() : options_.assetsDir;
@@ -499,6 +504,20 @@ bool Engine::loadScene(int buildIndex) {
     return true;
 }
 
+unsigned Engine::launchSeed() {
+    if (!launchSeed_) {
+        const long long fixed = config_.getInt("launch_random_seed", 0, 0, 4294967295LL);
+        launchSeed_ = fixed != 0 ? static_cast<unsigned>(fixed) : std::random_device{}();
+        launchRandom_.seed(*launchSeed_);
+    }
+    return *launchSeed_;
+}
+
+Random& Engine::launchRandom() {
+    launchSeed();
+    return launchRandom_;
+}
+
 bool Engine::loadSceneNow(std::string_view name) {
     if (!loadScene(name)) return false;
     if (!inFrame_) doSceneLoad();
@@ -519,6 +538,7 @@ void Engine::doSceneLoad() {
     accumulator_ = 0;
     activeScene_ = info->name;
     activeSceneIndex_ = info->buildIndex;
+    gameplayRandom_.seed(Random::seedFor(activeScene_));
     auto build = info->build;  // the builder may register scenes
     building_ = true;
     if (build) build(*this);
