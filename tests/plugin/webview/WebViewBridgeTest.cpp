@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -162,6 +163,10 @@ TEST(WebViewBridge, OpenAndCloseWithAHandlerThroughAndroidWV) {
                       result = r;
                   }))
                     .ok());
+    // The view closes in the main thread's next frame; the answer may not come before it, however
+    // quick the plugin's thread is.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(result.load(), -1) << "answered before the close took effect";
     ASSERT_TRUE(plugin_test::framesUntil(k.e, [&] { return result.load() >= 0; }));
     EXPECT_EQ(result.load(), 1);
     EXPECT_FALSE(onMain.load()) << "the plugin answers from its own thread";
