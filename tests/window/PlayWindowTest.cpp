@@ -173,10 +173,14 @@ TEST_F(PlayWindow, TheMenusRoadFromAFirstLaunchToATrailWornInPlay) {
     EXPECT_EQ(e->prefs().getInt("FirstOpen"), 1);
 
     // The settings button is a sprite on the camera's board: it slides the switches out.
+    const double pressed = e->time().time;
     click(onCamera("Settings Button"));
     auto& settings = *e->find("Settings")->getComponent<SettingsController>();
     EXPECT_FALSE(settings.buttonClosed);
-    ASSERT_TRUE(framesUntil([&] { return e->time().time > 1; }, 400));  // the slide is over
+    // The slide is over, in game time from the press (a loaded machine makes the frames before it
+    // long, so time since the launch says nothing), and one frame more for the colliders.
+    ASSERT_TRUE(framesUntil([&] { return e->time().time > pressed + SettingsController::kSlideTime; }, 400));
+    frame();
     click(onCamera("Music Button"));
     EXPECT_EQ(e->prefs().getString("MusicPref"), "Off");
 
