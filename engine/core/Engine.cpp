@@ -508,14 +508,16 @@ unsigned Engine::launchSeed() {
     if (!launchSeed_) {
         const long long fixed = config_.getInt("launch_random_seed", 0, 0, 4294967295LL);
         launchSeed_ = fixed != 0 ? static_cast<unsigned>(fixed) : std::random_device{}();
-        launchRandom_.seed(*launchSeed_);
     }
     return *launchSeed_;
 }
 
-Random& Engine::launchRandom() {
-    launchSeed();
-    return launchRandom_;
+Random& Engine::launchRandom(std::string_view purpose) {
+    auto it = launchRandoms_.find(purpose);
+    if (it == launchRandoms_.end())
+        it = launchRandoms_.emplace(std::string(purpose), Random(launchSeed() ^ Random::seedFor(purpose)))
+                 .first;
+    return it->second;
 }
 
 bool Engine::loadSceneNow(std::string_view name) {

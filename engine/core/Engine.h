@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -76,10 +77,13 @@ class Engine {
     /// name when it is built, so a level plays the same whatever ran before it.
     Random& gameplayRandom() { return gameplayRandom_; }
     /// Everything else (rotations, picks, creatives): seeded once per launch from
-    /// std::random_device, or from the setting "launch_random_seed" when it is not 0 (tests). The
-    /// setting is read at the first draw, so a test may set it on a new engine.
-    Random& launchRandom();
-    /// The seed of the launch stream, for services that keep a generator of their own.
+    /// std::random_device, or from the setting "launch_random_seed" when it is not 0 (tests). Each
+    /// purpose ("more apps rotation", "promo video", ...) draws from a stream of its own, made from
+    /// the launch seed and the purpose's name, so that services answering in another order (web
+    /// results arrive when they will) never shift one another's draws. The setting is read at the
+    /// first draw, so a test may set it on a new engine.
+    Random& launchRandom(std::string_view purpose);
+    /// The seed of the launch streams, for services that keep a generator of their own.
     unsigned launchSeed();
     ExposedValues& exposed() { return exposed_; }
     RoutineScheduler& routines() { return routines_; }
@@ -240,7 +244,7 @@ class Engine {
     FrameClock clock_;
     double accumulator_ = 0;
     Random gameplayRandom_;
-    Random launchRandom_;
+    std::map<std::string, Random, std::less<>> launchRandoms_;
     std::optional<unsigned> launchSeed_;
     ExposedValues exposed_;
     RoutineScheduler routines_;

@@ -173,7 +173,7 @@ void MoreAppsThumb::InitializePrioritiesArray() {
     // Shuffle: each slot from the first on swaps with a slot drawn from itself to the last.
     const int last = static_cast<int>(priorities.size()) - 1;
     for (int k = 0; k <= last; ++k) {
-        const int r = engine().launchRandom().range(k, last + 1);
+        const int r = engine().launchRandom("more apps rotation").range(k, last + 1);
         std::swap(priorities[static_cast<std::size_t>(k)], priorities[static_cast<std::size_t>(r)]);
     }
 }
@@ -199,7 +199,7 @@ std::vector<int> MoreAppsThumb::GetIconArray() {
     // Three distinct positions, or every position when there are fewer entries (drawn in turn,
     // each again until it differs from the ones before).
     while (static_cast<int>(picks.size()) < std::min(n, 3)) {
-        const int r = engine().launchRandom().range(0, n);
+        const int r = engine().launchRandom("more apps strip").range(0, n);
         if (std::find(picks.begin(), picks.end(), r) == picks.end()) picks.push_back(r);
     }
     return picks;
@@ -431,8 +431,8 @@ void MoreAppsThumb::WebViewClosed(bool status) {
 
 engine::Routine MoreAppsThumb::ShowParentalDialog(std::string target) {
     co_await engine::WaitSeconds{0.05f};
-    const int num1 = engine().launchRandom().range(1, 5);
-    const int num2 = engine().launchRandom().range(1, 9);
+    const int num1 = engine().launchRandom("parental gate").range(1, 5);
+    const int num2 = engine().launchRandom("parental gate").range(1, 9);
     UI::UIManager* ui = root_.ui();
     if (!ui) co_return;
     ui->showParentalDialog(num1, num2, [g = guard_, target](bool passed) {

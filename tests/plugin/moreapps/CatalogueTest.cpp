@@ -210,19 +210,29 @@ INSTANTIATE_TEST_SUITE_P(
                       RotationCase{"NoEntries", {}, 0, {}}),
     [](const auto& p) { return p.param.name; });
 
-TEST(MoreAppsCatalogue, TheShuffleDependsOnTheRunNotOnTheCatalogueOrder) {
-    // 40 slots of four entries: some start-up seed gives an order other than the filled one.
-    Kit k;
-    k.storage.put(kVersionPath, "1");
-    k.e.prefs().setString("version", "1");
-    k.cacheCatalogue("<LOAD>" + img(10, "a") + img(11, "b") + img(12, "c") + img(7, "d") + "</LOAD>");
-    MoreAppsThumb& t = k.boot();
-    std::vector<int> sorted = t.priorities;
-    std::sort(sorted.begin(), sorted.end());
-    std::vector<int> filled;
-    for (int p : {7, 10, 11, 12}) filled.insert(filled.end(), static_cast<std::size_t>(p), p);
-    EXPECT_EQ(sorted, filled);
-    EXPECT_NE(t.priorities, sorted);
+TEST(MoreAppsCatalogue, TheShuffleDependsOnTheLaunchNotOnTheCatalogueOrder) {
+    // 40 slots of four entries, shuffled at each launch (its own data folder, the seed from the
+    // system): two launches give two orders, barring a rare coincidence; a fixed launch seed gives
+    // the same order again.
+    auto launch = [](long long seed) {
+        Kit k;
+        k.e.config().set("launch_random_seed", seed);
+        k.storage.put(kVersionPath, "1");
+        k.e.prefs().setString("version", "1");
+        k.cacheCatalogue("<LOAD>" + img(10, "a") + img(11, "b") + img(12, "c") + img(7, "d") + "</LOAD>");
+        MoreAppsThumb& t = k.boot();
+        std::vector<int> sorted = t.priorities;
+        std::sort(sorted.begin(), sorted.end());
+        std::vector<int> filled;
+        for (int p : {7, 10, 11, 12}) filled.insert(filled.end(), static_cast<std::size_t>(p), p);
+        EXPECT_EQ(sorted, filled) << "every slot of every entry, once";
+        return t.priorities;
+    };
+    int differing = 0;
+    for (int pair = 0; pair < 5; ++pair) differing += launch(0) != launch(0);
+    EXPECT_GE(differing, 4) << "pairs of launches with different rotations, of 5";
+    EXPECT_EQ(launch(77), launch(77)) << "the setting repeats a launch";
+    EXPECT_NE(launch(77), launch(78));
 }
 
 struct BadCatalogue {
