@@ -54,44 +54,61 @@ bool acceptsConnections(int port) {
 
 StudioServerRun::StudioServerRun(const fs::path& content, const fs::path& work,
                                  const std::vector<fs::path>& more) {
-    const int port = freePort();
-    if (port == 0) return;
-    const fs::path copy = work / "content";
-    fs::create_directories(copy);
-    fs::copy(content, copy, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    const std::string from = "127.0.0.1:8765", to = "127.0.0.1:" + std::to_string(port);
-    for (auto& f : fs::recursive_directory_iterator(copy)) {
-        const std::string ext = f.path().extension().string();
-        if (!f.is_regular_file() || (ext != ".xml" && ext != ".html" && ext != ".txt" && ext != ".json"))
-            continue;
-        std::string text;
-        if (!engine::readFile(f.path(), text)) continue;
-        bool changed = false;
-        for (size_t at; (at = text.find(from)) != std::string::npos; changed = true)
-            text.replace(at, from.size(), to);
-        if (changed) engine::writeFileAtomically(f.path(), text);
-    }
-    const std::string bin = std::string(TESSARO_BINARY_DIR) + "/tools/studio-server/studio-server";
-    std::vector<std::string> args = {
-        bin,      "--content",         copy.string(), "--inbox", (work / "inbox").string(),
-        "--port", std::to_string(port)};
-    for (const auto& m : more) args.insert(args.end(), {"--content", m.string()});
+    // A port found free may be taken by another program before the server binds it, and then a
+    // connection to it reaches that program: the server counts as started only once it says it
+    // listens there itself. A server that could not bind ends; the next try takes another port.
     log_ = work / "server.log";
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    if (posix_spawn(&pid_, bin.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    for (int i = 0; i < 500 && pid_ > 0; ++i) {
-        if (acceptsConnections(port)) {
-            port_ = port;
-            return;
+    for (int attempt = 0; attempt < 5 && port_ == 0; ++attempt) {
+        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+        const int port = freePort();
+        if (port == 0) return;
+        const fs::path copy = work / "content";
+        fs::remove_all(copy);
+        fs::create_directories(copy);
+        fs::copy(content, copy, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        const std::string from = "127.0.0.1:8765", to = "127.0.0.1:" + std::to_string(port);
+        for (auto& f : fs::recursive_directory_iterator(copy)) {
+            const std::string ext = f.path().extension().string();
+            if (!f.is_regular_file() || (ext != ".xml" && ext != ".html" && ext != ".txt" && ext != ".json"))
+                continue;
+            std::string text;
+            if (!engine::readFile(f.path(), text)) continue;
+            bool changed = false;
+            for (size_t at; (at = text.find(from)) != std::string::npos; changed = true)
+                text.replace(at, from.size(), to);
+            if (changed) engine::writeFileAtomically(f.path(), text);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const std::string bin = std::string(TESSARO_BINARY_DIR) + "/tools/studio-server/studio-server";
+        std::vector<std::string> args = {
+            bin,      "--content",         copy.string(), "--inbox", (work / "inbox").string(),
+            "--port", std::to_string(port)};
+        for (const auto& m : more) args.insert(args.end(), {"--content", m.string()});
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        if (posix_spawn(&pid_, bin.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        const std::string listening =
+            "studio-server listening on http://127.0.0.1:" + std::to_string(port) + " ";
+        for (int i = 0; i < 500 && pid_ > 0; ++i) {
+            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;  // it ended: the port was taken
+                break;
+            }
+            std::string said;
+            engine::readFile(log_, said);
+            if (said.find(listening) != std::string::npos && acceptsConnections(port)) {
+                port_ = port;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (pid_ > 0) ::kill(pid_, SIGKILL);
     }
 }
 

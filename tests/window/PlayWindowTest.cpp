@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/anim/Tweens.h"
+#include "engine/physics/Collider2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TrailRenderer.h"
@@ -173,14 +175,20 @@ TEST_F(PlayWindow, TheMenusRoadFromAFirstLaunchToATrailWornInPlay) {
     EXPECT_EQ(e->prefs().getInt("FirstOpen"), 1);
 
     // The settings button is a sprite on the camera's board: it slides the switches out.
-    const double pressed = e->time().time;
     click(onCamera("Settings Button"));
     auto& settings = *e->find("Settings")->getComponent<SettingsController>();
     EXPECT_FALSE(settings.buttonClosed);
-    // The slide is over, in game time from the press (a loaded machine makes the frames before it
-    // long, so time since the launch says nothing), and one frame more for the colliders.
-    ASSERT_TRUE(framesUntil([&] { return e->time().time > pressed + SettingsController::kSlideTime; }, 400));
-    frame();
+    // The slide is over and the buttons take presses again (a loaded machine makes frames long, so
+    // no count of frames or seconds since the launch says when).
+    engine::GameObject* musicButton = e->find("Music Button");
+    ASSERT_TRUE(musicButton);
+    ASSERT_TRUE(framesUntil(
+        [&] {
+            auto colliders = musicButton->getComponents<engine::Collider2D>();
+            return !e->require<engine::Tweens>().isRunning(*musicButton, musicButton->name()) &&
+                   !colliders.empty() && colliders[0]->enabled();
+        },
+        400));
     click(onCamera("Music Button"));
     EXPECT_EQ(e->prefs().getString("MusicPref"), "Off");
 
