@@ -315,7 +315,11 @@ engine::Routine MoreAppsThumb::DisplayRoutine() {
         // One subscription for the life of the service, however many thumbnails it makes.
         if (!closedSubscription_)
             closedSubscription_ = root_.webViewClosed.add([this](bool status) { WebViewClosed(status); });
+        pageOpen_ = false;  // a new thumbnail: no page of this service is open over it
     }
+    // A request that ends while the player reads a page (another request showed the thumbnail and
+    // it was tapped) leaves that page alone: loading the next entry would hide it and replace it.
+    if (pageOpen_) co_return;
     ShowThumb();
 }
 
@@ -387,6 +391,7 @@ void MoreAppsThumb::OpenWebView() {
     if (moreAppsButtonClickedHandler.hasHandlers()) moreAppsButtonClickedHandler.raise();
     if (engine::Image* image = moreAppButtonImage.get()) image->setEnabled(false);
     if (auto* web = root_.webView()) web->displayWebView();
+    pageOpen_ = true;
     auto& prefs = engine().prefs();
     prefs.setInt("index", prefs.getInt("index", 0) + 1);
     prefs.save();
@@ -417,6 +422,7 @@ void MoreAppsThumb::CloseWebView() {
 }
 
 void MoreAppsThumb::WebViewClosed(bool status) {
+    pageOpen_ = false;
     if (!status || !engine().require<engine::Web>().internetReachable()) return;
     DisplayMoreAppsThumb(canvas.get(), 0);
     if (canShow.exchange(false)) {

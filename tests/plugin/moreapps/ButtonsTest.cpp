@@ -291,6 +291,23 @@ TEST(MoreAppsButtons, ATapShowsThePageAndMovesTheIndexOnAndBackCloses) {
     EXPECT_GE(k.events("MoreApps_Redirect"), 2);
 }
 
+TEST(MoreAppsButtons, ARequestEndingWhileThePageIsOpenLeavesThePage) {
+    Kit k;
+    k.catalogue = k.img(1, "marblerush") + k.img(2, "skystacker");
+    k.e.prefs().setInt("index", 0);
+    MoreAppsThumb& t = k.boot();
+    ASSERT_TRUE(k.untilThumbShows());
+    const std::string page = k.host().state()["url"];
+    std::string why;
+    ASSERT_TRUE(k.e.require<engine::Input>().tapObject("Canvas/MoreApps", why)) << why;
+    ASSERT_TRUE(plugin_test::framesUntil(k.e, [&] { return k.host().state()["state"] == "shown"; }));
+    // A second request (another caller, a slow picture) ends now, after the tap moved the index on.
+    t.DisplayMoreAppsThumb(nullptr, 0);
+    k.e.runFrames(30);
+    EXPECT_EQ(k.host().state()["state"], "shown");
+    EXPECT_EQ(k.host().state()["url"], page) << "the open page is not replaced by the next entry";
+}
+
 TEST(MoreAppsButtons, AStoreLinkClosesShowsTheNextThumbnailAndOpensTheStoreAfterTheCheck) {
     Kit k;
     // Three slots (orbithop's 2, marblerush's 1): the thumbnail is shown from the slot of
