@@ -30,7 +30,7 @@ engine::Routine CameraShake::Shake(float duration, float magnitude) {
     while (elapsed < duration) {
         CameraShake* s = turn.self.get();
         if (!s) co_return;
-        engine::Random& random = s->engine().random();
+        engine::Random& random = s->engine().gameplayRandom();
         float x = random.range(-magnitude, magnitude);
         float y = random.range(-magnitude, magnitude);
         s->transform().setLocalPosition({x, y, rest_->z});

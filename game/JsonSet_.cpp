@@ -73,6 +73,9 @@ bool JsonSet_::LoadLevel(bool fallBack) {
         missing.pop_back();
         return fail("the scene lacks" + missing);
     }
+    // The board's effects and shakes draw from a stream of this level's own: it plays the same
+    // whatever ran before it.
+    e.gameplayRandom().seed(engine::Random::seedFor(sceneName_));
     build(*reading.data);
     return true;
 }
@@ -100,8 +103,9 @@ void JsonSet_::build(const LevelData& level) {
         clone.setName("TileMap " + std::to_string(j + 1));
         const auto& entries = level.tileMaps[j].tiles;
         bool pads = !speedPadTile.empty() && !entries.empty() &&
-                    std::all_of(entries.begin(), entries.end(),
-                                [&](const LevelTile& t) { return t.spriteName && *t.spriteName == speedPadTile; });
+                    std::all_of(entries.begin(), entries.end(), [&](const LevelTile& t) {
+                        return t.spriteName && *t.spriteName == speedPadTile;
+                    });
         if (pads) clone.setTag("Aimer");
     }
 

@@ -67,7 +67,7 @@ bool AdManager::ShowRewardAd(std::function<void(bool)> handler_, bool showParent
     auto* a = advertising_.get();
     if (!a || !a->IsRewardedReady()) return false;
     if (showParentalGate) {
-        engine::Random& random = root_.engine().random();
+        engine::Random& random = root_.engine().launchRandom("parental gate");
         const int num1 = random.range(1, 9);
         const int num2 = random.range(1, 9);
         root_.ui()->showParentalDialog(num1, num2, [this](bool passed) { passStep(passed); });

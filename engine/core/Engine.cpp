@@ -29,6 +29,15 @@ int Random::range(int min, int max) {
     return d(gen_);
 }
 
+unsigned Random::seedFor(std::string_view name) {
+    std::uint32_t h = 2166136261u;
+    for (unsigned char c : name) {
+        h ^= c;
+        h *= 16777619u;
+    }
+    return h;
+}
+
 namespace {
 
 fs::path defaultDataDir() {
@@ -61,11 +70,7 @@ fs::path configHome() {
 }  // namespace
 
 Engine::Engine(EngineOptions options)
-    : options_(std::move(options)),
-      config_(&log_),
-      clock_(options_.headless),
-      random_(options_.randomSeed),
-      routines_(log_) {
+    : options_(std::move(options)), config_(&log_), clock_(options_.headless), routines_(log_) {
     log_.setEcho(options_.logToStderr);
     log_.setEchoFrom(options_.logInfoToStderr ? LogKind::Info : LogKind::Warning);
     dataDir_ = options_.dataDir.empty() ? defaultDataDir() : options_.dataDir;
@@ -505,6 +510,22 @@ bool Engine::loadScene(int buildIndex) {
     return true;
 }
 
+unsigned Engine::launchSeed() {
+    if (!launchSeed_) {
+        const long long fixed = config_.getInt("launch_random_seed", 0, 0, 4294967295LL);
+        launchSeed_ = fixed != 0 ? static_cast<unsigned>(fixed) : std::random_device{}();
+    }
+    return *launchSeed_;
+}
+
+Random& Engine::launchRandom(std::string_view purpose) {
+    auto it = launchRandoms_.find(purpose);
+    if (it == launchRandoms_.end())
+        it = launchRandoms_.emplace(std::string(purpose), Random(launchSeed() ^ Random::seedFor(purpose)))
+                 .first;
+    return it->second;
+}
+
 bool Engine::loadSceneNow(std::string_view name) {
     if (!loadScene(name)) return false;
     if (!inFrame_) doSceneLoad();
@@ -525,6 +546,7 @@ void Engine::doSceneLoad() {
     accumulator_ = 0;
     activeScene_ = info->name;
     activeSceneIndex_ = info->buildIndex;
+    gameplayRandom_.seed(Random::seedFor(activeScene_));
     auto build = info->build;  // the builder may register scenes
     building_ = true;
     if (build) build(*this);

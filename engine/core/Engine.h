@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -36,13 +37,15 @@ struct EngineOptions {
     bool logToStderr = true;
     bool logInfoToStderr = true;  // false: stderr shows warnings and worse only (the file keeps all)
     bool logToFile = true;
-    unsigned randomSeed = 12345;  // headless runs are deterministic
 };
 
 /// Seeded random numbers for game code.
 class Random {
   public:
-    explicit Random(unsigned seed) : gen_(seed) {}
+    explicit Random(unsigned seed = 0) : gen_(seed) {}
+    void seed(unsigned seed) { gen_.seed(seed); }
+    /// A seed made from a name (FNV-1a), the same on every machine and every run.
+    static unsigned seedFor(std::string_view name);
     /// Uniform in [min, max].
     float range(float min, float max);
     /// Uniform in [min, max) like the usual engine integer range; min when max <= min.
@@ -70,7 +73,19 @@ class Engine {
     Config& config() { return config_; }
     const Time& time() const { return time_; }
     Time& mutableTime() { return time_; }
-    Random& random() { return random_; }
+    /// Gameplay randomness (shakes, effects, anything that can move a body or change a saved
+    /// picture): reseeded at every scene load from the scene's name, and by a level from its own
+    /// name when it is built, so a level plays the same whatever ran before it.
+    Random& gameplayRandom() { return gameplayRandom_; }
+    /// Everything else (rotations, picks, creatives): seeded once per launch from
+    /// std::random_device, or from the setting "launch_random_seed" when it is not 0 (tests). Each
+    /// purpose ("more apps rotation", "promo video", ...) draws from a stream of its own, made from
+    /// the launch seed and the purpose's name, so that services answering in another order (web
+    /// results arrive when they will) never shift one another's draws. The setting is read at the
+    /// first draw, so a test may set it on a new engine.
+    Random& launchRandom(std::string_view purpose);
+    /// The seed of the launch streams, for services that keep a generator of their own.
+    unsigned launchSeed();
     ExposedValues& exposed() { return exposed_; }
     RoutineScheduler& routines() { return routines_; }
     SceneRegistry& scenes() { return scenes_; }
@@ -229,7 +244,9 @@ class Engine {
     Time time_;
     FrameClock clock_;
     double accumulator_ = 0;
-    Random random_;
+    Random gameplayRandom_;
+    std::map<std::string, Random, std::less<>> launchRandoms_;
+    std::optional<unsigned> launchSeed_;
     ExposedValues exposed_;
     RoutineScheduler routines_;
     SceneRegistry scenes_;

@@ -1,7 +1,7 @@
 #pragma once
 // Identifiers that must differ between installations and runs (a user id, a session id, an event
-// id). They come from std::random_device, never from Engine::random(), whose seed is the same on
-// every run so that headless runs repeat exactly. Safe from any thread.
+// id). They come from std::random_device, never from the engine's streams, whose seeds a test or a
+// level may fix. Safe from any thread.
 
 #include <string>
 

@@ -13,7 +13,7 @@ constexpr float kGravity = 9.81f;
 
 float ParticleSystem::pick(const MinMax& range) {
     if (range.max <= range.min) return range.min;
-    return engine().random().range(range.min, range.max);
+    return engine().gameplayRandom().range(range.min, range.max);
 }
 
 void ParticleSystem::onEnable() {
@@ -53,9 +53,9 @@ void ParticleSystem::spawn(int count) {
     for (int i = 0; i < count; ++i) {
         Particle p;
         // Direction within the arc, and a start point on the shape along it.
-        float angle = arc >= 360 ? engine().random().range(0.0f, 360.0f) : engine().random().range(0.0f, arc);
+        float angle = arc >= 360 ? engine().gameplayRandom().range(0.0f, 360.0f) : engine().gameplayRandom().range(0.0f, arc);
         Vec3 dir{std::cos(angle * kDeg2Rad), std::sin(angle * kDeg2Rad), 0};
-        float from = shape == EmitterShape::Circle ? radius * std::sqrt(engine().random().value()) : 0;
+        float from = shape == EmitterShape::Circle ? radius * std::sqrt(engine().gameplayRandom().value()) : 0;
         Vec3 local = dir * from;
         float speed = pick(startSpeed);
         if (world) {
@@ -71,7 +71,7 @@ void ParticleSystem::spawn(int count) {
         p.spin = pick(angularVelocity);
         p.color = startColor;
         if (!startColorChoices.empty()) {
-            int k = engine().random().range(0, static_cast<int>(startColorChoices.size()));
+            int k = engine().gameplayRandom().range(0, static_cast<int>(startColorChoices.size()));
             p.color = p.color * startColorChoices[static_cast<size_t>(k)];
         }
         particles_->push_back(p);

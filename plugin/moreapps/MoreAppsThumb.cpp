@@ -214,7 +214,7 @@ void MoreAppsThumb::InitializePrioritiesArray() {
     // Shuffle: each slot from the first on swaps with a slot drawn from itself to the last.
     const int last = static_cast<int>(priorities.size()) - 1;
     for (int k = 0; k <= last; ++k) {
-        const int r = engine().random().range(k, last + 1);
+        const int r = engine().launchRandom("more apps rotation").range(k, last + 1);
         std::swap(priorities[static_cast<std::size_t>(k)], priorities[static_cast<std::size_t>(r)]);
     }
 }
@@ -240,7 +240,7 @@ std::vector<int> MoreAppsThumb::GetIconArray() {
     // Three distinct positions, or every position when there are fewer entries (drawn in turn,
     // each again until it differs from the ones before).
     while (static_cast<int>(picks.size()) < std::min(n, 3)) {
-        const int r = engine().random().range(0, n);
+        const int r = engine().launchRandom("more apps strip").range(0, n);
         if (std::find(picks.begin(), picks.end(), r) == picks.end()) picks.push_back(r);
     }
     return picks;
@@ -375,7 +375,11 @@ engine::Routine MoreAppsThumb::DisplayRoutine() {
         // One subscription for the life of the service, however many thumbnails it makes.
         if (!closedSubscription_)
             closedSubscription_ = root_.webViewClosed.add([this](bool status) { WebViewClosed(status); });
+        pageOpen_ = false;  // a new thumbnail: no page of this service is open over it
     }
+    // A request that ends while the player reads a page (another request showed the thumbnail and
+    // it was tapped) leaves that page alone: loading the next entry would hide it and replace it.
+    if (pageOpen_) co_return;
     ShowThumb();
 }
 
@@ -447,6 +451,7 @@ void MoreAppsThumb::OpenWebView() {
     if (moreAppsButtonClickedHandler.hasHandlers()) moreAppsButtonClickedHandler.raise();
     if (engine::Image* image = moreAppButtonImage.get()) image->setEnabled(false);
     if (auto* web = root_.webView()) web->displayWebView();
+    pageOpen_ = true;
     auto& prefs = engine().prefs();
     prefs.setInt("index", prefs.getInt("index", 0) + 1);
     prefs.save();
@@ -477,6 +482,7 @@ void MoreAppsThumb::CloseWebView() {
 }
 
 void MoreAppsThumb::WebViewClosed(bool status) {
+    pageOpen_ = false;
     if (!status || !engine().require<engine::Web>().internetReachable()) return;
     DisplayMoreAppsThumb(canvas.get(), 0);
     if (canShow.exchange(false)) {
@@ -491,8 +497,8 @@ void MoreAppsThumb::WebViewClosed(bool status) {
 
 engine::Routine MoreAppsThumb::ShowParentalDialog(std::string target) {
     co_await engine::WaitSeconds{0.05f};
-    const int num1 = engine().random().range(1, 5);
-    const int num2 = engine().random().range(1, 9);
+    const int num1 = engine().launchRandom("parental gate").range(1, 5);
+    const int num2 = engine().launchRandom("parental gate").range(1, 9);
     UI::UIManager* ui = root_.ui();
     if (!ui) co_return;
     ui->showParentalDialog(num1, num2, [g = guard_, target](bool passed) {

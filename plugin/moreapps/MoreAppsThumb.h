@@ -138,6 +138,8 @@ class MoreAppsThumb {
     PluginEvent<> moreAppsButtonClickedHandler;
 
   private:
+    /// A tap opened the thumbnail's page and it has not been closed since (main thread).
+    bool pageOpen_ = false;
     engine::Routine StartUp();
     engine::Routine DisplayRoutine();
     engine::Routine FetchThumbImage(XmlContent entry);

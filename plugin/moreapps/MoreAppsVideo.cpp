@@ -64,7 +64,7 @@ void MoreAppsVideo::GetContents() {
 
 void MoreAppsVideo::Prepare() {
     if (!*xmlDoc_ || URL.empty()) return;  // nothing to pick: the component stays blank
-    CurrentPlaying = engine().random().range(0, static_cast<int>(URL.size()));
+    CurrentPlaying = engine().launchRandom("promo video").range(0, static_cast<int>(URL.size()));
     const MoreApps::URL& entry = URL[static_cast<std::size_t>(CurrentPlaying)];
     if (auto* label = GameText()) label->setText(entry.AppName);
     // A catalogue from the web names web videos only: it never makes the game read its own files.

@@ -23,7 +23,7 @@ const char* adKindName(AdKind kind) {
     return "banner";
 }
 
-AdRuntime::AdRuntime(engine::Engine& engine) : engine_(engine), random_(engine.options().randomSeed) {
+AdRuntime::AdRuntime(engine::Engine& engine) : engine_(engine), random_(engine.launchSeed()) {
     engine.require<engine::Audio>();  // made first: it outlives the pause of an ad on screen
 }
 

@@ -102,8 +102,12 @@ void WebViewHost::addJavaMethods() {
     plugin.addMethod("closeBrowserView",
                      {{callback}, [this, &plugin](const JavaArgs& a) {
                           closeWebView();
+                          // The answer follows the close: the main thread acts on the close at the
+                          // start of its next frame, then hands the answer to the plugin's thread.
                           if (auto cb = proxyOf(a[0]))
-                              plugin.runOnPluginThread([cb] { cb->invoke("closeBrowserView", {1}); });
+                              engine_.post([&plugin, cb] {
+                                  plugin.runOnPluginThread([cb] { cb->invoke("closeBrowserView", {1}); });
+                              });
                           return JavaResult::success();
                       }});
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,11 @@ std::string bits(float f) {
     return std::to_string(u);
 }
 
-Snapshot playShot(int level, engine::Vec2 impulse) {
+/// Plays one shot of a level in a new engine; `before` runs on that engine first.
+Snapshot playShot(int level, engine::Vec2 impulse, const std::function<void(engine::Engine&)>& before = {}) {
     testing_support::TestEngine t;
     tessaro::RegisterGameScenes(*t);
+    if (before) before(*t);
     EXPECT_TRUE(t->exposed().set("SELECTED_LEVEL", level));
     t->loadSceneNow("PlayScene");
     t->runFrames(2);
@@ -71,6 +74,26 @@ TEST(Determinism, SameShotSameBoardInTwoEngines) {
         // A different shot gives a different game, so the comparison above can fail.
         Snapshot c = playShot(level, {3.5f, 9.0f});
         EXPECT_NE(a.lines, c.lines);
+    }
+}
+
+// Draws made before a level (effects, the per-launch picks, at moments the network sets) do not
+// change how it plays: its shakes and effects draw from a stream of the level's own.
+TEST(Determinism, ALevelPlaysTheSameWhateverRanBeforeIt) {
+    const int level = 30;
+    Snapshot fresh = playShot(level, {-3.5f, 9.0f});
+    ASSERT_FALSE(fresh.lines.empty());
+    const std::function<void(engine::Engine&)> befores[] = {
+        [](engine::Engine& e) {
+            for (int i = 0; i < 7; ++i) e.gameplayRandom().value();
+        },
+        [](engine::Engine& e) {
+            for (int i = 0; i < 7; ++i) e.launchRandom("more apps rotation").value();
+        },
+    };
+    for (std::size_t i = 0; i < std::size(befores); ++i) {
+        SCOPED_TRACE("before " + std::to_string(i));
+        EXPECT_EQ(playShot(level, {-3.5f, 9.0f}, befores[i]).lines, fresh.lines);
     }
 }
 

@@ -183,13 +183,13 @@ TEST_F(AdsFixture, TheParentalGateDrawsTwoNumbersAndShowsTheAdAsWithout) {
     auto& ads = boot();
     waitForLoads();
     // What the engine's generator has drawn so far is unknown; compare the next draws instead.
-    std::mt19937 copy = t->random().generator();
+    std::mt19937 copy = t->launchRandom("parental gate").generator();
     ASSERT_TRUE(ads.ShowRewardAd([](bool) {}, true));
     EXPECT_NE(runtime().currentAd(), nullptr) << "shown before ShowRewardAd returned";
     std::uniform_int_distribution<int> d(1, 8);
     d(copy);
     d(copy);
-    EXPECT_EQ(t->random().generator(), copy) << "two numbers from 1 to 8 were drawn";
+    EXPECT_EQ(t->launchRandom("parental gate").generator(), copy) << "two numbers from 1 to 8 were drawn";
 }
 
 TEST_F(AdsFixture, TheRewardFlagIsStoredAsOneAndSaved) {

@@ -83,23 +83,31 @@ TEST(AnalyticsUpload, ABatchGoesAsJsonWithTheKeyAndLeavesTheQueueOnlyAfterA2xx) 
     EXPECT_EQ(ingest.requests.load(), 1) << "nothing is sent twice";
 }
 
-TEST(AnalyticsUpload, AServerAnswering500KeepsTheBatchUntilItIsTaken) {
-    Ingest ingest;
-    ingest.status = 500;
-    testing_support::TestEngine t;
-    auto& a = *plugin_test::bootRoot(*t, ingest.url()).analytics();
-    a.LogEvent("Next Pressed", {"Action", "5"});
-    ASSERT_TRUE(plugin_test::framesUntil(*t, [&] { return service(*t).failedUploads() >= 2; }))
-        << "tried again after the first failure";
-    EXPECT_EQ(service(*t).queued(), 1u);
-    EXPECT_TRUE(t->log().contains("Analytics: upload failed (HTTP/1.1 500"))
-        << "a warning, not an error line that would be reported again";
-    for (auto& l : t->log().lines()) EXPECT_NE(l.kind, engine::LogKind::Error) << l.text;
-    ingest.status = 200;
-    a.LogEvent("Back From Level", {"Action", "5"});
-    ASSERT_TRUE(
-        plugin_test::framesUntil(*t, [&] { return service(*t).queued() == 0 && !service(*t).uploading(); }));
-    EXPECT_EQ(ingest.names(), (std::vector<std::string>{"Next Pressed", "Back From Level"}));
+TEST(AnalyticsUpload, AServerAnsweringOtherThan2xxKeepsTheBatchUntilItIsTaken) {
+    // A 3xx that names no other place is no answer that the batch arrived, as a 5xx is not.
+    struct Case {
+        int status;
+        const char* logged;
+    } cases[] = {{500, "Analytics: upload failed (HTTP/1.1 500"},
+                 {300, "Analytics: upload failed (HTTP 300)"}};
+    for (const auto& [status, logged] : cases) {
+        SCOPED_TRACE(status);
+        Ingest ingest;
+        ingest.status = status;
+        testing_support::TestEngine t;
+        auto& a = *plugin_test::bootRoot(*t, ingest.url()).analytics();
+        a.LogEvent("Next Pressed", {"Action", "5"});
+        ASSERT_TRUE(plugin_test::framesUntil(*t, [&] { return service(*t).failedUploads() >= 2; }))
+            << "tried again after the first failure";
+        EXPECT_EQ(service(*t).queued(), 1u);
+        EXPECT_TRUE(t->log().contains(logged)) << "a warning, not an error line that would be reported again";
+        for (auto& l : t->log().lines()) EXPECT_NE(l.kind, engine::LogKind::Error) << l.text;
+        ingest.status = 200;
+        a.LogEvent("Back From Level", {"Action", "5"});
+        ASSERT_TRUE(plugin_test::framesUntil(
+            *t, [&] { return service(*t).queued() == 0 && !service(*t).uploading(); }));
+        EXPECT_EQ(ingest.names(), (std::vector<std::string>{"Next Pressed", "Back From Level"}));
+    }
 }
 
 TEST(AnalyticsUpload, EventsOfAKilledProcessArriveExactlyOnceAfterTheRestart) {

@@ -31,10 +31,11 @@ struct Fetch {
 struct UtilitiesFixture : ::testing::Test {
     testing_support::TestEngine t;
     std::atomic<int> hits{0};
+    std::atomic<bool> failEverything{false};  // every file answers 500
     web_test::HttpServer server{[this](httplib::Server& s) {
         s.Get("/files/(.*)", [this](const httplib::Request& req, httplib::Response& res) {
             ++hits;
-            if (req.matches[1] == "broken.txt") {
+            if (req.matches[1] == "broken.txt" || failEverything) {
                 res.status = 500;
                 res.set_content("server trouble", "text/plain");
             } else {
@@ -98,13 +99,31 @@ TEST_F(UtilitiesFixture, WithoutCacheOrNetworkTheBuiltInCopyComesWithoutARequest
 }
 
 TEST_F(UtilitiesFixture, AFailingServerFallsBackToTheBuiltInCopyAndCachesNothing) {
-    // The server answers 500 for broken.txt; the built-in folder has no such file: nothing at all.
-    Fetch none = fetch("broken.txt", true);
-    EXPECT_EQ(none.calls, 1);
-    EXPECT_FALSE(none.got);
-    EXPECT_EQ(hits, 1);
-    EXPECT_FALSE(fs::exists(data() / "broken.txt"));
-    EXPECT_TRUE(logged("Downloading from " + server.url("/files/broken.txt")));
+    // The server answers 500: the built-in copy when there is one, else nothing at all.
+    failEverything = true;
+    struct Case {
+        const char* path;
+        bool builtIn;
+    } cases[] = {{"broken.txt", false}, {kBuiltIn, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        hits = 0;
+        sink.clear();
+        Fetch f = fetch(c.path, true);
+        EXPECT_EQ(f.calls, 1);
+        EXPECT_EQ(hits, 1);
+        EXPECT_TRUE(logged("Downloading from " + server.url("/files/" + std::string(c.path))));
+        EXPECT_FALSE(fs::exists(data() / c.path)) << "a failed download caches nothing";
+        if (!c.builtIn) {
+            EXPECT_FALSE(f.got);
+            continue;
+        }
+        ASSERT_TRUE(f.got);
+        EXPECT_EQ(f.got->error(), "");
+        std::string shipped;
+        ASSERT_TRUE(engine::readFile(fs::path(TESSARO_SOURCE_DIR) / "assets" / c.path, shipped));
+        EXPECT_EQ(f.got->text(), shipped);
+    }
 }
 
 TEST_F(UtilitiesFixture, AServerCopyIsCachedBeforeTheActionAndServesTheNextFetch) {
@@ -161,9 +180,10 @@ TEST_F(UtilitiesFixture, GetHandsOverEveryOutcome) {
     ASSERT_TRUE(plugin_test::framesUntil(*t, [&] { return got.size() == 2; }));
     t->runFrames(3);
     ASSERT_EQ(got.size(), 2u);
-    // The two requests run side by side: either may finish first.
+    // Two requests in flight at once finish in either order: each answer is found by its address.
     if (got[0]->url() != server.url("/files/a.txt")) std::swap(got[0], got[1]);
-    EXPECT_EQ(got[0]->url(), server.url("/files/a.txt"));
+    ASSERT_EQ(got[0]->url(), server.url("/files/a.txt"));
+    ASSERT_EQ(got[1]->url(), server.url("/files/broken.txt"));
     EXPECT_EQ(got[0]->text(), "server copy of a.txt");
     EXPECT_EQ(got[1]->responseCode(), 500);
     EXPECT_NE(got[1]->error(), "");

@@ -177,14 +177,16 @@ TEST_F(PlayRooms, StarsAndCoinsPayOnlyTheImprovement) {
         int credited;
         int recordAfter;
         bool offer;
-    } cases[] = {
-        {0, 1, 3, 3, false}, {0, 2, 2, 2, true},  {0, 4, 1, 1, true}, {0, 0, 2, 2, true},
-        {2, 1, 1, 3, false}, {3, 1, 0, 3, false}, {2, 5, 0, 2, true}, {1, 2, 1, 2, true},
-    };
+    } cases[] =
+        {
+            {0, 1, 3, 3, false}, {0, 2, 2, 2, true},  {0, 4, 1, 1, true}, {0, 0, 2, 2, true},
+            {2, 1, 1, 3, false}, {3, 1, 0, 3, false}, {2, 5, 0, 2, true}, {1, 2, 1, 2, true},
+            {0, 3, 1, 1, true},  // three shots: the first count of a single star
+        };
     int level = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE("recorded " + std::to_string(c.recorded) + ", moves " + std::to_string(c.moves));
-        ++level;  // rooms 2 .. 9, each its own record
+        ++level;  // rooms 2 .. 10, each its own record
         if (c.recorded) LevelInfo::SaveLevelInfo(*e, Level{.levelNo = level, .stars = c.recorded});
         e->prefs().setInt("Coins", 10);
         open(level);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -21,22 +22,6 @@ namespace fs = std::filesystem;
 namespace testing_support {
 
 namespace {
-
-/// A port of 127.0.0.1 that nothing listens on now.
-int freePort() {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (s < 0) return 0;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    int port = 0;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    ::close(s);
-    return port;
-}
 
 bool acceptsConnections(int port) {
     int s = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -54,11 +39,37 @@ bool acceptsConnections(int port) {
 
 StudioServerRun::StudioServerRun(const fs::path& content, const fs::path& work,
                                  const std::vector<fs::path>& more) {
-    const int port = freePort();
-    if (port == 0) return;
+    // The server takes a port of its own choosing (a port found free here could be taken by another
+    // test's server before this one binds it, and the sockets of the HTTP library share a port, so
+    // both would listen) and says which; its content, read at each request, then names that port.
     const fs::path copy = work / "content";
     fs::create_directories(copy);
     fs::copy(content, copy, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const std::string bin = std::string(TESSARO_BINARY_DIR) + "/tools/studio-server/studio-server";
+    std::vector<std::string> args = {
+        bin, "--content", copy.string(), "--inbox", (work / "inbox").string(), "--port", "0"};
+    for (const auto& m : more) args.insert(args.end(), {"--content", m.string()});
+    log_ = work / "server.log";
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    if (posix_spawn(&pid_, bin.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    const std::string listening = "studio-server listening on http://127.0.0.1:";
+    int port = 0;
+    for (int i = 0; i < 500 && pid_ > 0 && port == 0; ++i) {
+        std::string said;
+        engine::readFile(log_, said);
+        if (const auto at = said.find(listening); at != std::string::npos)
+            port = std::atoi(said.c_str() + at + listening.size());
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (port <= 0) return;
     const std::string from = "127.0.0.1:8765", to = "127.0.0.1:" + std::to_string(port);
     for (auto& f : fs::recursive_directory_iterator(copy)) {
         const std::string ext = f.path().extension().string();
@@ -71,28 +82,7 @@ StudioServerRun::StudioServerRun(const fs::path& content, const fs::path& work,
             text.replace(at, from.size(), to);
         if (changed) engine::writeFileAtomically(f.path(), text);
     }
-    const std::string bin = std::string(TESSARO_BINARY_DIR) + "/tools/studio-server/studio-server";
-    std::vector<std::string> args = {
-        bin,      "--content",         copy.string(), "--inbox", (work / "inbox").string(),
-        "--port", std::to_string(port)};
-    for (const auto& m : more) args.insert(args.end(), {"--content", m.string()});
-    log_ = work / "server.log";
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    if (posix_spawn(&pid_, bin.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    for (int i = 0; i < 500 && pid_ > 0; ++i) {
-        if (acceptsConnections(port)) {
-            port_ = port;
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    if (acceptsConnections(port)) port_ = port;
 }
 
 StudioServerRun::~StudioServerRun() {

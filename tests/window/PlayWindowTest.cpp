@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/anim/Tweens.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
@@ -177,12 +178,15 @@ TEST_F(PlayWindow, TheMenusRoadFromAFirstLaunchToATrailWornInPlay) {
     click(onCamera("Settings Button"));
     auto& settings = *e->find("Settings")->getComponent<SettingsController>();
     EXPECT_FALSE(settings.buttonClosed);
-    // The slide is over when the buttons take presses again (frames are as long as the machine
-    // makes them: no fixed time).
+    // The slide is over and the buttons take presses again (a loaded machine makes frames long, so
+    // no count of frames or seconds since the launch says when).
+    engine::GameObject* musicButton = e->find("Music Button");
+    ASSERT_TRUE(musicButton);
     ASSERT_TRUE(framesUntil(
         [&] {
-            auto* music = e->find("Music Button")->getComponent<engine::Collider2D>();
-            return music && music->enabled();
+            auto colliders = musicButton->getComponents<engine::Collider2D>();
+            return !e->require<engine::Tweens>().isRunning(*musicButton, musicButton->name()) &&
+                   !colliders.empty() && colliders[0]->enabled();
         },
         400));
     click(onCamera("Music Button"));

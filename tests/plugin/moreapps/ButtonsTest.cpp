@@ -122,6 +122,13 @@ struct Kit {
     }
     sdk::android::WebViewHost& host() { return e.require<sdk::android::WebViewHost>(); }
     engine::GameObject* thumb() { return e.find("Canvas/MoreApps"); }
+    /// The page a rotation slot offers, for a catalogue of entries of distinct priorities (the
+    /// priority of each app given): the slot holds a priority, the entry of that priority is offered.
+    std::string pageOfSlot(const MoreAppsThumb& t, int slot,
+                           const std::map<int, std::string>& appOfPriority) {
+        const int p = t.priorities.at(static_cast<std::size_t>(slot));
+        return server.url("/pages/" + appOfPriority.at(p) + ".html");
+    }
     bool untilThumbShows() {
         return plugin_test::framesUntil(e, [&] {
             auto* o = e.findIncludingInactive("Canvas/MoreApps");
@@ -235,7 +242,8 @@ INSTANTIATE_TEST_SUITE_P(Aligns, MoreAppsCorner,
 
 TEST(MoreAppsButtons, TwoRequestsBeforeTheCatalogueShowTheSameEntry) {
     Kit k;
-    k.catalogue = k.img(1, "marblerush");
+    k.catalogue = k.img(1, "marblerush") + k.img(2, "skystacker");
+    k.e.prefs().setInt("index", 0);
     k.put("/xmlForThumbs/Tessaro_Android.xml", "<LOAD>" + k.catalogue + "</LOAD>");
     k.e.prefs().setInt("FirstOpen", 1);
     k.e.loadSceneNow("Home");  // the first request, from MoreApps
@@ -249,7 +257,8 @@ TEST(MoreAppsButtons, TwoRequestsBeforeTheCatalogueShowTheSameEntry) {
     for (auto* o : k.e.allObjects())
         if (o->name() == "MoreApps") ++thumbs;
     EXPECT_EQ(thumbs, 1);
-    EXPECT_EQ(k.host().state()["url"], k.server.url("/pages/marblerush.html"));
+    EXPECT_EQ(k.e.prefs().getInt("index"), 0) << "a request shows the entry of the index, it moves nothing";
+    EXPECT_EQ(k.host().state()["url"], k.pageOfSlot(t, 0, {{1, "marblerush"}, {2, "skystacker"}}));
 }
 
 TEST(MoreAppsButtons, ATapShowsThePageAndMovesTheIndexOnAndBackCloses) {
@@ -280,7 +289,7 @@ TEST(MoreAppsButtons, ATapShowsThePageAndMovesTheIndexOnAndBackCloses) {
     ASSERT_TRUE(k.host().follow("Back to Tessaro", why)) << why;
     EXPECT_EQ(k.host().state()["state"], "none");
     ASSERT_TRUE(k.untilThumbShows()) << "after the close the next entry is shown";
-    EXPECT_EQ(k.host().state()["url"], t.GetXmlContent()->buttonClickLink);
+    EXPECT_EQ(k.host().state()["url"], k.pageOfSlot(t, 1, {{1, "marblerush"}, {2, "skystacker"}}));
     k.e.runSeconds(0.5);
     EXPECT_TRUE(k.openedLinks(false).empty()) << "a back link opens no store";
     EXPECT_GE(k.events("MoreApps_Redirect"), 2);
@@ -322,11 +331,36 @@ TEST(MoreAppsButtons, ClosingTheWebViewWithItsOwnControlShowsTheNextThumbnailAsB
     }
 }
 
-TEST(MoreAppsButtons, AStoreLinkClosesShowsTheNextThumbnailAndOpensTheStoreAfterTheCheck) {
+TEST(MoreAppsButtons, ARequestEndingWhileThePageIsOpenLeavesThePage) {
     Kit k;
-    k.catalogue = k.img(1, "marblerush") + k.img(1, "orbithop");
+    k.catalogue = k.img(1, "marblerush") + k.img(2, "skystacker");
+    k.e.prefs().setInt("index", 0);
     MoreAppsThumb& t = k.boot();
     ASSERT_TRUE(k.untilThumbShows());
+    const std::string page = k.host().state()["url"];
+    std::string why;
+    ASSERT_TRUE(k.e.require<engine::Input>().tapObject("Canvas/MoreApps", why)) << why;
+    ASSERT_TRUE(plugin_test::framesUntil(k.e, [&] { return k.host().state()["state"] == "shown"; }));
+    // A second request (another caller, a slow picture) ends now, after the tap moved the index on.
+    t.DisplayMoreAppsThumb(nullptr, 0);
+    k.e.runFrames(30);
+    EXPECT_EQ(k.host().state()["state"], "shown");
+    EXPECT_EQ(k.host().state()["url"], page) << "the open page is not replaced by the next entry";
+}
+
+TEST(MoreAppsButtons, AStoreLinkClosesShowsTheNextThumbnailAndOpensTheStoreAfterTheCheck) {
+    Kit k;
+    // Three slots (orbithop's 2, marblerush's 1): the thumbnail is shown from the slot of
+    // marblerush, so the next slot is orbithop's whichever way the shuffle went.
+    k.catalogue = k.img(1, "marblerush") + k.img(2, "orbithop");
+    MoreAppsThumb& t = k.boot(false);
+    const std::map<int, std::string> apps{{1, "marblerush"}, {2, "orbithop"}};
+    int start = 0;
+    while (t.priorities.at(static_cast<std::size_t>(start)) != 1) ++start;
+    k.e.prefs().setInt("index", start);
+    t.DisplayMoreAppsThumb(nullptr, 0);
+    ASSERT_TRUE(k.untilThumbShows());
+    ASSERT_EQ(k.host().state()["url"], k.pageOfSlot(t, start, apps));
     std::string why;
     ASSERT_TRUE(k.e.require<engine::Input>().tapObject("Canvas/MoreApps", why)) << why;
     k.e.frame();
@@ -335,6 +369,7 @@ TEST(MoreAppsButtons, AStoreLinkClosesShowsTheNextThumbnailAndOpensTheStoreAfter
     EXPECT_FALSE(t.canShow) << "cleared once the parental routine started";
     EXPECT_TRUE(k.openedLinks(false).empty()) << "nothing opens before 0.05 s";
     ASSERT_TRUE(k.untilThumbShows());
+    EXPECT_EQ(k.host().state()["url"], k.pageOfSlot(t, (start + 1) % 3, apps)) << "the next thumbnail";
     k.e.runSeconds(0.1);
     const auto links = k.openedLinks();
     ASSERT_EQ(links.size(), 1u);

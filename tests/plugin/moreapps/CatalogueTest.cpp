@@ -93,29 +93,50 @@ struct Kit {
     }
 };
 
-TEST(MoreAppsCatalogue, FirstLaunchPurgesFetchesAndCachesTheCatalogue) {
-    Kit k;
-    const std::string xml = "<LOAD>" + img(2, "a") + img(3, "b", "topleft") + "</LOAD>\n";
-    k.storage.put(kVersionPath, "7\n");
-    k.storage.put(kXmlPath, xml);
-    fs::create_directories(k.cache / "Thumbs");
-    std::ofstream(k.cache / "Thumbs" / "old.png") << "stale";
-    MoreAppsThumb& t = k.boot();
-    EXPECT_TRUE(k.e.log().contains("versionInfo = 7\n currentVersion = 0.0"));
-    EXPECT_TRUE(k.e.log().contains("version not matched - download xml"));
-    EXPECT_EQ(k.e.prefs().getString("version"), "7\n") << "stored as fetched, line break included";
-    EXPECT_TRUE(t.versionIncreased);
-    EXPECT_FALSE(fs::exists(k.cache / "Thumbs")) << "the purge drops every folder of the cache";
-    std::string cached;
-    engine::readFile(k.cache / "XmlForThumbs" / "moreApps.xml", cached);
-    EXPECT_EQ(cached, xml);
-    EXPECT_TRUE(t.xmlReady);
-    ASSERT_EQ(t.xmlContents.size(), 2u);
-    EXPECT_EQ(t.xmlContents[1].ToString(),
-              "priority = 3 scale = 0.12 align = topleft button = http://h/thumbs/b.png click = "
-              "http://h/pages/b.html");
-    EXPECT_EQ(t.totalDisplay, 5);
-    EXPECT_EQ(k.events("App Opened"), 1);
+TEST(MoreAppsCatalogue, ANewVersionPurgesFetchesAndCachesTheCatalogue) {
+    // A first launch, a version that changed over a cached catalogue, and versions that differ only
+    // by a line break (compared exactly: the stored text is the fetched one).
+    struct Case {
+        const char* name;
+        const char* stored;  // "" for a first launch
+        const char* served;
+        const char* logged;
+    } cases[] = {
+        {"first launch", "", "7\n", "versionInfo = 7\n currentVersion = 0.0"},
+        {"changed", "6", "7", "versionInfo = 7 currentVersion = 6"},
+        {"line break added", "7", "7\n", "versionInfo = 7\n currentVersion = 7"},
+        {"line break dropped", "7\n", "7", "versionInfo = 7 currentVersion = 7\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Kit k;
+        const std::string xml = "<LOAD>" + img(2, "a") + img(3, "b", "topleft") + "</LOAD>\n";
+        k.storage.put(kVersionPath, c.served);
+        k.storage.put(kXmlPath, xml);
+        if (*c.stored) {
+            k.e.prefs().setString("version", c.stored);
+            k.cacheCatalogue("<LOAD>" + img(1, "stale") + "</LOAD>");
+        }
+        fs::create_directories(k.cache / "Thumbs");
+        std::ofstream(k.cache / "Thumbs" / "old.png") << "stale";
+        MoreAppsThumb& t = k.boot();
+        EXPECT_TRUE(k.e.log().contains(c.logged)) << c.logged;
+        EXPECT_TRUE(k.e.log().contains("version not matched - download xml"));
+        EXPECT_EQ(k.e.prefs().getString("version"), c.served) << "stored as fetched, line break included";
+        EXPECT_TRUE(t.versionIncreased);
+        EXPECT_FALSE(fs::exists(k.cache / "Thumbs")) << "the purge drops every folder of the cache";
+        EXPECT_EQ(k.storage.hitsOf(kXmlPath), 1) << "the catalogue is fetched again";
+        std::string cached;
+        engine::readFile(k.cache / "XmlForThumbs" / "moreApps.xml", cached);
+        EXPECT_EQ(cached, xml);
+        EXPECT_TRUE(t.xmlReady);
+        ASSERT_EQ(t.xmlContents.size(), 2u);
+        EXPECT_EQ(t.xmlContents[1].ToString(),
+                  "priority = 3 scale = 0.12 align = topleft button = http://h/thumbs/b.png click = "
+                  "http://h/pages/b.html");
+        EXPECT_EQ(t.totalDisplay, 5);
+        EXPECT_EQ(k.events("App Opened"), 1);
+    }
 }
 
 TEST(MoreAppsCatalogue, AnUnchangedVersionUsesTheCacheWithoutFetching) {
@@ -189,19 +210,29 @@ INSTANTIATE_TEST_SUITE_P(
                       RotationCase{"NoEntries", {}, 0, {}}),
     [](const auto& p) { return p.param.name; });
 
-TEST(MoreAppsCatalogue, TheShuffleDependsOnTheRunNotOnTheCatalogueOrder) {
-    // 40 slots of four entries: some start-up seed gives an order other than the filled one.
-    Kit k;
-    k.storage.put(kVersionPath, "1");
-    k.e.prefs().setString("version", "1");
-    k.cacheCatalogue("<LOAD>" + img(10, "a") + img(11, "b") + img(12, "c") + img(7, "d") + "</LOAD>");
-    MoreAppsThumb& t = k.boot();
-    std::vector<int> sorted = t.priorities;
-    std::sort(sorted.begin(), sorted.end());
-    std::vector<int> filled;
-    for (int p : {7, 10, 11, 12}) filled.insert(filled.end(), static_cast<std::size_t>(p), p);
-    EXPECT_EQ(sorted, filled);
-    EXPECT_NE(t.priorities, sorted);
+TEST(MoreAppsCatalogue, TheShuffleDependsOnTheLaunchNotOnTheCatalogueOrder) {
+    // 40 slots of four entries, shuffled at each launch (its own data folder, the seed from the
+    // system): two launches give two orders, barring a rare coincidence; a fixed launch seed gives
+    // the same order again.
+    auto launch = [](long long seed) {
+        Kit k;
+        k.e.config().set("launch_random_seed", seed);
+        k.storage.put(kVersionPath, "1");
+        k.e.prefs().setString("version", "1");
+        k.cacheCatalogue("<LOAD>" + img(10, "a") + img(11, "b") + img(12, "c") + img(7, "d") + "</LOAD>");
+        MoreAppsThumb& t = k.boot();
+        std::vector<int> sorted = t.priorities;
+        std::sort(sorted.begin(), sorted.end());
+        std::vector<int> filled;
+        for (int p : {7, 10, 11, 12}) filled.insert(filled.end(), static_cast<std::size_t>(p), p);
+        EXPECT_EQ(sorted, filled) << "every slot of every entry, once";
+        return t.priorities;
+    };
+    int differing = 0;
+    for (int pair = 0; pair < 5; ++pair) differing += launch(0) != launch(0);
+    EXPECT_GE(differing, 4) << "pairs of launches with different rotations, of 5";
+    EXPECT_EQ(launch(77), launch(77)) << "the setting repeats a launch";
+    EXPECT_NE(launch(77), launch(78));
 }
 
 struct BadCatalogue {

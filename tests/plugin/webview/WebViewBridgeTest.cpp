@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -138,8 +139,13 @@ TEST(WebViewBridge, CallbackOperations) {
     EXPECT_TRUE(std::holds_alternative<std::monostate>(noRedirect.value)) << "no redirect function: null";
     EXPECT_TRUE(k.e.log().contains("Redirecting to http://x/back"));
 
-    WebViewCallback loading(k.e, WebViewCallback::UrlHandler([](std::string) {}));
+    int urlCalls = 0;
+    WebViewCallback loading(k.e, WebViewCallback::UrlHandler([&](std::string) { ++urlCalls; }));
+    const std::size_t lines = k.e.log().lines().size();
     EXPECT_TRUE(loading.invoke("closeBrowserView", {1}).ok()) << "without a close handler: nothing";
+    EXPECT_EQ(urlCalls, 0) << "the page handler is no close handler";
+    EXPECT_EQ(closedWith, 7) << "nor is another callback's";
+    EXPECT_EQ(k.e.log().lines().size(), lines) << "nothing logged";
     loading.redirect = [](const std::string& u) { return u + "#seen"; };
     auto r = loading.invoke("redirectURL", {std::string("http://x/a")});
     ASSERT_TRUE(r.ok());
@@ -162,6 +168,10 @@ TEST(WebViewBridge, OpenAndCloseWithAHandlerThroughAndroidWV) {
                       result = r;
                   }))
                     .ok());
+    // The view closes in the main thread's next frame; the answer may not come before it, however
+    // quick the plugin's thread is.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(result.load(), -1) << "answered before the close took effect";
     ASSERT_TRUE(plugin_test::framesUntil(k.e, [&] { return result.load() >= 0; }));
     EXPECT_EQ(result.load(), 1);
     EXPECT_FALSE(onMain.load()) << "the plugin answers from its own thread";
