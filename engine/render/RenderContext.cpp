@@ -303,11 +303,12 @@ SDL_Texture* RenderContext::withTint(Scaled& entry, const Texture& texture, cons
     }
     const bool fading = entry.missFrame >= frame_ - 1;
     entry.missFrame = frame_;
-    if (fading && !heldOver) return entry.texture.get();
+    // Null: the caller draws a copy tinted for this draw alone.
+    if (fading && !heldOver) return nullptr;
     const long long pixels = static_cast<long long>(w) * h;
-    if (!entry.tinted && scaledPixels_ + pixels > kMaxTotalPixels) return entry.texture.get();
+    if (!entry.tinted && scaledPixels_ + pixels > kMaxTotalPixels) return nullptr;
     SdlTexturePtr made = makeCopy(texture, source, w, h, false, tint);
-    if (!made) return entry.texture.get();
+    if (!made) return nullptr;
     if (!entry.tinted) scaledPixels_ += pixels;
     entry.tinted = std::move(made);
     entry.tintedWith = want;
@@ -449,6 +450,7 @@ void RenderContext::drawQuad(const Texture* texture, const std::array<Vec2, 4>& 
         const bool v = (corners[1].y < corners[0].y) != flipY;
         SDL_FRect dst = toSdl(area);
         SDL_Texture* drawn = t;
+        SdlTexturePtr oneOff;
         const bool blend = c.a < 255 || !texture->opaque();
         const SDL_Rect whole{0, 0, texture->width(), texture->height()};
         const SDL_Rect* part = source ? source : &whole;
@@ -469,6 +471,17 @@ void RenderContext::drawQuad(const Texture* texture, const std::array<Vec2, 4>& 
                     drawn = copy;
                     part = nullptr;
                     if (tinted) c = {255, 255, 255, 255};  // the tint is in the copy's pixels
+                } else if (packTint(copyTint) != packTint({255, 255, 255, 255}) &&
+                           static_cast<long long>(w) * hh <= kMaxCopyPixels &&
+                           insidePicture(texture->surface(), *part)) {
+                    // No kept copy for this tint (the first sight, a fade): a copy made for this
+                    // draw alone, so that the picture is the same whichever frames came before.
+                    oneOff = makeCopy(*texture, *part, w, hh, false, copyTint);
+                    if (oneOff) {
+                        drawn = oneOff.get();
+                        part = nullptr;
+                        c = {255, 255, 255, 255};
+                    }
                 }
             }
         }

@@ -212,7 +212,8 @@ TEST(TextureTest, FromBytesRefusesPicturesOverTheLimitFromTheirHeader) {
 
 TEST_F(ContextTest, AStretchedTintedPictureLooksTheSameFromItsKeptCopy) {
     // Quarters red, green, blue and half-clear white; drawn stretched and tinted over grey. The
-    // first frame stretches it while drawing, later ones draw the kept copy with the tint in it.
+    // first frame draws a copy made for that draw alone, later ones the kept copy with the tint in
+    // it: the same picture, with the colours SDL's modulation gives.
     auto tex = engine::Texture::solid(4, 4, Color::red());
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) {
