@@ -15,6 +15,8 @@ void ShockWaveHandler::start() {
         audioSource = source->refAs<engine::AudioSource>();
         clip = source->clip();
     }
+    // The burst is built now, pictures and all, rather than at the first hit in the middle of a shot.
+    engine().require<engine::Templates>().load(kTemplate);
 }
 
 void ShockWaveHandler::onCollisionEnter2D(const engine::Collision2D& col) {

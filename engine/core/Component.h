@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
@@ -83,6 +84,12 @@ class Component : public std::enable_shared_from_this<Component> {
 
     /// A fresh copy of this component for cloning a template; see ComponentOf.
     virtual std::shared_ptr<Component> cloneComponent() const = 0;
+    /// True when this component is of the class whose kind key is `kind` or derives from it; the
+    /// classes made with ComponentOf have a key (see componentKind), the others answer for none.
+    virtual bool isKind(const void* kind) const {
+        (void)kind;
+        return false;
+    }
     /// Lists the Ref fields so that a clone's references into its own hierarchy are remapped.
     virtual void visitRefs(RefVisitor&) {}
 
@@ -103,14 +110,36 @@ class Component : public std::enable_shared_from_this<Component> {
 
 /// Base for concrete components: provides cloning by copy construction.
 ///   class Spinner : public engine::ComponentOf<Spinner> { ... };
+/// The kind key of a component class: one address per class, the same in every file.
+template <class T>
+inline constexpr char kComponentKind = 0;
+template <class T>
+constexpr const void* componentKind() {
+    return &kComponentKind<T>;
+}
+
 template <class Derived, class Base = Component>
 class ComponentOf : public Base {
   public:
     using Base::Base;
+    /// The class that this ComponentOf made; a class that has its own kind key has it as itself.
+    using KindOf = Derived;
     std::shared_ptr<Component> cloneComponent() const override {
         return std::make_shared<Derived>(static_cast<const Derived&>(*this));
     }
+    /// Its own key, then those of the classes made with ComponentOf that it derives from (the
+    /// qualified call goes up the chain without another virtual call).
+    bool isKind(const void* kind) const override {
+        return kind == componentKind<Derived>() || Base::isKind(kind);
+    }
 };
+
+/// True for a class made with ComponentOf (as itself): its components are found by their kind
+/// key, any other class by dynamic_cast.
+template <class T>
+concept HasComponentKind = std::is_base_of_v<Component, T> && requires {
+    typename T::KindOf;
+} && std::is_same_v<typename T::KindOf, T>;
 
 /// Holds runtime-only state in a component (a body, a texture, a cache): a copy of the component
 /// gets a default-constructed value instead of sharing it.

@@ -77,20 +77,20 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     template <class T>
     T* getComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+            if (T* t = as<T>(c.get()); t && !c->destroyed_) return t;
         return nullptr;
     }
     template <class T>
     Ref<T> getRef() const {
         for (auto& c : components_)
-            if (auto t = std::dynamic_pointer_cast<T>(c); t && !c->destroyed_) return Ref<T>(t);
+            if (T* t = as<T>(c.get()); t && !c->destroyed_) return Ref<T>(std::shared_ptr<T>(c, t));
         return {};
     }
     template <class T>
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+            if (T* t = as<T>(c.get()); t && !c->destroyed_) out.push_back(t);
         return out;
     }
     /// This object first, then its descendants depth-first.
@@ -121,6 +121,17 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   private:
     friend class Engine;
     friend class Transform;
+    /// The component as a T, or null: by kind key for the classes that have one (a virtual call
+    /// and a few comparisons), else by dynamic_cast (interfaces, classes without ComponentOf).
+    template <class T>
+    static T* as(Component* c) {
+        if constexpr (std::is_same_v<T, Component>)
+            return c;
+        else if constexpr (HasComponentKind<T>)
+            return c->isKind(componentKind<T>()) ? static_cast<T*>(c) : nullptr;
+        else
+            return dynamic_cast<T*>(c);
+    }
     void attach(std::shared_ptr<Component> c);
     template <class T>
     void collectInChildren(std::vector<T*>& out, bool includeInactive) const {

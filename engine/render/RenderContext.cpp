@@ -4,10 +4,40 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace engine {
 
 namespace {
+
+/// Pictures are uploaded in the screen's own format (the window's and the offscreen target's), so
+/// that SDL's software renderer copies and blends them without converting every pixel of every draw.
+constexpr Uint32 kTextureFormat = SDL_PIXELFORMAT_ARGB8888;
+
+/// Fills a texture of kTextureFormat with RGBA32 pixels, converted to its format on the way.
+bool fillTexture(SDL_Texture* texture, const void* rgba, int pitch, int w, int h) {
+    std::vector<std::uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
+    if (SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba, pitch, kTextureFormat, pixels.data(), w * 4) !=
+        0)
+        return false;
+    return SDL_UpdateTexture(texture, nullptr, pixels.data(), w * 4) == 0;
+}
+
+std::uint32_t packTint(SDL_Color c) {
+    return static_cast<std::uint32_t>(c.r) << 24 | static_cast<std::uint32_t>(c.g) << 16 |
+           static_cast<std::uint32_t>(c.b) << 8 | c.a;
+}
+
+/// Multiplies every pixel of an RGBA32 surface by a colour, as SDL's colour and alpha modulation
+/// does while drawing.
+void multiplyInto(SDL_Surface& s, SDL_Color tint) {
+    const int mod[4] = {tint.r, tint.g, tint.b, tint.a};
+    for (int y = 0; y < s.h; ++y) {
+        auto* p =
+            static_cast<std::uint8_t*>(s.pixels) + static_cast<size_t>(y) * static_cast<size_t>(s.pitch);
+        for (int x = 0; x < s.w * 4; ++x) p[x] = static_cast<std::uint8_t>(p[x] * mod[x & 3] / 255);
+    }
+}
 
 SDL_Vertex vertex(Vec2 screen, SDL_Color color, float u, float v) {
     SDL_Vertex out;
@@ -131,8 +161,7 @@ SDL_Texture* RenderContext::upload(const Texture& texture) {
     if (up.texture && up.revision == texture.revision() && up.width == s.w && up.height == s.h)
         return up.texture.get();
     if (!up.texture || up.width != s.w || up.height != s.h) {
-        up.texture.reset(
-            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, s.w, s.h));
+        up.texture.reset(SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STATIC, s.w, s.h));
         if (!up.texture) {
             if (log_)
                 log_->error("Texture '" + texture.name() +
@@ -146,7 +175,7 @@ SDL_Texture* RenderContext::upload(const Texture& texture) {
         up.width = s.w;
         up.height = s.h;
     }
-    SDL_UpdateTexture(up.texture.get(), nullptr, s.pixels, s.pitch);
+    fillTexture(up.texture.get(), s.pixels, s.pitch, s.w, s.h);
     up.lifetime = texture.lifetime();
     up.revision = texture.revision();
     up.failed = false;
@@ -158,6 +187,7 @@ void RenderContext::collectUploads() {
     std::erase_if(scaled_, [this](const auto& kv) {
         if (!kv.second.lifetime.expired()) return false;
         if (kv.second.texture) scaledPixels_ -= static_cast<long long>(kv.first.w) * kv.first.h;
+        if (kv.second.tinted) scaledPixels_ -= static_cast<long long>(kv.first.w) * kv.first.h;
         return true;
     });
 }
@@ -191,7 +221,7 @@ bool RenderContext::roomForCopy(int w, int h) {
 }
 
 SdlTexturePtr RenderContext::makeCopy(const Texture& texture, const SDL_Rect& source, int w, int h,
-                                      bool turned) {
+                                      bool turned, SDL_Color tint) {
     // A view of the source part, stretched with SDL's own linear filter into a new picture.
     const SDL_Surface& s = texture.surface();
     auto* first = static_cast<std::uint8_t*>(s.pixels) +
@@ -218,20 +248,23 @@ SdlTexturePtr RenderContext::makeCopy(const Texture& texture, const SDL_Rect& so
         }
         out = std::move(t);
     }
-    SdlTexturePtr copy(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h));
-    if (!copy) return nullptr;
-    SDL_UpdateTexture(copy.get(), nullptr, out->pixels, out->pitch);
+    if (tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255) multiplyInto(*out, tint);
+    SdlTexturePtr copy(SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STATIC, w, h));
+    if (!copy || !fillTexture(copy.get(), out->pixels, out->pitch, w, h)) return nullptr;
     SDL_SetTextureBlendMode(copy.get(), SDL_BLENDMODE_BLEND);
     return copy;
 }
 
-SDL_Texture* RenderContext::scaledCopy(const Texture& texture, const SDL_Rect& source, int w, int h) {
+SDL_Texture* RenderContext::scaledCopy(const Texture& texture, const SDL_Rect& source, int w, int h,
+                                       SDL_Color tint, bool& tinted) {
+    tinted = false;
     if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > kMaxCopyPixels) return nullptr;
     if (!insidePicture(texture.surface(), source)) return nullptr;
     ScaledKey key{texture.id(), source.x, source.y, source.w, source.h, w, h, false};
     auto it = scaled_.find(key);
     if (it != scaled_.end() && (it->second.lifetime.expired() || it->second.revision != texture.revision())) {
         if (it->second.texture) scaledPixels_ -= static_cast<long long>(w) * h;
+        if (it->second.tinted) scaledPixels_ -= static_cast<long long>(w) * h;
         scaled_.erase(it);
         it = scaled_.end();
     }
@@ -241,11 +274,12 @@ SDL_Texture* RenderContext::scaledCopy(const Texture& texture, const SDL_Rect& s
             scaled_.clear();
             scaledPixels_ = 0;
         }
-        scaled_.emplace(key, Scaled{texture.lifetime(), nullptr, texture.revision(), frame_});
+        scaled_.emplace(
+            key, Scaled{texture.lifetime(), nullptr, texture.revision(), frame_, nullptr, 0, 0, -2, -2});
         return nullptr;
     }
     Scaled& entry = it->second;
-    if (entry.texture) return entry.texture.get();
+    if (entry.texture) return withTint(entry, texture, source, w, h, tint, tinted);
     if (entry.firstFrame == frame_) return nullptr;
     if (!roomForCopy(w, h)) return nullptr;
     it = scaled_.find(key);
@@ -253,7 +287,33 @@ SDL_Texture* RenderContext::scaledCopy(const Texture& texture, const SDL_Rect& s
     it->second.texture = makeCopy(texture, source, w, h, false);
     if (!it->second.texture) return nullptr;
     scaledPixels_ += static_cast<long long>(w) * h;
-    return it->second.texture.get();
+    return withTint(it->second, texture, source, w, h, tint, tinted);
+}
+
+SDL_Texture* RenderContext::withTint(Scaled& entry, const Texture& texture, const SDL_Rect& source, int w,
+                                     int h, SDL_Color tint, bool& tinted) {
+    const std::uint32_t want = packTint(tint);
+    if (want == packTint({255, 255, 255, 255})) return entry.texture.get();
+    const bool heldOver = want == entry.lastTint && entry.lastTintFrame < frame_;
+    entry.lastTint = want;
+    entry.lastTintFrame = frame_;
+    if (entry.tinted && entry.tintedWith == want) {
+        tinted = true;
+        return entry.tinted.get();
+    }
+    const bool fading = entry.missFrame >= frame_ - 1;
+    entry.missFrame = frame_;
+    // Null: the caller draws a copy tinted for this draw alone.
+    if (fading && !heldOver) return nullptr;
+    const long long pixels = static_cast<long long>(w) * h;
+    if (!entry.tinted && scaledPixels_ + pixels > kMaxTotalPixels) return nullptr;
+    SdlTexturePtr made = makeCopy(texture, source, w, h, false, tint);
+    if (!made) return nullptr;
+    if (!entry.tinted) scaledPixels_ += pixels;
+    entry.tinted = std::move(made);
+    entry.tintedWith = want;
+    tinted = true;
+    return entry.tinted.get();
 }
 
 SDL_Texture* RenderContext::turnedCopy(const Texture& texture, const SDL_Rect& source, int w, int h) {
@@ -265,6 +325,7 @@ SDL_Texture* RenderContext::turnedCopy(const Texture& texture, const SDL_Rect& s
         return it->second.texture.get();
     if (it != scaled_.end()) {
         if (it->second.texture) scaledPixels_ -= static_cast<long long>(w) * h;
+        if (it->second.tinted) scaledPixels_ -= static_cast<long long>(w) * h;
         scaled_.erase(it);
     }
     if (!roomForCopy(w, h)) return nullptr;
@@ -275,7 +336,8 @@ SDL_Texture* RenderContext::turnedCopy(const Texture& texture, const SDL_Rect& s
     SdlTexturePtr copy = makeCopy(texture, source, w, h, true);
     if (!copy) return nullptr;
     SDL_Texture* drawn = copy.get();
-    scaled_.emplace(key, Scaled{texture.lifetime(), std::move(copy), texture.revision(), frame_});
+    scaled_.emplace(
+        key, Scaled{texture.lifetime(), std::move(copy), texture.revision(), frame_, nullptr, 0, 0, -2, -2});
     scaledPixels_ += static_cast<long long>(w) * h;
     return drawn;
 }
@@ -388,6 +450,8 @@ void RenderContext::drawQuad(const Texture* texture, const std::array<Vec2, 4>& 
         const bool v = (corners[1].y < corners[0].y) != flipY;
         SDL_FRect dst = toSdl(area);
         SDL_Texture* drawn = t;
+        SdlTexturePtr oneOff;
+        const bool blend = c.a < 255 || !texture->opaque();
         const SDL_Rect whole{0, 0, texture->width(), texture->height()};
         const SDL_Rect* part = source ? source : &whole;
         if (software_) {
@@ -399,13 +463,28 @@ void RenderContext::drawQuad(const Texture* texture, const std::array<Vec2, 4>& 
             dst = {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(w),
                    static_cast<float>(hh)};
             if (w != part->w || hh != part->h) {
-                if (SDL_Texture* copy = scaledCopy(*texture, *part, w, hh)) {
+                bool tinted = false;
+                // Only blended draws take the tint from the copy (the modulating blend is the
+                // slow blitter); an opaque draw keeps SDL's modulating copy, which is fast.
+                const SDL_Color copyTint = blend ? c : SDL_Color{255, 255, 255, 255};
+                if (SDL_Texture* copy = scaledCopy(*texture, *part, w, hh, copyTint, tinted)) {
                     drawn = copy;
                     part = nullptr;
+                    if (tinted) c = {255, 255, 255, 255};  // the tint is in the copy's pixels
+                } else if (packTint(copyTint) != packTint({255, 255, 255, 255}) &&
+                           static_cast<long long>(w) * hh <= kMaxCopyPixels &&
+                           insidePicture(texture->surface(), *part)) {
+                    // No kept copy for this tint (the first sight, a fade): a copy made for this
+                    // draw alone, so that the picture is the same whichever frames came before.
+                    oneOff = makeCopy(*texture, *part, w, hh, false, copyTint);
+                    if (oneOff) {
+                        drawn = oneOff.get();
+                        part = nullptr;
+                        c = {255, 255, 255, 255};
+                    }
                 }
             }
         }
-        const bool blend = c.a < 255 || !texture->opaque();
         SDL_SetTextureBlendMode(drawn, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
         SDL_SetTextureColorMod(drawn, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(drawn, c.a);

@@ -168,6 +168,14 @@ class RenderContext {
         SdlTexturePtr texture;  // null until the size was asked for in two frames
         std::uint64_t revision = 0;
         long long firstFrame = 0;
+        // The copy with a tint multiplied into its pixels. It is made at a new tint, unless the
+        // tint missed the copy in the frame before too (a fade: SDL modulates the plain copy then)
+        // and did not hold since; white draws the plain copy.
+        SdlTexturePtr tinted;
+        std::uint32_t tintedWith = 0;  // the tint in `tinted` (bytes r, g, b, a from the top)
+        std::uint32_t lastTint = 0;    // the last tint other than white asked for
+        long long lastTintFrame = -2;  // and the frame it was asked in
+        long long missFrame = -2;      // the last frame a tint missed the tinted copy
     };
     struct Layer {
         std::weak_ptr<const void> owner;
@@ -187,13 +195,21 @@ class RenderContext {
     void note(const SDL_Rect* rect);
     void note(const Texture* texture);
     /// The texture's part `source` stretched to w x h pixels, made once; null when not worth it.
-    SDL_Texture* scaledCopy(const Texture& texture, const SDL_Rect& source, int w, int h);
+    /// With a tint that holds, the copy has the tint multiplied into its pixels (SDL's blitter
+    /// modulating every pixel is several times slower) and `tinted` is set.
+    SDL_Texture* scaledCopy(const Texture& texture, const SDL_Rect& source, int w, int h, SDL_Color tint,
+                            bool& tinted);
     /// The texture's part `source` stretched to h x w pixels and turned a quarter clockwise into a
     /// w x h picture, made at once (the software renderer draws no turned rectangles of its own
     /// right); null when SDL fails or the picture is too large.
     SDL_Texture* turnedCopy(const Texture& texture, const SDL_Rect& source, int w, int h);
+    /// The entry's copy for this tint: the tinted one (made now for a new tint, see Scaled), else
+    /// the plain one.
+    SDL_Texture* withTint(Scaled& entry, const Texture& texture, const SDL_Rect& source, int w, int h,
+                          SDL_Color tint, bool& tinted);
     /// Makes the picture of a copy; null when SDL fails.
-    SdlTexturePtr makeCopy(const Texture& texture, const SDL_Rect& source, int w, int h, bool turned);
+    SdlTexturePtr makeCopy(const Texture& texture, const SDL_Rect& source, int w, int h, bool turned,
+                           SDL_Color tint = {255, 255, 255, 255});
     /// Room for a copy of w x h pixels: false when it is too large; may drop the copies made so far.
     bool roomForCopy(int w, int h);
     /// A quad whose sides run along the screen's axes with the picture's x axis up or down: drawn

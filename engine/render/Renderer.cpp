@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/render/Camera.h"
+#include "engine/render/PngWriter.h"
 #include "engine/render/WorldRenderer.h"
 
 namespace engine {
@@ -281,8 +282,8 @@ bool Renderer::saveScreenshot(const std::filesystem::path& file, std::string* er
     std::string why;
     if (!frame) {
         why = "Cannot save the screenshot " + file.string() + ": no offscreen picture";
-    } else if (IMG_SavePNG(const_cast<SDL_Surface*>(frame), file.string().c_str()) != 0) {
-        why = "Cannot save the screenshot " + file.string() + ": " + IMG_GetError();
+    } else if (std::string reason; !PngWriter::write(*frame, file, reason)) {
+        why = "Cannot save the screenshot " + file.string() + ": " + reason;
     } else {
         engine_.log().info("Screenshot saved to " + file.string());
         return true;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/render/SpriteAssets.h"
+#include "sdk/ads/AdIconCache.h"
 #include "sdk/overlay/OverlayKit.h"
 
 namespace sdk::ads {
@@ -78,6 +79,15 @@ std::shared_ptr<engine::Sprite> iconSprite(const AdCreative& creative) {
 
 }  // namespace
 
+const std::shared_ptr<engine::Sprite>& AdIconCache::icon(const AdCreative& creative) {
+    auto it = icons_.find(creative.app);
+    if (it == icons_.end()) {
+        it = icons_.emplace(creative.app, iconSprite(creative)).first;
+        ++drawn_;
+    }
+    return it->second;
+}
+
 void drawAppIcon(engine::GameObject& parent, engine::ScreenRect r, const AdCreative& creative) {
     const int radius = static_cast<int>(r.width * 0.23f);
     auto& shadow =
@@ -85,7 +95,7 @@ void drawAppIcon(engine::GameObject& parent, engine::ScreenRect r, const AdCreat
                   Color(0, 0, 0, 0.16f), radius);
     shadow.setRaycastTarget(false);
     auto& icon = ok::place(parent, "Icon", r).gameObject().addComponent<engine::Image>();
-    icon.setSprite(iconSprite(creative));
+    icon.setSprite(parent.engine().require<AdIconCache>().icon(creative));
     icon.setRaycastTarget(false);
     auto& initial =
         ok::text(icon.gameObject(), "Initial", {0, 0, r.width, r.height}, creative.app.substr(0, 1),

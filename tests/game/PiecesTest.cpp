@@ -212,6 +212,20 @@ TEST_F(ContactFixture, AWallHitBurstsSoundsAndShakesTheCamera) {
     EXPECT_EQ(bursts(), 0) << "the burst removes itself when its particles are done";
 }
 
+TEST_F(ContactFixture, TheBurstTemplateIsReadyBeforeTheFirstHit) {
+    // Built (its pictures decoded) when the striker starts, so that the first contact only clones it.
+    EXPECT_EQ(bursts(), 0);
+    engine::GameObject* built = nullptr;
+    for (auto* o : t->allObjects())
+        if (o->name() == "ShockWave" && o->parent() && o->parent()->name() == engine::Templates::kHolderName)
+            built = o;
+    ASSERT_NE(built, nullptr);
+    auto* ring = built->getComponent<engine::ParticleSystem>();
+    ASSERT_NE(ring, nullptr);
+    ASSERT_NE(ring->sprite, nullptr);
+    EXPECT_GT(ring->sprite->texture->width(), 1) << "the ring's picture is decoded";
+}
+
 TEST_F(ContactFixture, AfterTheCoinIsPottedWallsShakeNothing) {
     CheckCollision::IsGameOver = true;
     striker->setVelocity({6, 0});

@@ -16,6 +16,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "plugin/AdManager.h"
+#include "sdk/ads/AdIconCache.h"
 #include "sdk/ads/Advertising.h"
 #include "sdk/ads/BannerView.h"
 #include "sdk/ads/FullScreenAdView.h"
@@ -299,4 +300,33 @@ TEST_F(AdsFixture, AReplacedServiceNoLongerHearsThePackage) {
     root->ResetAdManager();
     t->runFrames(2);
     EXPECT_EQ(newCalls, 1);
+}
+
+TEST_F(AdsFixture, EachAppIconIsDrawnOnceAndSharedByEveryAdThatShowsIt) {
+    boot();
+    const sdk::ads::AdCreative first{"Alpha", "", "4.5", engine::Color::bytes(255, 0, 0),
+                                     engine::Color::bytes(0, 0, 255)};
+    const sdk::ads::AdCreative second{"Beta", "", "4.1", engine::Color::bytes(0, 255, 0),
+                                      engine::Color::bytes(0, 0, 0)};
+    auto& cache = t->require<sdk::ads::AdIconCache>();
+    const int before = cache.drawn();
+    auto iconOf = [](sdk::ads::BannerView& v) {
+        engine::GameObject* icon = v.gameObject().findChild("Bar/Icon");
+        return icon ? icon->getComponent<engine::Image>()->sprite() : nullptr;
+    };
+    using sdk::ads::BannerPosition;
+    auto& a =
+        sdk::ads::BannerView::open(runtime(), BannerPosition::Bottom, sdk::ads::AdNetwork::AdMob, first);
+    auto& b = sdk::ads::BannerView::open(runtime(), BannerPosition::Top, sdk::ads::AdNetwork::Meta, first);
+    auto& c = sdk::ads::BannerView::open(runtime(), BannerPosition::Top, sdk::ads::AdNetwork::Meta, second);
+    ASSERT_NE(iconOf(a), nullptr);
+    EXPECT_EQ(iconOf(a), iconOf(b)) << "the same app's icon is one picture";
+    EXPECT_NE(iconOf(a), iconOf(c));
+    EXPECT_EQ(cache.drawn() - before, 2) << "one drawing per app";
+    // The shared picture is the app's own: its top row has the top colour, its corners are clear.
+    const auto& tex = *iconOf(c)->texture;
+    EXPECT_EQ(tex.getPixel(0, 0).a, 0.0f);
+    const engine::Color mid = tex.getPixel(tex.width() / 2, 2);
+    EXPECT_LT(mid.r, 0.1f);
+    EXPECT_GT(mid.g, 0.9f);
 }

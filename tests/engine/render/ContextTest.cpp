@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <span>
+#include <vector>
 
 #include "RenderFixtures.h"
 #include "support/ImageFixtures.h"
@@ -208,3 +209,40 @@ TEST(TextureTest, FromBytesRefusesPicturesOverTheLimitFromTheirHeader) {
 }
 
 }  // namespace
+
+TEST_F(ContextTest, AStretchedTintedPictureLooksTheSameFromItsKeptCopy) {
+    // Quarters red, green, blue and half-clear white; drawn stretched and tinted over grey. The
+    // first frame draws a copy made for that draw alone, later ones the kept copy with the tint in
+    // it: the same picture, with the colours SDL's modulation gives.
+    auto tex = engine::Texture::solid(4, 4, Color::red());
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            if (x >= 2 && y < 2) tex->setPixel(x, y, Color::green());
+            if (x < 2 && y >= 2) tex->setPixel(x, y, Color::blue());
+            if (x >= 2 && y >= 2) tex->setPixel(x, y, Color(1, 1, 1, 0.5f));
+        }
+    const Color tint(0.5f, 1, 0.25f, 0.8f);
+    size_t copies = 0;
+    auto draw = [&] {
+        drawWith([&](RenderContext& c) {
+            c.fillRect({0, 0, 1080, 1920}, Color::bytes(100, 100, 100));
+            c.drawTexture(*tex, {100, 100, 400, 400}, tint);
+            copies = c.scaledCopies();
+        });
+    };
+    // Screen y is up: the picture's top row (red and green) is the upper half.
+    const Vec2 at[] = {{150, 450}, {450, 450}, {150, 150}, {450, 150}};
+    std::vector<Color> first;
+    draw();
+    for (Vec2 p : at) first.push_back(pixel(p.x, p.y));
+    draw();
+    draw();
+    EXPECT_GE(copies, 1u) << "the copy was made";
+    for (size_t i = 0; i < std::size(at); ++i)
+        EXPECT_TRUE(near(pixel(at[i].x, at[i].y), first[i])) << at[i].x << "," << at[i].y;
+    const float grey = 100.0f / 255;
+    EXPECT_TRUE(near(first[0], Color(0.8f * 0.5f + 0.2f * grey, 0.2f * grey, 0.2f * grey, 1), 3.0f / 255));
+    EXPECT_TRUE(near(first[3],
+                     Color(0.4f * 0.5f + 0.6f * grey, 0.4f + 0.6f * grey, 0.4f * 0.25f + 0.6f * grey, 1),
+                     3.0f / 255));
+}

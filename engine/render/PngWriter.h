@@ -1,0 +1,20 @@
+#pragma once
+// PngWriter: writes a picture to a PNG file fast (libpng at zlib level 1 with the Sub filter, which
+// suits screen pictures of flat areas and gradients), RGBA 8 bits a channel. Screenshots of a
+// 1080x1920 frame are written several times faster than at libpng's default settings.
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <string>
+
+namespace engine {
+
+class PngWriter {
+  public:
+    /// Writes the surface (any 32-bit format SDL knows) to `file`; false and the reason in `error`
+    /// when it cannot. A file that failed half-way is removed.
+    static bool write(const SDL_Surface& surface, const std::filesystem::path& file, std::string& error);
+};
+
+}  // namespace engine
