@@ -1,6 +1,7 @@
 // The plugin root: one surviving instance whose services a second root leaves untouched, routines
 // run on the root, the web view's close handed over from other threads once per frame, the
-// resources' templates and child lookups, the canvas search, and the configuration from settings.
+// resources' templates and child lookups, the canvas search, the configuration from settings, and
+// the order in which the services are made.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -252,4 +253,40 @@ TEST(PluginRoot, ShippedAnalyticsKeysHaveTheirFormAndAreSecret) {
         EXPECT_EQ(t->config().redacted()[key], "***");
     }
     EXPECT_NE(TobrelPluginConfig::FLURRY_ANDROID(t->config()), TobrelPluginConfig::FLURRY_IOS(t->config()));
+}
+
+TEST(PluginRoot, ServicesAreCreatedInTheirOrderEachSeeingOnlyThoseBeforeIt) {
+    // Every line logged while the root builds its services is taken with the set of services that
+    // exist at that moment. A broken table, an unknown ad network and a refused catalogue address
+    // make the localisation, the ads and the more-apps service each log while they are made.
+    TestEngine t;
+    t->config().set("ads_networks", "NoSuchNetwork");
+    t->config().set("storage_server_url", "gopher://127.0.0.1/");
+    t->scenes().add("Root", 0, [](engine::Engine& en) {
+        tessaro::AddPluginRoot(en).getComponent<PluginResources>()->Localization = "Key;English\nbroken";
+    });
+    std::vector<std::pair<std::string, std::string>> seen;  // line, services that exist
+    t->log().addListener([&](const engine::LogEntry& entry) {
+        PluginManager* root = PluginManager::Instance();
+        if (!root) return;
+        std::string services;
+        if (root->localization()) services += "localization ";
+        if (root->ui()) services += "ui ";
+        if (root->analytics()) services += "analytics ";
+        if (root->adManager()) services += "ads ";
+        if (root->webView()) services += "webview ";
+        if (root->moreAppsThumb()) services += "moreapps ";
+        seen.emplace_back(entry.text, services);
+    });
+    ASSERT_TRUE(t->loadSceneNow("Root"));
+    const auto servicesAt = [&](std::string_view start) -> std::string {
+        for (const auto& [line, services] : seen)
+            if (line.starts_with(start)) return services;
+        return "(no line \"" + std::string(start) + "\")";
+    };
+    EXPECT_EQ(servicesAt("LocalizationException:"), "") << "the localisation comes first";
+    EXPECT_EQ(servicesAt("Analytics: session"), "localization ui ")
+        << "analytics after the dialog facade, before the ads";
+    EXPECT_EQ(servicesAt("Web request refused, only http"), "localization ui analytics ads webview ")
+        << "the more-apps service comes last and starts its catalogue at once";
 }
