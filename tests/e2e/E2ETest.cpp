@@ -13,6 +13,7 @@
 // somewhere in the array (each item itself a subset).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <cstdlib>
 
 #include <cstdio>
 #include <filesystem>
@@ -133,6 +134,9 @@ TEST(EndToEnd, MatcherCatchesDifferences) {
 
 TEST(EndToEnd, Scripts) {
     if (!fs::exists(scriptsDir())) GTEST_SKIP() << "no scripts";
+    // The expectations name the picks of a fixed launch seed (the more-apps rotation, the promo
+    // video): the runs get it even when this program is started by hand rather than by ctest.
+    ::setenv("TESSARO_LAUNCH_RANDOM_SEED", "12345", 0);
     int ran = 0;
     std::vector<fs::path> scripts;
     for (auto& e : fs::directory_iterator(scriptsDir())) {
@@ -188,7 +192,9 @@ TEST(EndToEnd, Scripts) {
             json state = json::parse(r.out, nullptr, false);
             ASSERT_FALSE(state.is_discarded()) << "no state printed: " << r.out;
             std::string where = "state";
-            EXPECT_TRUE(matches(want.value("state", json::object()), state, where)) << where;
+            EXPECT_TRUE(matches(want.value("state", json::object()), state, where))
+                << where << "\nthe run's stderr ends with:\n"
+                << err.substr(err.size() > 4000 ? err.size() - 4000 : 0);
         };
         check(script, expect);
         // "relaunch": later runs on the same data folder, each {"steps": [...], "exit", "stderr", "state"}.
