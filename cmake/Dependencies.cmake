@@ -12,6 +12,8 @@ find_package(nlohmann_json 3.11 REQUIRED CONFIG)
 find_package(pugixml REQUIRED CONFIG)
 find_package(CURL REQUIRED)
 find_package(PNG REQUIRED)
+# The desktop window asks the X server whether a window manager runs.
+find_package(X11 REQUIRED)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale)
 find_package(CLI11 REQUIRED CONFIG)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)

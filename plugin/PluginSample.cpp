@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "engine/core/Routine.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/InputField.h"
 #include "engine/web/Web.h"
+#include "plugin/AdManager.h"
 #include "plugin/AnalyticsManager.h"
 #include "plugin/LocalizationData.h"
 #include "plugin/LocalizationManager.h"
@@ -14,6 +16,7 @@
 #include "plugin/moreapps/MoreAppsThumb.h"
 #include "plugin/ui/UIManager.h"
 #include "plugin/webview/WebViewManager.h"
+#include "sdk/ads/AdRuntime.h"
 
 namespace TobrelPlugin {
 
@@ -25,6 +28,14 @@ constexpr size_t kHistoryCharacters = 46;
 std::string shortened(const std::string& line) {
     if (engine::utf8Length(line) <= kHistoryCharacters) return line;
     return std::string(engine::utf8Prefix(line, kHistoryCharacters - 1)) + "\u2026";
+}
+/// Reports the banner's state once a frame has passed.
+engine::Routine reportBannerNextFrame(engine::Ref<PluginSample> self) {
+    co_await engine::NextFrame{};
+    if (PluginSample* s = self.get()) {
+        auto* runtime = s->engine().find<sdk::ads::AdRuntime>();
+        s->Report("Banner Ad", runtime && runtime->bannerShown() ? "shown" : "loading");
+    }
 }
 }  // namespace
 
@@ -219,6 +230,47 @@ void PluginSample::visitRefs(engine::RefVisitor& v) {
     v(languageCaption);
     v(progressBar);
     v(progressFill);
+}
+
+void PluginSample::BannerAd() {
+    PluginManager* root = PluginManager::Instance();
+    auto* runtime = engine().find<sdk::ads::AdRuntime>();
+    if (!root || !root->adManager() || !runtime) {
+        Report("Banner Ad", "no ads service");
+        return;
+    }
+    if (runtime->bannerShown()) {
+        root->adManager()->HideBannerAd();
+        Report("Banner Ad", "hidden");
+        return;
+    }
+    root->adManager()->ShowBannerAd();
+    // A loaded banner comes on at the end of this frame.
+    startRoutine(reportBannerNextFrame(refAs<PluginSample>()), "BannerOutcome");
+}
+
+void PluginSample::InterstitialAd() {
+    PluginManager* root = PluginManager::Instance();
+    if (!root || !root->adManager()) {
+        Report("Interstitial Ad", "no ads service");
+        return;
+    }
+    if (!root->adManager()->ShowInterstitialAd(boolReporter("Interstitial Ad")))
+        Report("Interstitial Ad", "none ready");
+}
+
+void PluginSample::RewardedAd() {
+    PluginManager* root = PluginManager::Instance();
+    if (!root || !root->adManager()) {
+        Report("Rewarded Ad", "no ads service");
+        return;
+    }
+    if (!root->adManager()->ShowRewardAd(boolReporter("Rewarded Ad"), false))
+        Report("Rewarded Ad", "none ready");
+}
+
+void PluginSample::Back() {
+    engine().loadScene("HomeScene");
 }
 
 }  // namespace TobrelPlugin

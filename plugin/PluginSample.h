@@ -57,6 +57,16 @@ class PluginSample : public engine::ComponentOf<PluginSample> {
     void WebView();
     /// Shows the localised label in the table's next language (after the last, the first again).
     void NextLanguage();
+    /// Hides the bottom banner when it shows, else asks for it ("hidden"; a frame later "shown",
+    /// or "loading" while none is loaded yet).
+    void BannerAd();
+    /// The loaded interstitial, its close reported as "handler(true)"; "none ready" without one.
+    void InterstitialAd();
+    /// A rewarded ad: "handler(true)" when watched to the end, "handler(false)" when skipped, "none
+    /// ready" without one.
+    void RewardedAd();
+    /// Back to the home screen ("HomeScene").
+    void Back();
 
     /// Shows "<service> → <outcome>" on screen and writes it to the engine log.
     void Report(const std::string& service, const std::string& result);

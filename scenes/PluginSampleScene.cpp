@@ -8,6 +8,7 @@
 #include "scenes/PluginRoot.h"
 #include "scenes/PluginSampleWeb.h"
 #include "scenes/PluginUiKit.h"
+#include "sdk/ads/AdRuntime.h"
 
 namespace tessaro {
 
@@ -19,7 +20,9 @@ using TobrelPlugin::PluginSample;
 
 namespace {
 
-constexpr float kCellW = 320, kCellH = 120;
+constexpr float kCellW = 320, kCellH = 110;
+/// The lowest a control reaches: the bottom banner's band and a margin stay clear.
+constexpr float kClearOfBanner = sdk::ads::AdRuntime::kBannerHeight + 15;
 
 std::shared_ptr<engine::Sprite> cardSprite(engine::Engine& e) {
     return ui::slicedSprite(e, "Sprites/UI/Panel", 80, 80, 80, 80);
@@ -65,12 +68,17 @@ void BuildPluginSampleScene(engine::Engine& e) {
         .setRaycastTarget(false);
 
     // Title.
-    auto& band = ui::box(canvasObject, "Ribbon", 540, 1790, 800, 150);
+    auto& band = ui::box(canvasObject, "Ribbon", 560, 1790, 680, 150);
     ui::picture(band.gameObject(), ui::ribbon(e)).setRaycastTarget(false);
-    ui::label(ui::box(band.gameObject(), "Title", 400, 83, 540, 110).gameObject(), "Plugin Sample", 60,
+    ui::label(ui::box(band.gameObject(), "Title", 340, 83, 520, 110).gameObject(), "Plugin Sample", 60,
               Color::white(), true, TextAnchor::MiddleCenter, false);
     ui::label(ui::box(canvasObject, "Subtitle", 540, 1670, 980, 60).gameObject(),
               "TobrelPlugin 1.1: every service, with its outcome below", 34, Color::white(), false);
+
+    // Back home, in the top-left corner beside the title.
+    ui::pictureButton(canvasObject, "BackButton", 120, 1790, 190, 110, ui::blueButton(e), "Back", 40)
+        .onClick()
+        .addListener(ref, [](PluginSample& s) { s.Back(); });
 
     // The localised label and its language switch.
     auto& loc = ui::box(canvasObject, "Localization", 540, 1500, 1000, 220);
@@ -89,7 +97,7 @@ void BuildPluginSampleScene(engine::Engine& e) {
     auto& grid = ui::box(canvasObject, "Services", 540, 860, 1000, 960);
     auto& layout = grid.gameObject().addComponent<engine::GridLayoutGroup>();
     layout.setCellSize({kCellW, kCellH});
-    layout.setSpacing({20, 22});
+    layout.setSpacing({20, 16});
     layout.setConstraint(engine::GridLayoutGroup::Constraint::FixedColumnCount);
     layout.setConstraintCount(3);
     layout.setChildAlignment(TextAnchor::UpperCenter);
@@ -111,6 +119,9 @@ void BuildPluginSampleScene(engine::Engine& e) {
         {"AnalyticsButton", "Analytics Event", ui::orangeButton(e), &PluginSample::AnalyticsEvent},
         {"MoreAppsButton", "More Apps", ui::orangeButton(e), &PluginSample::MoreApps},
         {"WebViewButton", "Web View", ui::orangeButton(e), &PluginSample::WebView},
+        {"BannerAdButton", "Banner Ad", ui::orangeButton(e), &PluginSample::BannerAd},
+        {"InterstitialAdButton", "Interstitial Ad", ui::orangeButton(e), &PluginSample::InterstitialAd},
+        {"RewardedAdButton", "Rewarded Ad", ui::orangeButton(e), &PluginSample::RewardedAd},
     };
     for (const auto& s : services) {
         auto press = s.press;
@@ -119,11 +130,12 @@ void BuildPluginSampleScene(engine::Engine& e) {
             .addListener(ref, [press](PluginSample& p) { (p.*press)(); });
     }
 
-    // The outcome card, clear of the corner where the cross-promotion thumbnail shows, reaching up
-    // to just below the grid's last row.
-    constexpr float cardW = 830, cardH = 540, inner = 750;
+    // The outcome card, clear of the corner where the cross-promotion thumbnail shows and of the
+    // banner's band, reaching up to just below the grid's last row.
+    constexpr float cardW = 830, cardH = 420, inner = 750;
     constexpr float historyTop = cardH - 180, historyBottom = 80;
-    auto& result = ui::box(canvasObject, "Result", 1060 - cardW / 2, 30 + cardH / 2, cardW, cardH);
+    auto& result =
+        ui::box(canvasObject, "Result", 1060 - cardW / 2, kClearOfBanner + cardH / 2, cardW, cardH);
     ui::picture(result.gameObject(), cardSprite(e)).setRaycastTarget(false);
     ui::label(ui::box(result.gameObject(), "ResultTitle", cardW / 2, cardH - 45, inner, 40).gameObject(),
               "OUTCOME", 28, ui::kMutedText, true, TextAnchor::MiddleLeft);

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
@@ -11,6 +12,10 @@
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
+
+// Last: the X headers define short macros (None, Status, Bool) that would clash with names above.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 namespace engine {
 
@@ -23,6 +28,21 @@ constexpr int kMaxSide = 16384;
 constexpr int kMaxPlace = 100000;
 /// The largest offset a window manager's frame puts between the asked place and the client area.
 constexpr int kMaxFrame = 200;
+
+/// Whether a window manager looks after the window's desktop, so that a full-screen request is
+/// carried out. On X a manager owns the screen's "WM_S<n>" selection while it runs (a question that
+/// cannot fail, even while a manager comes or goes); other desktops always have one.
+bool windowManagerAnswers(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    Display* display = info.info.x11.display;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, info.info.x11.window, &attributes)) return true;
+    const std::string selection = "WM_S" + std::to_string(XScreenNumberOfScreen(attributes.screen));
+    const Atom atom = XInternAtom(display, selection.c_str(), False);
+    return XGetSelectionOwner(display, atom) != None;
+}
 
 bool intIn(const nlohmann::json& v, int low, int high) {
     return v.is_number_integer() && v.get<long long>() >= low && v.get<long long>() <= high;
@@ -95,6 +115,15 @@ void DesktopWindow::beginFrame() {
             SDL_FreeSurface(s);
         }
     }
+    // A window opened in full screen (remembered, or asked for on the command line) where no
+    // window manager carries that out becomes the window over the display.
+    if (!managerChecked_) {
+        managerChecked_ = true;
+        if (renderer->fullscreen() && !windowManagerAnswers(renderer->window())) {
+            renderer->setFullscreen(false);
+            coverDisplay();
+        }
+    }
     if (geometryDue_) noteGeometry();
 }
 
@@ -129,7 +158,23 @@ void DesktopWindow::onEvent(const SDL_Event& e) {
 
 void DesktopWindow::toggleFullscreen() {
     auto& renderer = engine_.require<Renderer>();
+    SDL_Window* w = renderer.window();
+    if (fullSize_ && w) {
+        // Back from the full-size window to the one it was.
+        fullSize_ = false;
+        if (remembered_) {
+            SDL_SetWindowSize(w, remembered_->width, remembered_->height);
+            SDL_SetWindowPosition(w, remembered_->x, remembered_->y);
+        }
+        geometryDue_ = true;
+        return;
+    }
     const bool on = !renderer.fullscreen();
+    if (on && w && !windowManagerAnswers(w)) {
+        noteGeometry();  // the size and place to come back to
+        coverDisplay();
+        return;
+    }
     renderer.setFullscreen(on);
     // Back in a window, the size and place it had before (not every desktop gives them back).
     if (!on && remembered_ && renderer.window()) {
@@ -139,11 +184,24 @@ void DesktopWindow::toggleFullscreen() {
     geometryDue_ = true;
 }
 
+void DesktopWindow::coverDisplay() {
+    // Full screen is the window manager's work: without one the window would keep its size while
+    // the game drew for the display's, cut off. A window over the whole display instead.
+    SDL_Window* w = engine_.require<Renderer>().window();
+    SDL_Rect bounds;
+    if (!w || SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(w), 0), &bounds) != 0) return;
+    fullSize_ = true;
+    SDL_SetWindowPosition(w, bounds.x, bounds.y);
+    SDL_SetWindowSize(w, bounds.w, bounds.h);
+    engine_.log().info("No window manager for full screen: the window covers the display instead");
+}
+
 void DesktopWindow::noteGeometry() {
     geometryDue_ = false;
     auto& renderer = engine_.require<Renderer>();
     SDL_Window* w = renderer.window();
-    if (!w) return;
+    // The full-size window stands in for full screen: the window kept is the one before it.
+    if (!w || fullSize_) return;
     Geometry g = remembered_.value_or(Geometry{});
     g.fullscreen = renderer.fullscreen();
     // Full screen keeps the windowed size and place to come back to.

@@ -1,6 +1,9 @@
 #pragma once
 // DesktopWindow: what a player expects of a game's desktop window, beyond drawing into it.
-// - F11 and Alt+Enter switch between the window and full screen.
+// - F11 and Alt+Enter switch between the window and full screen. Where no window manager would
+//   carry it out (a bare X server), the window is moved and sized over the whole display instead,
+//   and the window remembered stays the one before it (not kept as full screen); a window opened in
+//   full screen there becomes such a window too.
 // - The game pauses (game time and every sound, music included) while the window has lost the
 //   keyboard focus, and goes on exactly as it was when the focus comes back.
 // - The window's size, place and full-screen state are kept in "window.json" of the data folder
@@ -42,6 +45,8 @@ class DesktopWindow : public Module {
     const std::optional<Geometry>& remembered() const { return remembered_; }
     /// Writes the remembered window when it changed since the start; also done when the engine ends.
     void save();
+    /// Whether the window stands over the whole display in place of full screen.
+    bool fullSize() const { return fullSize_; }
     /// Whether the game stands paused because the window lost the focus.
     bool pausedForFocus() const { return focusPause_.has_value(); }
 
@@ -55,6 +60,7 @@ class DesktopWindow : public Module {
 
     void onEvent(const SDL_Event& event);
     void toggleFullscreen();
+    void coverDisplay();
     void noteGeometry();
     void pause();
     void resume();
@@ -65,6 +71,8 @@ class DesktopWindow : public Module {
     bool changed_ = false;
     bool geometryDue_ = false;
     bool iconSet_ = false;
+    bool fullSize_ = false;
+    bool managerChecked_ = false;
     std::optional<Paused> focusPause_;
     /// The client area's place asked for at the start, until the window is first seen placed.
     std::optional<SDL_Point> placeWanted_;

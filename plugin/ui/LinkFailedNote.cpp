@@ -13,12 +13,13 @@ void LinkFailedNote::Show(engine::Engine& engine) {
     if (!note) {
         auto& root = ok::makeOverlayCanvas(engine, "Link Note", ok::kDialogOrder + 100);
         note = &root.addComponent<LinkFailedNote>();
-        auto& card = ok::panel(root, "Card", {140, 330, 800, 120}, engine::Color::bytes(30, 30, 40, 225), 40);
+        // Wide enough for the note on one line in the longest language.
+        auto& card = ok::panel(root, "Card", {60, 330, 960, 120}, engine::Color::bytes(30, 30, 40, 225), 40);
         card.setRaycastTarget(false);
         std::string text = kText;
         if (auto* plugin = PluginManager::Instance())
             if (auto* texts = plugin->localization()) text = texts->GetText(kTextId, kText);
-        auto& label = ok::text(card.gameObject(), "Text", {30, 0, 740, 120}, text, 44, engine::Color::white(),
+        auto& label = ok::text(card.gameObject(), "Text", {30, 0, 900, 120}, text, 42, engine::Color::white(),
                                true, engine::TextAnchor::MiddleCenter);
         label.setRaycastTarget(false);
         note->card = card.gameObject().ref();

@@ -264,6 +264,24 @@ TEST_F(Home, ShopAndLevelsOpenTheirScreensAndRateOpensTheStorePage) {
               std::string(GameManager::kStoreDeepLink) + e->require<engine::Platform>().packageIdentifier());
 }
 
+// The note reads on one line in every language of the table, the longest included.
+TEST_F(Home, TheLinkNoteFitsOnOneLineInEveryLanguage) {
+    for (const char* language :
+         {"English", "French", "German", "Spanish", "Portuguese", "Italian", "Dutch", "Japanese", "Korean"}) {
+        SCOPED_TRACE(language);
+        launch();
+        e->config().set("system_language", language);
+        e->config().set("url_opener", (dir.path() / "no-such-opener").string());
+        openAccepted();
+        ASSERT_TRUE(tap("Canvas/HomeScreen/Rate Button"));
+        auto* text = e->find("Link Note/Card/Text");
+        ASSERT_NE(text, nullptr);
+        auto* label = text->getComponent<engine::Label>();
+        EXPECT_FALSE(label->text().empty());
+        EXPECT_LE(label->preferredSize().x, label->rectTransform().rect().width) << label->text();
+    }
+}
+
 // With no program to open links, the buttons that open one say so on screen, and the note goes.
 TEST_F(Home, ALinkThatCannotBeOpenedSaysSoOnScreen) {
     e->config().set("url_opener", (dir.path() / "no-such-opener").string());

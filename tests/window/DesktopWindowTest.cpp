@@ -19,6 +19,10 @@
 #include "engine/render/Renderer.h"
 #include "support/TestEngine.h"
 
+// Last: the X headers define short macros that would clash with names above.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
 using engine::DesktopWindow;
 using engine::Renderer;
 
@@ -75,6 +79,30 @@ class DesktopWindowTest : public ::testing::Test {
         return (SDL_GetWindowFlags(window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
                SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
+    /// The window's client area as the X server has it, in root coordinates (not as SDL believes).
+    SDL_Rect onServer() {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(window(), &info) || info.subsystem != SDL_SYSWM_X11) return {};
+        Display* d = info.info.x11.display;
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(d, info.info.x11.window, &a)) return {};
+        int x = 0, y = 0;
+        ::Window child;
+        XTranslateCoordinates(d, info.info.x11.window, a.root, 0, 0, &x, &y, &child);
+        return {x, y, a.width, a.height};
+    }
+    /// The picture covers the whole display: the X window spans it, and the game draws for exactly
+    /// that size (drawn for another, the picture would be cut off or leave a margin).
+    bool coversDisplay() {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(0, &bounds) != 0) return false;
+        const SDL_Rect real = onServer();
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(SDL_GetRenderer(window()), &w, &h);
+        return real.x == bounds.x && real.y == bounds.y && real.w == bounds.w && real.h == bounds.h &&
+               w == real.w && h == real.h;
+    }
     void press(SDL_Keycode key, Uint16 mod) {
         SDL_Event ev{};
         ev.type = SDL_KEYDOWN;
@@ -97,13 +125,17 @@ struct KeyCase {
 
 class FullscreenKeys : public DesktopWindowTest, public ::testing::WithParamInterface<KeyCase> {};
 
+// On a bare X server (no window manager), as ctest runs these.
 TEST_P(FullscreenKeys, SwitchFullScreenOnAndBackOrLeaveItAlone) {
     start([](Renderer& r, DesktopWindow&) { r.setWindowSize(400, 700); });
-    ASSERT_FALSE(fullscreen());
+    ASSERT_FALSE(coversDisplay());
     press(GetParam().key, GetParam().mod);
-    EXPECT_EQ(fullscreen(), GetParam().toggles);
+    EXPECT_EQ(coversDisplay(), GetParam().toggles);
     press(GetParam().key, GetParam().mod);
-    EXPECT_FALSE(fullscreen());
+    EXPECT_FALSE(coversDisplay());
+    const SDL_Rect real = onServer();
+    EXPECT_EQ(real.w, 400);
+    EXPECT_EQ(real.h, 700);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, FullscreenKeys,
@@ -168,15 +200,28 @@ TEST_F(DesktopWindowTest, SizePlaceAndFullScreenAreRememberedForTheNextRun) {
     EXPECT_EQ(width, 450);
     EXPECT_EQ(height, 800);
 
-    // Left in full screen: the next run opens in full screen, and leaving it gives the window back.
+    // Left over the whole display without a window manager: that window is not kept, the next
+    // run opens as the window was before.
     press(SDLK_F11, KMOD_NONE);
-    ASSERT_TRUE(fullscreen());
+    ASSERT_TRUE(coversDisplay());
     start([](Renderer&, DesktopWindow& w) { w.restore(false, false); });
-    EXPECT_TRUE(fullscreen());
+    EXPECT_FALSE(fullscreen());
+    SDL_Rect real = onServer();
+    EXPECT_EQ(real.w, 450);
+    EXPECT_EQ(real.h, 800);
+
+    // Left in full screen (under a window manager): the next run opens covering the display, and
+    // leaving full screen gives the window back.
+    e.reset();
+    ASSERT_TRUE(engine::writeFileAtomically(dir.path() / "window.json",
+                                            R"({"x":60,"y":50,"width":450,"height":800,"fullscreen":true})"));
+    start([](Renderer&, DesktopWindow& w) { w.restore(false, false); });
+    EXPECT_TRUE(coversDisplay());
     press(SDLK_F11, KMOD_NONE);
-    SDL_GetWindowSize(window(), &width, &height);
-    EXPECT_EQ(width, 450);
-    EXPECT_EQ(height, 800);
+    real = onServer();
+    EXPECT_EQ(real.w, 450);
+    EXPECT_EQ(real.h, 800);
+    EXPECT_FALSE(coversDisplay());
 
     // The command line's size and full-screen choice win over the remembered ones.
     start([](Renderer& r, DesktopWindow& w) {
@@ -226,6 +271,40 @@ TEST_F(DesktopWindowTest, UnderAWindowManagerEveryRelaunchOpensWhereTheWindowWas
         EXPECT_EQ(j.value("x", -1), 201) << text;
         EXPECT_EQ(j.value("y", -1), 170) << text;
     }
+    // The manager carries out full screen itself.
+    start([](Renderer&, DesktopWindow& w) { w.restore(false, false); });
+    press(SDLK_F11, KMOD_NONE);
+    EXPECT_TRUE(waitUntil([&] { return fullscreen() && coversDisplay(); }, 10000));
+    EXPECT_FALSE(e->require<DesktopWindow>().fullSize());
+}
+
+// Without a window manager nothing would carry out a full-screen request: the window itself
+// covers the display, comes back to its place and size, and is never kept as full screen.
+TEST_F(DesktopWindowTest, WithoutAWindowManagerFullScreenIsAWindowOverTheDisplay) {
+    start([](Renderer& r, DesktopWindow&) { r.setWindowSize(400, 700); });
+    SDL_SetWindowPosition(window(), 60, 50);
+    settle();
+    press(SDLK_F11, KMOD_NONE);
+    EXPECT_TRUE(coversDisplay());
+    EXPECT_TRUE(e->require<DesktopWindow>().fullSize());
+    EXPECT_TRUE(e->log().contains("No window manager for full screen"));
+    settle();
+    press(SDLK_F11, KMOD_NONE);
+    const SDL_Rect real = onServer();
+    EXPECT_EQ(real.x, 60);
+    EXPECT_EQ(real.y, 50);
+    EXPECT_EQ(real.w, 400);
+    EXPECT_EQ(real.h, 700);
+    press(SDLK_F11, KMOD_NONE);  // left over the display when the game ends
+    e.reset();
+    std::string text;
+    ASSERT_TRUE(engine::readFile(dir.path() / "window.json", text));
+    const auto j = nlohmann::json::parse(text, nullptr, false);
+    EXPECT_EQ(j.value("fullscreen", true), false) << text;
+    EXPECT_EQ(j.value("width", 0), 400) << text;
+    EXPECT_EQ(j.value("height", 0), 700) << text;
+    EXPECT_EQ(j.value("x", 0), 60) << text;
+    EXPECT_EQ(j.value("y", 0), 50) << text;
 }
 
 TEST_F(DesktopWindowTest, ARememberedWindowThatCannotBeUsedOpensAsANewOne) {

@@ -1,0 +1,137 @@
+// The plugin sample scene and the demo bundle's downloaded scene, booted for real headless: their
+// controls stay clear of the bottom banner, and the sample's ad and Back buttons do what they say.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "MenuFixture.h"
+#include "engine/bundle/DataScene.h"
+#include "engine/bundle/SceneDescription.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/RectTransform.h"
+#include "sdk/ads/AdRuntime.h"
+#include "sdk/ads/FullScreenAdView.h"
+
+namespace {
+
+using sdk::ads::AdRuntime;
+
+class SampleScene : public menutest::Menus {
+  protected:
+    /// The demo bundle's scene, built from its description in the source tree (its pictures left
+    /// out: only the places matter here).
+    void registerDemoScene() {
+        std::string text, error;
+        ASSERT_TRUE(engine::readFile(
+            std::string(TESSARO_SOURCE_DIR) + "/tools/bundle/demo/demo-scene/scenes/BundleDemoScene.json",
+            text));
+        auto description = engine::SceneDescription::parse(text, &error);
+        ASSERT_TRUE(description) << error;
+        demo_ = std::move(*description);
+        e->scenes().add(demo_.name, -1, [this](engine::Engine& engine) {
+            engine::buildDataScene(engine, demo_, [](std::string_view) { return nullptr; });
+        });
+    }
+    /// The active buttons of the scene's own canvas, with their rectangles on screen.
+    std::vector<std::pair<std::string, engine::ScreenRect>> sceneButtons() {
+        std::vector<std::pair<std::string, engine::ScreenRect>> out;
+        for (auto* b : e->findObjectsOfType<engine::Button>()) {
+            engine::GameObject& o = b->gameObject();
+            if (o.root().name() != "Canvas") continue;
+            if (auto* rt = o.getComponent<engine::RectTransform>())
+                out.emplace_back(o.name(), rt->worldRect());
+        }
+        return out;
+    }
+    std::string outcome() { return component<engine::Label>("Canvas/Result/Outcome").text(); }
+    AdRuntime& ads() { return e->require<AdRuntime>(); }
+
+    engine::SceneDescription demo_;
+};
+
+TEST_F(SampleScene, EveryControlStaysAboveTheBannersBand) {
+    registerDemoScene();
+    struct Case {
+        const char* scene;
+        size_t fewestButtons;
+    };
+    for (Case c : {Case{"PluginSampleScene", 19}, Case{"BundleDemoScene", 2}}) {
+        SCOPED_TRACE(c.scene);
+        open(c.scene);
+        e->runSeconds(1.5);
+        const auto buttons = sceneButtons();
+        EXPECT_GE(buttons.size(), c.fewestButtons);
+        for (const auto& [name, r] : buttons) {
+            EXPECT_GE(r.y, AdRuntime::kBannerHeight) << name << " reaches into the banner";
+            EXPECT_LE(r.y + r.height, 1920) << name << " reaches off the top";
+        }
+        if (std::string(c.scene) == "PluginSampleScene") {
+            EXPECT_TRUE(ads().bannerShown());
+            const auto card = object("Canvas/Result").getComponent<engine::RectTransform>()->worldRect();
+            EXPECT_GE(card.y, AdRuntime::kBannerHeight) << "the outcome card reaches into the banner";
+        }
+    }
+}
+
+TEST_F(SampleScene, AdButtonsReportTheirOutcomesOnScreenAndInTheLog) {
+    struct Case {
+        const char* name;
+        double fillRate;
+        const char* button;
+        const char* close;  // the full-screen ad's button tapped, if one shows
+        const char* want;
+    };
+    for (Case c : {
+             Case{"banner hidden", 1, "BannerAdButton", nullptr, "Banner Ad \u2192 hidden"},
+             Case{"interstitial closed", 1, "InterstitialAdButton", "close",
+                  "Interstitial Ad \u2192 handler(true)"},
+             Case{"rewarded watched", 1, "RewardedAdButton", "close", "Rewarded Ad \u2192 handler(true)"},
+             Case{"rewarded skipped", 1, "RewardedAdButton", "skip", "Rewarded Ad \u2192 handler(false)"},
+             Case{"no interstitial", 0, "InterstitialAdButton", nullptr, "Interstitial Ad \u2192 none ready"},
+             Case{"no rewarded", 0, "RewardedAdButton", nullptr, "Rewarded Ad \u2192 none ready"},
+         }) {
+        SCOPED_TRACE(c.name);
+        launch();
+        e->config().set("ads_fill_rate", c.fillRate);
+        open("PluginSampleScene");
+        e->runSeconds(1.5);
+        ASSERT_TRUE(tap(c.button));
+        if (c.close) {
+            auto* ad = ads().currentAd();
+            ASSERT_NE(ad, nullptr) << "no full-screen ad";
+            std::string error;
+            engine::GameObject* button =
+                std::string(c.close) == "skip" ? ad->skipButton() : ad->closeButton();
+            ASSERT_NE(button, nullptr) << c.close;
+            ASSERT_TRUE(e->require<engine::Input>().tapObject(*button, error)) << error;
+            e->runSeconds(0.5);
+            EXPECT_EQ(ads().currentAd(), nullptr);
+        }
+        EXPECT_EQ(outcome(), c.want);
+        std::string line = c.want;
+        line.replace(line.find(" \u2192 "), std::string(" \u2192 ").size(), ": ");
+        EXPECT_TRUE(e->log().contains("PluginSample: " + line)) << line;
+    }
+}
+
+TEST_F(SampleScene, TheBannerButtonHidesTheBannerAndBringsItBack) {
+    open("PluginSampleScene");
+    e->runSeconds(1.5);
+    ASSERT_TRUE(ads().bannerShown());
+    ASSERT_TRUE(tap("BannerAdButton"));
+    EXPECT_FALSE(ads().bannerShown());
+    ASSERT_TRUE(tap("BannerAdButton"));
+    EXPECT_TRUE(ads().bannerShown());
+    EXPECT_EQ(outcome(), "Banner Ad \u2192 shown");
+}
+
+TEST_F(SampleScene, BackOpensTheHomeScreen) {
+    open("PluginSampleScene");
+    ASSERT_TRUE(tap("BackButton"));
+    e->frame();
+    EXPECT_EQ(e->activeSceneName(), "HomeScene");
+}
+
+}  // namespace
