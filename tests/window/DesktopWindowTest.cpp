@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -244,7 +245,13 @@ TEST_F(DesktopWindowTest, UnderAWindowManagerEveryRelaunchOpensWhereTheWindowWas
     struct Stop {
         pid_t pid;
         ~Stop() {
+            // A manager that does not end on SIGTERM within 3 s is killed: the test never waits on it.
             kill(pid, SIGTERM);
+            for (int i = 0; i < 300; ++i) {
+                if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+                usleep(10000);
+            }
+            kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
     } stop{wm};
