@@ -1,9 +1,12 @@
 // 2D physics figures: one fixed step of a board with 10 bouncing balls and 300 occupied tile cells
-// (merged into few shapes, or scattered so that nothing merges), and a step that first rebuilds the
-// tile-map collider after an edit.
+// (merged into few shapes, or scattered so that nothing merges), a step that first rebuilds the
+// tile-map collider after an edit, and the cost growth of moving obstacles: one unrendered game
+// frame of a board with 2, 20 or 200 of the game's moving bars.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -12,11 +15,15 @@
 
 #include "bench/support/BenchEngine.h"
 #include "engine/core/Engine.h"
+#include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/CircleCollider2D.h"
+#include "engine/physics/Collision2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/physics/TilemapCollider2D.h"
 #include "engine/render/Tilemap.h"
+#include "game/Obstacle.h"
+#include "scenes/PlaySceneData.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -120,6 +127,89 @@ void StepAfterTileEdit300Cells(benchmark::State& state) {
     state.counters["shapes"] = static_cast<double>(board.walls->simulatedShapeCount());
 }
 BENCHMARK(StepAfterTileEdit300Cells)->Unit(benchmark::kMicrosecond);
+
+/// Counts the contacts a bar hears (each turns it back).
+class TurnCounter : public ComponentOf<TurnCounter> {
+  public:
+    void onCollisionEnter2D(const Collision2D&) override { ++turns; }
+    long long turns = 0;
+};
+
+/// A walled board of moving bars at the same density whatever their number: lanes of up to 10 bars
+/// 3 units apart, 1.2 units between lanes, each bar the game's obstacle (a kinematic body with a
+/// box, driven by the game's Obstacle component at its speed). Neighbours start heading for each
+/// other, so that bars meet bars and the walls all the time, as on a crowded level.
+struct MovingBars {
+    static constexpr int kPerLane = 10;
+    static constexpr float kAcross = 3.0f, kBetweenLanes = 1.2f;
+
+    BenchDir dir{"bars"};
+    Engine engine{quietOptions(dir.path)};
+    std::vector<TurnCounter*> bars;
+
+    explicit MovingBars(int count) {
+        engine.setRendering(false);
+        const int perLane = std::min(count, kPerLane);
+        const int lanes = (count + perLane - 1) / perLane;
+        const int width = static_cast<int>(std::ceil(static_cast<float>(perLane) * kAcross)) + 2;
+        const int height = static_cast<int>(std::ceil(static_cast<float>(lanes) * kBetweenLanes)) + 2;
+        GameObject& grid = engine.createObject("Grid");
+        GameObject& tiles = engine.createObject("TileMap 1", &grid);
+        auto& map = tiles.addComponent<Tilemap>();
+        auto tile = std::make_shared<Tile>();
+        tile->name = "Wall";
+        for (int x = 0; x < width; ++x)
+            for (int y = 0; y < height; ++y)
+                if (x == 0 || y == 0 || x == width - 1 || y == height - 1) map.setTile({x, y, 0}, tile);
+        tiles.addComponent<TilemapCollider2D>();
+
+        const engine::PhysicsMaterial2D surface{tessaro::PlaySceneData::kPieceFriction,
+                                                tessaro::PlaySceneData::kPieceBounciness};
+        for (int i = 0; i < count; ++i) {
+            const int lane = i / perLane, place = i % perLane;
+            GameObject& o = engine.createObject("Obstacle " + std::to_string(i));
+            o.setTag(place % 2 == 0 ? "Obstacle_Right" : "Obstacle_Left");
+            o.transform().setPosition({1.0f + kAcross * (static_cast<float>(place) + 0.5f),
+                                       1.0f + kBetweenLanes * (static_cast<float>(lane) + 0.5f), 0});
+            auto& body = o.addComponent<Rigidbody2D>();
+            body.setBodyType(RigidbodyType2D::Kinematic);
+            body.setGravityScale(0);
+            body.setSharedMaterial(surface);
+            o.addComponent<BoxCollider2D>().setSize(
+                {tessaro::PlaySceneData::kObstacleLength, tessaro::PlaySceneData::kObstacleThickness});
+            o.addComponent<tessaro::Obstacle>().speed = tessaro::PlaySceneData::kObstacleSpeed;
+            bars.push_back(&o.addComponent<TurnCounter>());
+        }
+        engine.runFrames(60);  // a second of play: the bars have met each other and the walls
+    }
+
+    long long turns() const {
+        long long n = 0;
+        for (const TurnCounter* b : bars) n += b->turns;
+        return n;
+    }
+};
+
+// One unrendered frame of the game (fixed steps, the bars' movement, contact notices) with N bars.
+// `turns_in_600_frames` and `x_sum` come from a separate untimed run of ten seconds on a new board:
+// the same figures before and after a change of the physics mean the same motion.
+void FrameWithMovingBars(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    long long checkTurns = 0;
+    double xSum = 0;
+    {
+        MovingBars check(count);
+        check.engine.runFrames(600);
+        checkTurns = check.turns();
+        for (const TurnCounter* b : check.bars) xSum += b->transform().position().x;
+    }
+    MovingBars board(count);
+    for (auto _ : state) board.engine.frame();
+    state.counters["bars"] = count;
+    state.counters["turns_in_600_frames"] = static_cast<double>(checkTurns);
+    state.counters["x_sum"] = xSum;
+}
+BENCHMARK(FrameWithMovingBars)->Arg(2)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

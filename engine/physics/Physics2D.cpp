@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "engine/physics/BodyType.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Collision2D.h"
+#include "engine/physics/KinematicBroadPhase.h"
 #include "engine/physics/Rigidbody2D.h"
 
 namespace engine {
@@ -211,7 +213,8 @@ struct Physics2D::Notice {
 Physics2D::Physics2D(Engine& engine)
     : engine_(engine),
       world_(std::make_unique<b2World>(b2Vec2(0, 0))),
-      recorder_(std::make_unique<ContactRecorder>(*this)) {
+      recorder_(std::make_unique<ContactRecorder>(*this)),
+      kinematicPairs_(std::make_unique<KinematicBroadPhase>()) {
     world_->SetContactListener(recorder_.get());
     engine.exposed().addObjectDescriber(describeBody);
 }
@@ -420,6 +423,7 @@ void Physics2D::destroyFixtures(Collider2D& c) {
         forgetKinematicPairs(f);
         rt.body->DestroyFixture(f);  // Box2D reports the end of its touching contacts here
     }
+    if (!rt.fixtures.empty()) kinematicPairs_->invalidate();  // it holds the fixtures gone
     rt.fixtures.clear();
 }
 
@@ -476,7 +480,7 @@ void Physics2D::syncBody(const Rigidbody2D& rb) {
     }
     if (samePose(pose, *body)) return;
     body->SetTransform(pose.p, pose.angle);  // a jump, as moving a transform is
-    shapesMoved();
+    bodyJumped(*body);
     if (body->GetType() != b2_staticBody) body->SetAwake(true);
     s.position = {pose.p.x, pose.p.y};
     s.angle = pose.angle;
@@ -511,7 +515,7 @@ void Physics2D::syncTransforms() {
             Pose pose = poseOf(obj);
             if (finite(pose) && !samePose(pose, *rt.ownBody)) {
                 rt.ownBody->SetTransform(pose.p, pose.angle);
-                shapesMoved();
+                bodyJumped(*rt.ownBody);
             }
         }
         if (rev != rt.revision || !samePlacement(placementOf(obj, rt.body->GetTransform()), rt.placement)) {
@@ -590,42 +594,57 @@ void Physics2D::touchEnded(b2Fixture* fa, b2Fixture* fb) {
 }
 
 void Physics2D::forgetKinematicPairs(b2Fixture* f) {
-    for (auto it = kinematicTouching_.begin(); it != kinematicTouching_.end();) {
-        if (it->first == f || it->second == f) {
-            touchEnded(it->first, it->second);
-            it = kinematicTouching_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    std::erase_if(kinematicTouching_, [&](const FixturePair& key) {
+        if (key.first != f && key.second != f) return false;
+        touchEnded(key.first, key.second);
+        return true;
+    });
+}
+
+int Physics2D::shapeIndex(b2Fixture* f) const {
+    const Collider2D* c = colliderOf(f);
+    if (!c) return -1;
+    const auto& fixtures = c->runtime_->fixtures;
+    return static_cast<int>(std::find(fixtures.begin(), fixtures.end(), f) - fixtures.begin());
 }
 
 void Physics2D::kinematicPass() {
-    // Box2D makes no contacts between bodies that are both non-dynamic; look for those touches here.
-    std::set<FixturePair> now;
-    for (Rigidbody2D* rb : bodies_) {
-        b2Body* body = *rb->body_;
-        if (body->GetType() != b2_kinematicBody || !body->IsEnabled()) continue;
-        for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
-            FixtureQuery q;
-            world_->QueryAABB(&q, f->GetAABB(0));
-            for (b2Fixture* g : q.found) {
-                b2Body* other = g->GetBody();
-                if (other == body || other->GetType() == b2_dynamicBody) continue;
-                FixturePair key = f < g ? FixturePair{f, g} : FixturePair{g, f};
-                if (now.count(key)) continue;
-                b2Fixture* a = key.first;
-                b2Fixture* b = key.second;
-                b2Manifold m;
-                if (!touchingPair(a, b, m)) continue;
-                now.insert(key);
-                if (!kinematicTouching_.count(key)) touchBegan(a, b, &m);
-            }
+    // Box2D makes no contacts between bodies that are both non-dynamic; look for those touches here,
+    // among the pairs whose fattened bounds overlap.
+    struct Began {
+        std::array<std::uint64_t, 4> order;
+        b2Fixture* a;
+        b2Fixture* b;
+        b2Manifold manifold;
+    };
+    std::vector<Began> began;
+    auto& now = kinematicNow_;
+    now.clear();
+    for (const FixturePair& key : kinematicPairs_->update(*world_)) {
+        b2Fixture* a = key.first;
+        b2Fixture* b = key.second;
+        b2Manifold m;
+        if (!touchingPair(a, b, m)) continue;
+        now.push_back(key);
+        if (std::binary_search(kinematicTouching_.begin(), kinematicTouching_.end(), key)) continue;
+        // New touches are told in a fixed order: by the colliders' ids (the order they entered the
+        // simulation), then by their shapes' places.
+        std::uint64_t ia = idOf(a), ib = idOf(b);
+        auto sa = static_cast<std::uint64_t>(shapeIndex(a)), sb = static_cast<std::uint64_t>(shapeIndex(b));
+        if (ib < ia) {
+            std::swap(ia, ib);
+            std::swap(sa, sb);
         }
+        began.push_back({{ia, ib, sa, sb}, a, b, m});
     }
+    std::sort(now.begin(), now.end());
+    std::sort(began.begin(), began.end(), [](const Began& x, const Began& y) { return x.order < y.order; });
+    for (Began& t : began) touchBegan(t.a, t.b, &t.manifold);
+    // Touches that ended, after those that began (a collider pair touching through another shape
+    // meanwhile hears nothing new).
     for (const FixturePair& key : kinematicTouching_)
-        if (!now.count(key)) touchEnded(key.first, key.second);
-    kinematicTouching_ = std::move(now);
+        if (!std::binary_search(now.begin(), now.end(), key)) touchEnded(key.first, key.second);
+    kinematicTouching_.swap(now);
 }
 
 void Physics2D::deliver() {
@@ -666,7 +685,10 @@ void Physics2D::deliver() {
 // Moves ------------------------------------------------------------------------------------------
 
 void Physics2D::moveQueued(Rigidbody2D& rb) {
-    if (std::find(moving_.begin(), moving_.end(), &rb) == moving_.end()) moving_.push_back(&rb);
+    auto& m = *rb.move_;
+    if (m.queued) return;
+    m.queued = true;
+    moving_.push_back(&rb);
 }
 
 void Physics2D::startMoves(float dt) {
@@ -684,7 +706,7 @@ void Physics2D::startMoves(float dt) {
         if (jumpPosition || jumpAngle) {
             b2Vec2 p = jumpPosition ? b2Vec2(m.target.x, m.target.y) : body->GetPosition();
             body->SetTransform(p, jumpAngle ? body->GetAngle() + turn : body->GetAngle());
-            shapesMoved();
+            bodyJumped(*body);
             m.position = m.position && !jumpPosition;
             m.angle = m.angle && !jumpAngle;
         }
@@ -703,6 +725,17 @@ void Physics2D::endMoves() {
         m = {};
     }
     moving_.clear();
+}
+
+void Physics2D::shapesMoved() {
+    kinematicPassDue_ = true;
+    kinematicPairs_->invalidate();
+}
+
+void Physics2D::bodyJumped(const b2Body& body) {
+    kinematicPassDue_ = true;
+    // A kinematic shape's bounds are brought up to date every pass; a static one's only afresh.
+    if (body.GetType() == b2_staticBody) kinematicPairs_->invalidate();
 }
 
 bool Physics2D::kinematicBodyMoves() const {

@@ -9,13 +9,14 @@
 // objects freely. A notice goes out once when two colliders begin to touch; it is sent to the enabled
 // components of both colliders' objects, and of the rigidbody's object when the collider sits on a
 // child. Kinematic bodies also hear contacts with static colliders and with each other (Box2D itself
-// reports none for those pairs). Gravity is zero unless set. Main thread only.
+// reports none for those pairs; the engine keeps candidate pairs for them step to step, as Box2D
+// does for its own, and tells new ones in the order of the colliders' ids). Gravity is zero unless
+// set. Main thread only.
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -33,6 +34,7 @@ namespace engine {
 
 class Collider2D;
 class Engine;
+class KinematicBroadPhase;
 class Rigidbody2D;
 
 struct RaycastHit2D {
@@ -98,10 +100,13 @@ class Physics2D : public Module {
     void startMoves(float dt);
     /// Gives those bodies back the velocities they had before the step.
     void endMoves();
-    /// Something moved, made or removed shapes outside Box2D's step (a jump of a body, a body type
-    /// or switch change, fixtures built): the kinematic pass looks for new touches after the next
-    /// step. Every such change goes through here.
-    void shapesMoved() { kinematicPassDue_ = true; }
+    /// Something made, removed or switched shapes outside Box2D's step (a body type or switch
+    /// change, fixtures built): the kinematic pass takes every shape afresh after the next step.
+    /// Every such change goes through here.
+    void shapesMoved();
+    /// A body was put somewhere else outside the step (a jump, as moving a transform is): the
+    /// kinematic pass looks for new touches after the next step. Every jump goes through here.
+    void bodyJumped(const b2Body& body);
     /// Whether a kinematic body will move in the coming step.
     bool kinematicBodyMoves() const;
     void attach(Collider2D& c);
@@ -115,6 +120,8 @@ class Physics2D : public Module {
     void touchBegan(b2Fixture* a, b2Fixture* b, const b2Manifold* manifold);
     void touchEnded(b2Fixture* a, b2Fixture* b);
     void forgetKinematicPairs(b2Fixture* f);
+    /// Where a fixture comes in its collider's shapes.
+    int shapeIndex(b2Fixture* f) const;
     Collider2D* colliderOf(b2Fixture* f) const;
     std::vector<Collider2D*> collidersAt(Vec2 point);
 
@@ -126,10 +133,12 @@ class Physics2D : public Module {
     std::vector<Collider2D*> colliders_;
     std::unordered_map<std::uint64_t, Collider2D*> colliderById_;
     std::uint64_t nextColliderId_ = 1;
-    std::map<ColliderPair, int> touching_;     // fixture pairs touching, per collider pair
-    std::set<FixturePair> kinematicTouching_;  // pairs found by the kinematic pass
-    bool kinematicPassDue_ = true;             // see shapesMoved()
-    std::uint64_t seenHierarchy_ = 0;          // Engine::hierarchyRevision() the carriers match
+    std::map<ColliderPair, int> touching_;                 // fixture pairs touching, per collider pair
+    std::unique_ptr<KinematicBroadPhase> kinematicPairs_;  // candidates for the kinematic pass
+    std::vector<FixturePair> kinematicTouching_;           // pairs found by the kinematic pass, sorted
+    std::vector<FixturePair> kinematicNow_;                // reused by kinematicPass()
+    bool kinematicPassDue_ = true;                         // see shapesMoved()
+    std::uint64_t seenHierarchy_ = 0;                      // Engine::hierarchyRevision() the carriers match
     std::vector<Notice> pending_;
     std::vector<std::pair<int, Rigidbody2D*>> writeOrder_;  // reused by writeBack()
 };

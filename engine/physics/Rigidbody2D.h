@@ -144,6 +144,7 @@ class Rigidbody2D : public ComponentOf<Rigidbody2D> {
     };
     // A move asked for with movePosition/moveRotation, carried out by the next physics step.
     struct Move {
+        bool queued = false;  // in Physics2D's list of the moves of the next step
         bool position = false, angle = false;
         Vec2 target;
         float targetAngle = 0;  // radians
