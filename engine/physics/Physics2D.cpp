@@ -12,6 +12,7 @@
 #include "engine/physics/BodyType.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Collision2D.h"
+#include "engine/physics/FixtureTouch.h"
 #include "engine/physics/KinematicBroadPhase.h"
 #include "engine/physics/Rigidbody2D.h"
 
@@ -100,40 +101,6 @@ Vec2 toVec(b2Vec2 v) {
 std::uint64_t idOf(b2Fixture* f) {
     return static_cast<std::uint64_t>(f->GetUserData().pointer);
 }
-
-/// Whether two fixtures (neither on a dynamic body) touch, as Box2D's own contacts would decide;
-/// for solid pairs also the manifold, with `a` and `b` put in the order the manifold was made in.
-bool touchingPair(b2Fixture*& a, b2Fixture*& b, b2Manifold& m) {
-    m.pointCount = 0;
-    const b2Transform& xa = a->GetBody()->GetTransform();
-    const b2Transform& xb = b->GetBody()->GetTransform();
-    if (a->IsSensor() || b->IsSensor()) return b2TestOverlap(a->GetShape(), 0, b->GetShape(), 0, xa, xb);
-    b2Shape::Type ta = a->GetType(), tb = b->GetType();
-    if (ta == b2Shape::e_circle && tb == b2Shape::e_circle) {
-        b2CollideCircles(&m, static_cast<b2CircleShape*>(a->GetShape()), xa,
-                         static_cast<b2CircleShape*>(b->GetShape()), xb);
-    } else if (ta == b2Shape::e_polygon && tb == b2Shape::e_circle) {
-        b2CollidePolygonAndCircle(&m, static_cast<b2PolygonShape*>(a->GetShape()), xa,
-                                  static_cast<b2CircleShape*>(b->GetShape()), xb);
-    } else if (ta == b2Shape::e_circle && tb == b2Shape::e_polygon) {
-        std::swap(a, b);
-        b2CollidePolygonAndCircle(&m, static_cast<b2PolygonShape*>(a->GetShape()), xb,
-                                  static_cast<b2CircleShape*>(b->GetShape()), xa);
-    } else if (ta == b2Shape::e_polygon && tb == b2Shape::e_polygon) {
-        b2CollidePolygons(&m, static_cast<b2PolygonShape*>(a->GetShape()), xa,
-                          static_cast<b2PolygonShape*>(b->GetShape()), xb);
-    }
-    return m.pointCount > 0;
-}
-
-class FixtureQuery final : public b2QueryCallback {
-  public:
-    std::vector<b2Fixture*> found;
-    bool ReportFixture(b2Fixture* fixture) override {
-        found.push_back(fixture);
-        return true;
-    }
-};
 
 class ClosestRay final : public b2RayCastCallback {
   public:

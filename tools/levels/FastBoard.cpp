@@ -11,6 +11,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Collider2D.h"
+#include "engine/physics/FixtureTouch.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
 #include "game/CheckCollision.h"
@@ -46,41 +47,6 @@ float distance(engine::Vec2 a, engine::Vec2 b) {
     float dx = a.x - b.x, dy = a.y - b.y;
     return std::sqrt(dx * dx + dy * dy);
 }
-
-// Whether two fixtures (neither on a dynamic body) touch, as the engine's pass over the bodies that
-// Box2D makes no contacts for decides it; `a` and `b` come back in the order the manifold was made in.
-bool touchingPair(b2Fixture*& a, b2Fixture*& b) {
-    b2Manifold m;
-    m.pointCount = 0;
-    const b2Transform& xa = a->GetBody()->GetTransform();
-    const b2Transform& xb = b->GetBody()->GetTransform();
-    if (a->IsSensor() || b->IsSensor()) return b2TestOverlap(a->GetShape(), 0, b->GetShape(), 0, xa, xb);
-    b2Shape::Type ta = a->GetType(), tb = b->GetType();
-    if (ta == b2Shape::e_circle && tb == b2Shape::e_circle) {
-        b2CollideCircles(&m, static_cast<b2CircleShape*>(a->GetShape()), xa,
-                         static_cast<b2CircleShape*>(b->GetShape()), xb);
-    } else if (ta == b2Shape::e_polygon && tb == b2Shape::e_circle) {
-        b2CollidePolygonAndCircle(&m, static_cast<b2PolygonShape*>(a->GetShape()), xa,
-                                  static_cast<b2CircleShape*>(b->GetShape()), xb);
-    } else if (ta == b2Shape::e_circle && tb == b2Shape::e_polygon) {
-        std::swap(a, b);
-        b2CollidePolygonAndCircle(&m, static_cast<b2PolygonShape*>(a->GetShape()), xb,
-                                  static_cast<b2CircleShape*>(b->GetShape()), xa);
-    } else if (ta == b2Shape::e_polygon && tb == b2Shape::e_polygon) {
-        b2CollidePolygons(&m, static_cast<b2PolygonShape*>(a->GetShape()), xa,
-                          static_cast<b2PolygonShape*>(b->GetShape()), xb);
-    }
-    return m.pointCount > 0;
-}
-
-class FixtureQuery final : public b2QueryCallback {
-  public:
-    std::vector<b2Fixture*> found;
-    bool ReportFixture(b2Fixture* fixture) override {
-        found.push_back(fixture);
-        return true;
-    }
-};
 
 }  // namespace
 
@@ -317,7 +283,7 @@ class World final : public b2ContactListener {
         for (b2Body* body : bodies_) {
             if (body->GetType() != b2_kinematicBody || !body->IsEnabled()) continue;
             for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
-                FixtureQuery q;
+                engine::FixtureQuery q;
                 world_.QueryAABB(&q, f->GetAABB(0));
                 for (b2Fixture* g : q.found) {
                     b2Body* other = g->GetBody();
@@ -326,7 +292,8 @@ class World final : public b2ContactListener {
                     if (now.count(key)) continue;
                     b2Fixture* a = key.first;
                     b2Fixture* b = key.second;
-                    if (!touchingPair(a, b)) continue;
+                    b2Manifold m;
+                    if (!engine::touchingPair(a, b, m)) continue;
                     now.insert(key);
                     if (!kinematicTouching_.count(key)) touchBegan(a, b);
                 }
