@@ -21,8 +21,6 @@ namespace fs = std::filesystem;
 
 namespace testing_support {
 
-namespace {
-
 bool acceptsConnections(int port) {
     int s = ::socket(AF_INET, SOCK_STREAM, 0);
     if (s < 0) return false;
@@ -34,8 +32,6 @@ bool acceptsConnections(int port) {
     ::close(s);
     return ok;
 }
-
-}  // namespace
 
 StudioServerRun::StudioServerRun(const fs::path& content, const fs::path& work,
                                  const std::vector<fs::path>& more) {

@@ -12,6 +12,9 @@
 
 namespace testing_support {
 
+/// Whether a server on 127.0.0.1:`port` takes a connection now.
+bool acceptsConnections(int port);
+
 class StudioServerRun {
   public:
     /// Copies `content` into `work`/content with its addresses moved to a free port and starts the

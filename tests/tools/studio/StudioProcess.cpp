@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "engine/core/AtomicFile.h"
+#include "support/StudioServerRun.h"
 
 extern char** environ;
 
@@ -31,22 +32,6 @@ int freePort() {
     ::close(s);
     return port;
 }
-
-namespace {
-
-bool acceptsConnections(int port) {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (s < 0) return false;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(s);
-    return ok;
-}
-
-}  // namespace
 
 std::string StudioProcess::program() {
     return std::string(TESSARO_BINARY_DIR) + "/tools/studio-server/studio-server";
@@ -79,7 +64,7 @@ StudioProcess::StudioProcess(const std::filesystem::path& work, const std::vecto
     posix_spawn_file_actions_destroy(&actions);
     // Started once it listens; given up when it ended (a bad option, a database it cannot open).
     for (int i = 0; i < 1000 && pid_ > 0; ++i) {
-        if (acceptsConnections(port)) {
+        if (testing_support::acceptsConnections(port)) {
             port_ = port;
             return;
         }
