@@ -105,7 +105,8 @@ fs::path dumpFile(const fs::path& dir, int round, int level, const char* when) {
     return dir / ("round" + std::to_string(round) + "-level" + std::to_string(level) + "-" + when + ".json");
 }
 
-// The five levels, twice over with a pause between: each opened, its shots played, its bodies
+// The five levels, twice over with a pause between: each opened, its shots played after their
+// waits, its bodies
 // dumped in flight and at the end.
 json goldenScript(const fs::path& dir) {
     json steps = json::array();
@@ -116,6 +117,8 @@ json goldenScript(const fs::path& dir) {
             steps.push_back({{"level", g.level}});
             steps.push_back({{"load", "PlayScene"}});
             for (size_t i = 0; i < shots.size(); ++i) {
+                if (int frames = FramesOf(shippedSolutions().at(g.level).waitBefore(i)); frames > 0)
+                    steps.push_back({{"frames", frames}});
                 steps.push_back({{"drag", shots[i].toJson()}});
                 if (i + 1 < shots.size()) steps.push_back({{"frames", kFramesBetweenShots}});
             }
