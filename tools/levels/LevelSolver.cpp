@@ -23,6 +23,10 @@ constexpr int kStartStepFrames = 15;
 constexpr int kFirstStartFrames = 30;
 // The longest bar cycle looked for, in frames; a bar that is not back by then is searched over this.
 constexpr int kLongestCycleFrames = 10 * 60;
+// A timing window a person can hit: half a second of starts; and how many of the best shots are
+// measured for one before the most forgiving is taken whatever its window.
+constexpr int kWideWindowFrames = 30;
+constexpr size_t kWindowLooks = 2000;
 
 float radians(float degrees) {
     return degrees * std::numbers::pi_v<float> / 180.0f;
@@ -201,9 +205,13 @@ LevelSolution LevelSolver::search(int level, std::ostream* progress) {
         std::to_string(cycle) + " frames), " + std::to_string(hits) + " pot");
 
     // Refinement: a wide grid around each centre; the best shot is the inner point whose
-    // forgiveness neighbourhood (all inside the wide grid) pots most often.
-    float bestShare = -1;
-    Aim best{};
+    // forgiveness neighbourhood (all inside the wide grid) pots most often, among those whose
+    // timing window is wide enough for a person's hand when there is one.
+    struct Scored {
+        float share;
+        Aim aim;
+    };
+    std::vector<Scored> found;
     const int half = kWideSide / 2, inner = kSide / 2;
     const int wideTimes = timed ? kWideSide : 1, halfT = timed ? half : 0, innerT = timed ? inner : 0;
     const int neighbours = kSide * kSide * (timed ? kSide : 1);
@@ -231,13 +239,26 @@ LevelSolution LevelSolver::search(int level, std::ostream* progress) {
                         for (int dj = -inner; dj <= inner; ++dj)
                             for (int dt = -innerT; dt <= innerT; ++dt)
                                 n += at(i + di, j + dj, t + dt) ? 1 : 0;
-                    float share = static_cast<float>(n) / static_cast<float>(neighbours);
-                    // Ties go to the first point found.
-                    if (share > bestShare + 1e-6f) {
-                        bestShare = share;
-                        best = wide[index(i, j, t)];
-                    }
+                    found.push_back(
+                        {static_cast<float>(n) / static_cast<float>(neighbours), wide[index(i, j, t)]});
                 }
+    }
+    // Ties go to the point found first.
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Scored& a, const Scored& b) { return a.share > b.share + 1e-6f; });
+    float bestShare = found.empty() ? -1 : found.front().share;
+    Aim best = found.empty() ? Aim{} : found.front().aim;
+    if (timed && board) {
+        size_t looked = 0;
+        for (const Scored& c : found) {
+            if (looked++ >= kWindowLooks) break;
+            if (board->timingWindowFrames(dragOf(c.aim, ppu), c.aim.waitFrames, kWideWindowFrames) >=
+                kWideWindowFrames) {
+                bestShare = c.share;
+                best = c.aim;
+                break;
+            }
+        }
     }
     if (bestShare >= 0) {
         s.shots = {dragOf(best, ppu)};
