@@ -305,3 +305,24 @@ TEST_F(Home, ALinkThatCannotBeOpenedSaysSoOnScreen) {
     ASSERT_TRUE(tap(rate));
     EXPECT_NE(e->find("Link Note/Card"), nullptr);
 }
+
+// An opener that starts and then fails (xdg-open with no browser to hand the link to) brings the
+// note too, a few frames later.
+TEST_F(Home, AnOpenerThatFailsAfterStartingSaysSoOnScreen) {
+    const std::filesystem::path failing = dir.path() / "failing-opener.sh";
+    ASSERT_TRUE(engine::writeFileAtomically(failing, "#!/bin/sh\nsleep 0.2\nexit 3\n"));
+    ::chmod(failing.c_str(), 0755);
+    e->config().set("url_opener", failing.string());
+    openAccepted();
+    ASSERT_TRUE(tap("Canvas/HomeScreen/Rate Button"));
+    EXPECT_EQ(e->find("Link Note/Card"), nullptr) << "the opener has not ended yet";
+    const auto started = std::chrono::steady_clock::now();
+    while (!e->find("Link Note/Card") &&
+           std::chrono::steady_clock::now() - started < std::chrono::seconds(5)) {
+        e->frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_NE(e->find("Link Note/Card"), nullptr);
+    EXPECT_EQ(e->find("Link Note/Card/Text")->getComponent<engine::Label>()->text(),
+              "Could not open the link");
+}
