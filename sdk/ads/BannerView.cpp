@@ -42,9 +42,9 @@ void BannerView::build(AdRuntime& runtime, BannerPosition position, const AdCrea
     ok::text(bar.gameObject(), "App", {156, 76, 560, 54}, creative.app, 42, kInk, true,
              TextAnchor::MiddleLeft)
         .setWrap(false);
-    ok::text(bar.gameObject(), "Rating", {156, 24, 560, 46},
-             ratingLine(creative) + "  \u00b7  " + ok::translated(runtime.engine(), "FREE"), 32, kGrey, false,
-             TextAnchor::MiddleLeft)
+    ok::composedText(bar.gameObject(), "Rating", {156, 24, 560, 46},
+                     {{ratingLine(creative) + "  \u00b7  "}, {"FREE", true}}, 32, kGrey, false,
+                     TextAnchor::MiddleLeft)
         .setWrap(false);
     auto& install = ok::button(bar.gameObject(), "Install", {W - 24 - 260, 30, 260, 90},
                                Color::bytes(52, 168, 83), 45, "INSTALL", 38, Color::white());

@@ -92,9 +92,9 @@ void FullScreenAdView::build(const AdCreative& creative) {
     auto& badge = ok::panel(root, "AdBadge", {40, H - 40 - 72, 104, 72}, kBadge, 16);
     badge.setRaycastTarget(false);
     ok::text(badge.gameObject(), "Text", {0, 0, 104, 72}, "Ad", 40, kInk, true, TextAnchor::MiddleCenter);
-    ok::text(root, "Network", {40, 40, W - 80, 60},
-             ok::translated(root.engine(), "Ad by") + " " + adNetworkName(network_), 34,
-             Color(1, 1, 1, 0.85f), false, TextAnchor::MiddleCenter);
+    ok::composedText(root, "Network", {40, 40, W - 80, 60},
+                     {{"Ad by", true}, {std::string(" ") + adNetworkName(network_)}}, 34,
+                     Color(1, 1, 1, 0.85f), false, TextAnchor::MiddleCenter);
 
     // Close (top right).
     auto& close = ok::button(root, "Close", {W - 40 - 112, H - 40 - 112, 112, 112}, kDark, 56, "\u2715", 52,
