@@ -11,6 +11,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
+#include "plugin/PluginManager.h"
+#include "plugin/PluginSample.h"
 #include "sdk/ads/AdRuntime.h"
 #include "sdk/ads/FullScreenAdView.h"
 
@@ -134,4 +136,30 @@ TEST_F(SampleScene, BackOpensTheHomeScreen) {
     EXPECT_EQ(e->activeSceneName(), "HomeScene");
 }
 
+}  // namespace
+
+namespace {
+// The outcomes on screen speak the player's language, also those reported before the language was
+// chosen; the log keeps the English line. Values inside an outcome (an address) stay as they are.
+TEST_F(SampleScene, OutcomesOnScreenFollowTheChosenLanguage) {
+    e->config().set("ads_fill_rate", 0.0);
+    open("PluginSampleScene");
+    ASSERT_TRUE(tap("InterstitialAdButton"));
+    ASSERT_TRUE(tap("EmailButton"));
+    const std::string to = outcome().substr(outcome().rfind(' ') + 1);
+    EXPECT_EQ(outcome(), "E-mail \u2192 handed to the mail app for " + to);
+    TobrelPlugin::PluginManager::Instance()->SetLanguage("French");
+    e->frame();
+    EXPECT_EQ(outcome(), "E-mail \u2192 confi\u00e9 \u00e0 l'app de mail pour " + to);
+    const std::string history = component<engine::Label>("Canvas/Result/History").text();
+    EXPECT_NE(history.find("Pub plein \u00e9cran \u2192 aucune pr\u00eate"), std::string::npos) << history;
+    EXPECT_NE(history.find("Plugin \u2192 pr\u00eat, version"), std::string::npos) << history;
+    EXPECT_TRUE(e->log().contains("PluginSample: E-mail: handed to the mail app for " + to));
+    EXPECT_TRUE(e->log().contains("PluginSample: Interstitial Ad: none ready"));
+    // A value with braces of its own is shown as it is.
+    auto* sample = e->findObjectOfType<TobrelPlugin::PluginSample>();
+    ASSERT_NE(sample, nullptr);
+    sample->Report("Web View", "showing {0}", {"http://127.0.0.1/{1}{0}"});
+    EXPECT_EQ(outcome(), "Vue web \u2192 affiche http://127.0.0.1/{1}{0}");
+}
 }  // namespace
