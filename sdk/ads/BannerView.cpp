@@ -1,6 +1,7 @@
 #include "sdk/ads/BannerView.h"
 
 #include "engine/ui/Canvas.h"
+#include "sdk/ads/AdBadge.h"
 #include "sdk/overlay/OverlayKit.h"
 
 namespace sdk::ads {
@@ -35,10 +36,7 @@ void BannerView::build(AdRuntime& runtime, BannerPosition position, const AdCrea
               Color(0, 0, 0, 0.12f))
         .setRaycastTarget(false);
     drawAppIcon(bar.gameObject(), {24, 22, 106, 106}, creative);
-    auto& badge =
-        ok::panel(bar.gameObject(), "AdBadge", {14, BH - 44, 58, 34}, Color::bytes(251, 192, 45), 8);
-    badge.setRaycastTarget(false);
-    ok::text(badge.gameObject(), "Text", {0, 0, 58, 34}, "Ad", 24, kInk, true, TextAnchor::MiddleCenter);
+    AdBadge::make(bar.gameObject(), {14, BH - 44, 58, 34}, 8, 24);
     ok::text(bar.gameObject(), "App", {156, 76, 560, 54}, creative.app, 42, kInk, true,
              TextAnchor::MiddleLeft)
         .setWrap(false);

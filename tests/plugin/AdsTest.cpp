@@ -17,6 +17,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "plugin/AdManager.h"
+#include "plugin/LocalizationManager.h"
+#include "plugin/PluginResources.h"
 #include "sdk/ads/AdIconCache.h"
 #include "sdk/ads/Advertising.h"
 #include "sdk/ads/BannerView.h"
@@ -384,4 +386,38 @@ TEST_F(AdsFixture, TheAdsOwnLabelsSwitchLanguageWhileTheyShow) {
         EXPECT_EQ(shown(cases[i].path), before[i]) << cases[i].path;
     }
     EXPECT_EQ(shown("rewarded ad/Card/Tagline"), tagline);
+}
+
+// In every language of the table the ads' "Ad" badges hold their word on one line, the banner's
+// badge stays clear of the app's name, and the rewarded ad's countdown pill sits between the
+// badge and the skip button.
+TEST_F(AdsFixture, TheAdBadgesHoldTheirWordInEveryLanguage) {
+    t->config().set("ads_reward_seconds_headless", 30.0);
+    auto& ads = boot();
+    waitForLoads();
+    ASSERT_TRUE(ads.ShowRewardAd([](bool) {}, false));
+    t->runFrames(2);
+    auto rect = [&](const char* path) {
+        engine::GameObject* o = t->find(path);
+        EXPECT_NE(o, nullptr) << path;
+        return o ? o->getComponent<engine::RectTransform>()->worldRect() : engine::ScreenRect{};
+    };
+    for (const std::string& language :
+         Localization::CSV::LocalizationManager::Languages(*root->Resources->Localization)) {
+        SCOPED_TRACE(language);
+        root->SetLanguage(language);
+        t->frame();
+        for (const char* badge : {"Banner ad/Bar/AdBadge", "rewarded ad/AdBadge"}) {
+            auto* text = t->find(std::string(badge) + "/Text")->getComponent<engine::Label>();
+            EXPECT_LE(text->preferredSize().x, rect(badge).width) << badge << ": " << text->shownText();
+            EXPECT_FALSE(text->wrap()) << badge;
+        }
+        EXPECT_LT(rect("Banner ad/Bar/AdBadge").x + rect("Banner ad/Bar/AdBadge").width,
+                  rect("Banner ad/Bar/App").x);
+        const auto badge = rect("rewarded ad/AdBadge"), pill = rect("rewarded ad/Countdown"),
+                   skip = rect("rewarded ad/Skip");
+        EXPECT_GT(pill.x, badge.x + badge.width);
+        EXPECT_LT(pill.x + pill.width, skip.x);
+        EXPECT_NEAR(rect("rewarded ad/Countdown/Text").width, pill.width, 1e-3);
+    }
 }
