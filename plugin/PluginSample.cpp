@@ -115,8 +115,11 @@ void PluginSample::Report(const std::string& service, const std::string& result,
 void PluginSample::showReports() {
     auto& catalogue = engine().require<engine::TextCatalogue>();
     generation_ = catalogue.generation();
+    // A value the table knows (the label of a tapped button) reads as the player saw it.
     auto line = [&](const Outcome& o) {
-        return catalogue.translate(o.service) + " \u2192 " + filled(catalogue.translate(o.result), o.values);
+        std::vector<std::string> values;
+        for (const std::string& v : o.values) values.push_back(catalogue.translate(v));
+        return catalogue.translate(o.service) + " \u2192 " + filled(catalogue.translate(o.result), values);
     };
     if (engine::Label* l = outcome.get()) {
         l->setTranslated(false);  // put together from translated parts

@@ -70,7 +70,8 @@ class PluginSample : public engine::ComponentOf<PluginSample> {
 
     /// Shows "<service> → <outcome>" on screen in the player's language (again in a language
     /// chosen later) and writes it to the engine log in English. "{0}", "{1}" ... in the outcome
-    /// stand for `values` (addresses, names, counts), which are never translated.
+    /// stand for `values` (addresses, names, counts, a button's label), shown as they are unless
+    /// the table has them (a tapped button's label then reads as the player saw it).
     void Report(const std::string& service, const std::string& result, std::vector<std::string> values = {});
     /// Shows the progress bar at a fraction 0..1; nothing hides it.
     void SetProgress(std::optional<float> fraction);

@@ -156,6 +156,18 @@ TEST_F(SampleScene, OutcomesOnScreenFollowTheChosenLanguage) {
     EXPECT_NE(history.find("Plugin \u2192 pr\u00eat, version"), std::string::npos) << history;
     EXPECT_TRUE(e->log().contains("PluginSample: E-mail: handed to the mail app for " + to));
     EXPECT_TRUE(e->log().contains("PluginSample: Interstitial Ad: none ready"));
+    // The alert's answer comes back as the button's English label; on screen it reads as tapped.
+    ASSERT_TRUE(tap("AlertButton"));
+    std::string error;
+    ASSERT_TRUE(e->require<engine::Input>().tapObject("NativeDialog/Card/Yes", error)) << error;
+    // The native plugin answers from its own thread: wait for it by the clock.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!e->log().contains("PluginSample: Native Alert:") && std::chrono::steady_clock::now() < until) {
+        e->frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(outcome(), "Alerte native \u2192 \u00ab Oui \u00bb touch\u00e9");
+    EXPECT_TRUE(e->log().contains("PluginSample: Native Alert: tapped \"Yes\""));
     // A value with braces of its own is shown as it is.
     auto* sample = e->findObjectOfType<TobrelPlugin::PluginSample>();
     ASSERT_NE(sample, nullptr);
