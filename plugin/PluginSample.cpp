@@ -23,12 +23,23 @@ namespace TobrelPlugin {
 
 namespace {
 constexpr size_t kHistoryLines = 4;
-constexpr size_t kHistoryCharacters = 46;
 
-/// The first characters of a line, with an ellipsis when it was longer.
-std::string shortened(const std::string& line) {
-    if (engine::utf8Length(line) <= kHistoryCharacters) return line;
-    return std::string(engine::utf8Prefix(line, kHistoryCharacters - 1)) + "\u2026";
+/// The line as it fits on one line of the label, else its longest beginning that fits with an
+/// ellipsis. Measured in the label's font: a count of characters misjudges wide scripts (a
+/// Japanese line of 46 characters runs far past the card).
+std::string shortened(engine::Label& label, const std::string& line) {
+    const float width = label.rectTransform().rect().width;
+    auto fits = [&](const std::string& text) {
+        label.setText(text);
+        return label.preferredSize().x <= width;
+    };
+    if (fits(line)) return line;
+    std::size_t good = 0, bad = engine::utf8Length(line);
+    while (good + 1 < bad) {
+        const std::size_t mid = (good + bad) / 2;
+        (fits(std::string(engine::utf8Prefix(line, mid)) + "\u2026") ? good : bad) = mid;
+    }
+    return std::string(engine::utf8Prefix(line, good)) + "\u2026";
 }
 /// The text with "{0}", "{1}" ... replaced by the values, in one pass (a value's own braces stay).
 std::string filled(const std::string& text, const std::vector<std::string>& values) {
@@ -126,10 +137,10 @@ void PluginSample::showReports() {
         l->setText(reports_.empty() ? std::string() : line(reports_.front()));
     }
     if (engine::Label* h = history.get()) {
+        h->setTranslated(false);
         std::string text;
         for (std::size_t i = 1; i < reports_.size(); ++i)
-            text += (text.empty() ? "" : "\n") + shortened(line(reports_[i]));
-        h->setTranslated(false);
+            text += (text.empty() ? "" : "\n") + shortened(*h, line(reports_[i]));
         h->setText(text);
     }
 }

@@ -2,6 +2,7 @@
 // controls stay clear of the bottom banner, and the sample's ad and Back buttons do what they say.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -174,4 +175,31 @@ TEST_F(SampleScene, OutcomesOnScreenFollowTheChosenLanguage) {
     sample->Report("Web View", "showing {0}", {"http://127.0.0.1/{1}{0}"});
     EXPECT_EQ(outcome(), "Vue web \u2192 affiche http://127.0.0.1/{1}{0}");
 }
+
+// The history's lines fit the card in every language, a wide script's too: a line too long ends
+// with an ellipsis within the card instead of running past its edge.
+TEST_F(SampleScene, TheHistoryLinesFitTheCardInEveryLanguage) {
+    for (const char* language : {"English", "French", "Japanese", "Korean"}) {
+        SCOPED_TRACE(language);
+        launch();
+        e->config().set("system_language", language);
+        e->config().set("ads_fill_rate", 0.0);
+        open("PluginSampleScene");
+        for (const char* button : {"EmailButton", "InterstitialAdButton", "AnalyticsButton", "EmailButton"})
+            ASSERT_TRUE(tap(button));
+        auto& history = component<engine::Label>("Canvas/Result/History");
+        const std::string text = history.text();
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
+        EXPECT_NE(text.find("\u2026"), std::string::npos) << "the plugin's long first line is cut: " << text;
+        std::size_t start = 0;
+        while (start <= text.size()) {
+            const std::size_t end = std::min(text.find('\n', start), text.size());
+            const std::string line = text.substr(start, end - start);
+            history.setText(line);
+            EXPECT_LE(history.preferredSize().x, history.rectTransform().rect().width) << line;
+            start = end + 1;
+        }
+    }
+}
+
 }  // namespace
