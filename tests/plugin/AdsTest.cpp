@@ -15,7 +15,10 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
 #include "plugin/AdManager.h"
+#include "plugin/LocalizationManager.h"
+#include "plugin/PluginResources.h"
 #include "sdk/ads/AdIconCache.h"
 #include "sdk/ads/Advertising.h"
 #include "sdk/ads/BannerView.h"
@@ -329,4 +332,92 @@ TEST_F(AdsFixture, EachAppIconIsDrawnOnceAndSharedByEveryAdThatShowsIt) {
     const engine::Color mid = tex.getPixel(tex.width() / 2, 2);
     EXPECT_LT(mid.r, 0.1f);
     EXPECT_GT(mid.g, 0.9f);
+}
+
+// A language chosen while ads show is read at once by every label the ads draw of their own,
+// those put together from parts ("4.7 ★ · FREE", "Ad by AdMob") included.
+TEST_F(AdsFixture, TheAdsOwnLabelsSwitchLanguageWhileTheyShow) {
+    t->config().set("ads_reward_seconds_headless", 30.0);  // the countdown pill shows
+    auto& ads = boot();
+    waitForLoads();
+    ASSERT_TRUE(ads.ShowRewardAd([](bool) {}, false));
+    t->runFrames(2);
+    ASSERT_NE(runtime().currentAd(), nullptr);
+    auto shown = [&](const char* path) -> std::string {
+        engine::GameObject* o = t->find(path);
+        if (!o || !o->getComponent<engine::Label>()) return "(no label at " + std::string(path) + ")";
+        return o->getComponent<engine::Label>()->shownText();
+    };
+    struct Case {
+        const char* path;
+        const char* english;  // a part of the text in English
+        const char* french;   // the same part in French
+    };
+    const Case cases[] = {
+        {"Banner ad/Bar/Rating", "FREE", "GRATUIT"},
+        {"Banner ad/Bar/Install/Text", "INSTALL", "INSTALLER"},
+        {"Banner ad/Bar/AdBadge/Text", "Ad", "Pub"},
+        {"rewarded ad/Network", "Ad by ", "Pub de "},
+        {"rewarded ad/Card/Free", "Free \u00b7 Offers in-app purchases",
+         "Gratuit \u00b7 Achats int\u00e9gr\u00e9s"},
+        {"rewarded ad/Card/Install/Text", "INSTALL", "INSTALLER"},
+        {"rewarded ad/Skip/Text", "Skip", "Passer"},
+        {"rewarded ad/Countdown/Text", "Reward in", "R\u00e9compense dans"},
+    };
+    std::vector<std::string> before;
+    for (const Case& c : cases) {
+        before.push_back(shown(c.path));
+        EXPECT_NE(before.back().find(c.english), std::string::npos) << c.path << ": " << before.back();
+    }
+    const std::string tagline = shown("rewarded ad/Card/Tagline");
+    root->SetLanguage("French");
+    t->frame();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string now = shown(cases[i].path);
+        EXPECT_NE(now.find(cases[i].french), std::string::npos) << cases[i].path << ": " << now;
+        EXPECT_NE(now, before[i]) << cases[i].path;
+    }
+    EXPECT_NE(shown("rewarded ad/Card/Tagline"), tagline) << "the advertised app's line stayed English";
+    // And back: nothing keeps the first translation.
+    root->SetLanguage("English");
+    t->frame();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        if (std::string_view(cases[i].path) == "rewarded ad/Countdown/Text") continue;  // its seconds move on
+        EXPECT_EQ(shown(cases[i].path), before[i]) << cases[i].path;
+    }
+    EXPECT_EQ(shown("rewarded ad/Card/Tagline"), tagline);
+}
+
+// In every language of the table the ads' "Ad" badges hold their word on one line, the banner's
+// badge stays clear of the app's name, and the rewarded ad's countdown pill sits between the
+// badge and the skip button.
+TEST_F(AdsFixture, TheAdBadgesHoldTheirWordInEveryLanguage) {
+    t->config().set("ads_reward_seconds_headless", 30.0);
+    auto& ads = boot();
+    waitForLoads();
+    ASSERT_TRUE(ads.ShowRewardAd([](bool) {}, false));
+    t->runFrames(2);
+    auto rect = [&](const char* path) {
+        engine::GameObject* o = t->find(path);
+        EXPECT_NE(o, nullptr) << path;
+        return o ? o->getComponent<engine::RectTransform>()->worldRect() : engine::ScreenRect{};
+    };
+    for (const std::string& language :
+         Localization::CSV::LocalizationManager::Languages(*root->Resources->Localization)) {
+        SCOPED_TRACE(language);
+        root->SetLanguage(language);
+        t->frame();
+        for (const char* badge : {"Banner ad/Bar/AdBadge", "rewarded ad/AdBadge"}) {
+            auto* text = t->find(std::string(badge) + "/Text")->getComponent<engine::Label>();
+            EXPECT_LE(text->preferredSize().x, rect(badge).width) << badge << ": " << text->shownText();
+            EXPECT_FALSE(text->wrap()) << badge;
+        }
+        EXPECT_LT(rect("Banner ad/Bar/AdBadge").x + rect("Banner ad/Bar/AdBadge").width,
+                  rect("Banner ad/Bar/App").x);
+        const auto badge = rect("rewarded ad/AdBadge"), pill = rect("rewarded ad/Countdown"),
+                   skip = rect("rewarded ad/Skip");
+        EXPECT_GT(pill.x, badge.x + badge.width);
+        EXPECT_LT(pill.x + pill.width, skip.x);
+        EXPECT_NEAR(rect("rewarded ad/Countdown/Text").width, pill.width, 1e-3);
+    }
 }
