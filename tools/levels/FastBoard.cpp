@@ -649,8 +649,8 @@ TrialResult FastBoard::play(const Drag& shot, int waitFrames, int* wallContacts)
     const int releaseFrame = 1 + waitFrames + kFramesBeforeRelease + shot.frames;
     // The drag step ends with one more frame; the play then looks at the board before each frame.
     const int firstLook = releaseFrame + 1;
-    // Nothing but the bars moves before the release: the board of the frame before it is the one
-    // kept for that wait; a play whose pieces drop before it runs from the load.
+    // Nothing but the clock acts on the board before the release: the board of the frame before it
+    // is the one kept for that wait; a play whose pieces drop before it runs from the load.
     double accumulator = 0;
     int firstFrame = releaseFrame;
     std::unique_ptr<World> kept =

@@ -6,11 +6,11 @@
 // frame: the bars moving along their axes and turning at every touch, the speed pads halving a
 // piece's speed, the pocket taking the coin or the striker, and the release of a drag (the
 // striker's box switched off, the push for one step). Every play starts from a new world made from
-// the copy, so that nothing of one play is left for the next. Until the release only the bars
-// move, so the board of the last frame before a release depends on the wait alone: it is kept (an
-// exact copy of the world) and a later play after the same wait, or a longer one, starts from it.
-// No scene, UI, ads, analytics or stored settings take part; what the search finds here is kept
-// only once the full game agrees.
+// the copy, so that nothing of one play is left for the next. Nothing but the clock acts on the
+// board before the release, so the board of the last frame before it depends on the wait alone: it is kept
+// (an exact copy of the world) and a later play after the same wait, or a longer one, starts from it. No
+// scene, UI, ads, analytics or stored settings take part; what the search finds here is kept only once the
+// full game agrees.
 
 #include <memory>
 #include <optional>
