@@ -9,7 +9,8 @@
 // over the wall clock; shots per CPU second over the CPU time of the pool and its workers, the
 // figure per core that a loaded machine does not blur. SolverTimedShotsOneWorker plays the same fan
 // on a level with moving bars at once and with each shot after a wait of its own, as the timed
-// search plays them (the wait's frames are part of each shot's cost).
+// search plays them (the wait's frames are part of each shot's cost), each wait played from the load
+// (kept:0) and from the board kept for it (kept:1, the solver's way), side by side.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -40,7 +41,7 @@ double cpuSeconds() {
 // The drags fanned out around the level's solution; with `timed`, each leaves at its own start
 // time, every quarter second from half a second to six and a half (the timed solver's grid over a
 // bar cycle), so that a shot also plays the frames of its wait.
-void SolverShots(benchmark::State& state, int level, bool fast, bool timed) {
+void SolverShots(benchmark::State& state, int level, bool fast, bool timed, bool kept = true) {
     std::string error;
     auto solutions = bench_support::shippedSolutions(error);
     if (!solutions || !solutions->count(level) || solutions->at(level).shots.empty()) {
@@ -60,6 +61,7 @@ void SolverShots(benchmark::State& state, int level, bool fast, bool timed) {
     }
     tessaro::levels::TrialPool pool(1, std::filesystem::path(TESSARO_SOURCE_DIR) / "assets");
     pool.setFast(fast);
+    pool.setKeepBoards(kept);
     long long shots = 0;
     double cpu = 0;
     for (auto _ : state) {
@@ -94,13 +96,14 @@ BENCHMARK(SolverShotsOneWorker)
 
 }  // namespace
 
-// The timed solver's shots on a level with moving bars, at once (timed:0) and after waits (timed:1).
+// The timed solver's shots on a level with moving bars, at once (timed:0) and after waits (timed:1),
+// each from the load (kept:0) or from the boards kept before the release (kept:1).
 void SolverTimedShotsOneWorker(benchmark::State& state) {
-    SolverShots(state, static_cast<int>(state.range(0)), true, state.range(1) != 0);
+    SolverShots(state, static_cast<int>(state.range(0)), true, state.range(1) != 0, state.range(2) != 0);
 }
 BENCHMARK(SolverTimedShotsOneWorker)
-    ->ArgNames({"level", "timed"})
-    ->ArgsProduct({{9}, {0, 1}})
+    ->ArgNames({"level", "timed", "kept"})
+    ->ArgsProduct({{9}, {0, 1}, {0, 1}})
     ->UseRealTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

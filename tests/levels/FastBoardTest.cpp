@@ -135,3 +135,57 @@ TEST(FastBoard, TimingWindowSpansBothSidesOfTheWait) {
     EXPECT_EQ(still, 2);
     EXPECT_EQ(moving, 2);
 }
+
+// A play after a wait starts from the board kept for that wait (or an earlier one, stepped on);
+// it must end exactly as the same play simulated from the load: the same outcome, shots, wall
+// contacts and, to the last bit, the pieces' distances. On every level with bars, a sample of drags
+// after waits at once, short, near a kept board's frame, across the bars' cycle and at the stored
+// wait, played in an order that reaches each wait both from the load and from kept boards before
+// it. About 1,500 plays on each side, a few seconds a level under the asan preset.
+TEST(FastBoard, KeptBoardsEndEveryPlayAsFromTheLoad) {
+    testing_support::TempDir dir;
+    int levels = 0, plays = 0, potted = 0, missed = 0;
+    for (int n = 1; n <= tessaro::LevelSelector::numberOfLevels; ++n) {
+        auto it = shippedSolutions().find(n);
+        ASSERT_NE(it, shippedSolutions().end()) << "Level" << n;
+        PlayTrial trial(TrialSetup{{}, dir.path() / ("kept" + std::to_string(n))});
+        std::string error;
+        ASSERT_TRUE(trial.open(n, error)) << error;
+        auto kept = FastBoard::Capture(trial.engine(), error);
+        auto load = FastBoard::Capture(trial.engine(), error);
+        ASSERT_TRUE(kept && load) << "Level" << n << ": " << error;
+        if (kept->bars() == 0) continue;
+        ++levels;
+        load->setKeepBoards(false);
+        const int stored = FramesOf(it->second.waitBefore(0));
+        const int cycle = kept->cycleFrames(600);
+        // Later waits first, so that shorter ones find kept boards after theirs only.
+        const int waits[] = {stored, cycle + 37, 0, stored - 1, 1 + 7 * n % 50, stored + 2, 14, cycle / 2};
+        const std::vector<Drag> drags = sampleOf(it->second.shots.front());
+        for (int w : waits)
+            for (const Drag& d : drags) {
+                if (w < 0) continue;
+                int keptWalls = -1, loadWalls = -2;
+                const TrialResult a = kept->play(d, w, &keptWalls);
+                const TrialResult b = load->play(d, w, &loadWalls);
+                ++plays;
+                potted += b.outcome == Outcome::CoinPotted ? 1 : 0;
+                missed += b.outcome == Outcome::None ? 1 : 0;
+                const std::string where = "Level" + std::to_string(n) + " drag " + d.toJson().dump() +
+                                          " after " + std::to_string(w);
+                EXPECT_EQ(nameOf(a.outcome), std::string(nameOf(b.outcome))) << where;
+                EXPECT_EQ(a.shotsPlayed, b.shotsPlayed) << where;
+                EXPECT_EQ(a.coinToPocket, b.coinToPocket) << where;
+                EXPECT_EQ(a.strikerToCoin, b.strikerToCoin) << where;
+                EXPECT_EQ(keptWalls, loadWalls) << where;
+            }
+        // The timing window scans frame by frame from kept boards; from the load it must agree.
+        const Drag& shot = it->second.shots.front();
+        EXPECT_EQ(kept->timingWindowFrames(shot, stored, 40), load->timingWindowFrames(shot, stored, 40))
+            << "Level" << n;
+    }
+    EXPECT_GE(levels, 10);
+    EXPECT_GT(potted, levels);
+    EXPECT_GT(missed, levels);
+    EXPECT_GT(plays, 0);
+}

@@ -6,8 +6,11 @@
 // frame: the bars moving along their axes and turning at every touch, the speed pads halving a
 // piece's speed, the pocket taking the coin or the striker, and the release of a drag (the
 // striker's box switched off, the push for one step). Every play starts from a new world made from
-// the copy, so that nothing of one play is left for the next. No scene, UI, ads, analytics or
-// stored settings take part; what the search finds here is kept only once the full game agrees.
+// the copy, so that nothing of one play is left for the next. Nothing but the clock acts on the
+// board before the release, so the board of the last frame before it depends on the wait alone: it is kept
+// (an exact copy of the world) and a later play after the same wait, or a longer one, starts from it. No
+// scene, UI, ads, analytics or stored settings take part; what the search finds here is kept only once the
+// full game agrees.
 
 #include <memory>
 #include <optional>
@@ -35,6 +38,9 @@ class FastBoard {
     /// ones the full game reports. `wallContacts`, when given, receives how many times the striker
     /// began touching a wall before it first touched the coin.
     TrialResult play(const Drag& shot, int waitFrames = 0, int* wallContacts = nullptr) const;
+    /// Whether plays start from the boards kept before earlier releases (the default) or each
+    /// from the load; both end every play alike, to the last bit.
+    void setKeepBoards(bool on);
 
     /// Moving bars on the board.
     int bars() const;
@@ -61,8 +67,12 @@ class FastBoard {
     struct Copy;
 
   private:
+    struct Snapshots;
     explicit FastBoard(std::unique_ptr<Copy> copy);
     std::unique_ptr<Copy> copy_;
+    // The boards kept before releases: filled by plays, hence mutable.
+    mutable std::unique_ptr<Snapshots> snapshots_;
+    bool keepBoards_ = true;
 };
 
 }  // namespace tessaro::levels

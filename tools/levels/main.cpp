@@ -70,7 +70,7 @@ SolutionEntry entryOf(const LevelSolution& s, const std::string& assets) {
 
 // Solves the levels, merges them into the solutions file and prints the table.
 int solve(std::vector<int> levels, int count, int workers, const std::string& out, const std::string& assets,
-          bool fullGame) {
+          bool fullGame, bool fromLoad) {
     SolutionsFile::Levels file;
     std::string text, error;
     if (std::filesystem::exists(out)) {
@@ -89,6 +89,7 @@ int solve(std::vector<int> levels, int count, int workers, const std::string& ou
         for (int n = 1; n <= count; ++n) levels.push_back(n);
     TrialPool pool(workers, assets);
     pool.setFast(!fullGame);
+    pool.setKeepBoards(!fromLoad);
     LevelSolver solver(pool, {});
     auto started = std::chrono::steady_clock::now();
     int unsolved = 0;
@@ -342,6 +343,10 @@ int main(int argc, char** argv) {
     solveCmd->add_option("--levels", count, "How many levels the game plays")->check(CLI::Range(1, 1000));
     bool fullGame = false;
     solveCmd->add_flag("--full-game", fullGame, "Play every shot through the full game, not the fast board");
+    bool fromLoad = false;
+    solveCmd->add_flag(
+        "--from-load", fromLoad,
+        "Play every wait on the fast board from the load, not from the board kept for it (to measure)");
 
     std::vector<int> tuneLevels;
     int variants = 6;
@@ -383,7 +388,7 @@ int main(int argc, char** argv) {
     }
     if (*reportCmd) return report(reportLevels, count, solutions, assets, writeWindows);
     if (*tuneCmd) return tune(tuneLevels, count, variants, workers, file, solutions, options);
-    if (*solveCmd) return solve(solveLevels, count, workers, solutions, assets, fullGame);
+    if (*solveCmd) return solve(solveLevels, count, workers, solutions, assets, fullGame, fromLoad);
     auto root = GenerateLevelFile(count, options);
     std::string error;
     if (!engine::writeFileAtomically(out, tessaro::LevelFile::Compact(root), &error)) {
