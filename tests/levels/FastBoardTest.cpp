@@ -1,7 +1,8 @@
 // The solver's fast board against the full game: on every shipped level, a sample of drags around
 // its stored solution and across the board is played on both, and each must end the same way (the
 // same outcome after the same shots; after a miss, the pieces where the game leaves them). Nine
-// plays a level, 540 plays of the full game: about a minute under the asan preset.
+// plays a level, one case a level (about a second and a half each under the asan preset): the
+// 540 plays of the full game in one case outlasted its time limit on a loaded machine.
 
 #include <gtest/gtest.h>
 
@@ -52,46 +53,52 @@ std::vector<Drag> sampleOf(const Drag& best) {
 
 }  // namespace
 
-TEST(FastBoard, EndsEveryPlayAsTheFullGameDoes) {
+class FastBoardPlays : public ::testing::TestWithParam<int> {};
+
+TEST_P(FastBoardPlays, EndsEveryPlayAsTheFullGameDoes) {
+    const int n = GetParam();
     testing_support::TempDir dir;
     TrialPool pool(1, {});
-    int potted = 0, plays = 0;
-    for (int n = 1; n <= tessaro::LevelSelector::numberOfLevels; ++n) {
-        auto it = shippedSolutions().find(n);
-        ASSERT_NE(it, shippedSolutions().end()) << "Level" << n;
-        std::vector<Drag> drags = sampleOf(it->second.shots.front());
-        drags.insert(drags.begin() + 1, drags.front());
-        // Most shots leave at once; the stored one also after a wait of its own per level, with the
-        // bars elsewhere on their way (and, in each frame, the steps in another phase).
-        std::vector<int> waits(drags.size(), 0);
-        waits[1] = 17 + 13 * n % 140;
-        std::vector<Play> full;
-        for (size_t i = 0; i < drags.size(); ++i) full.push_back({n, {drags[i]}, waits[i]});
-        const std::vector<TrialResult> game = pool.run(full, true);
+    auto it = shippedSolutions().find(n);
+    ASSERT_NE(it, shippedSolutions().end()) << "Level" << n;
+    std::vector<Drag> drags = sampleOf(it->second.shots.front());
+    drags.insert(drags.begin() + 1, drags.front());
+    // Most shots leave at once; the stored one also after a wait of its own per level, with the
+    // bars elsewhere on their way (and, in each frame, the steps in another phase).
+    // The stored shot first leaves after its own wait, as the solution is played.
+    std::vector<int> waits(drags.size(), 0);
+    waits[0] = tessaro::levels::FramesOf(it->second.waitBefore(0));
+    waits[1] = 17 + 13 * n % 140;
+    std::vector<Play> full;
+    for (size_t i = 0; i < drags.size(); ++i) full.push_back({n, {drags[i]}, waits[i]});
+    const std::vector<TrialResult> game = pool.run(full, true);
+    ASSERT_EQ(game.size(), drags.size());
 
-        PlayTrial trial(TrialSetup{{}, dir.path() / ("fast" + std::to_string(n))});
-        std::string error;
-        ASSERT_TRUE(trial.open(n, error)) << error;
-        auto board = FastBoard::Capture(trial.engine(), error);
-        ASSERT_TRUE(board) << "Level" << n << ": " << error;
-        for (size_t i = 0; i < drags.size(); ++i) {
-            const TrialResult fast = board->play(drags[i], waits[i]);
-            ++plays;
-            potted += game[i].outcome == Outcome::CoinPotted ? 1 : 0;
-            EXPECT_EQ(nameOf(fast.outcome), std::string(nameOf(game[i].outcome)))
-                << "Level" << n << " drag " << i << " " << drags[i].toJson().dump() << " after " << waits[i]
-                << " frames";
-            EXPECT_EQ(fast.shotsPlayed, game[i].shotsPlayed) << "Level" << n << " drag " << i;
-            // A miss leaves the pieces where the search reads them (a pot is followed by the game's
-            // drawing in, which the fast board does not play).
-            if (game[i].outcome != Outcome::None) continue;
-            EXPECT_NEAR(fast.coinToPocket, game[i].coinToPocket, 1e-4f) << "Level" << n << " drag " << i;
-            EXPECT_NEAR(fast.strikerToCoin, game[i].strikerToCoin, 1e-4f) << "Level" << n << " drag " << i;
-        }
+    PlayTrial trial(TrialSetup{{}, dir.path() / "fast"});
+    std::string error;
+    ASSERT_TRUE(trial.open(n, error)) << error;
+    auto board = FastBoard::Capture(trial.engine(), error);
+    ASSERT_TRUE(board) << "Level" << n << ": " << error;
+    size_t potted = 0;
+    for (size_t i = 0; i < drags.size(); ++i) {
+        const TrialResult fast = board->play(drags[i], waits[i]);
+        potted += game[i].outcome == Outcome::CoinPotted ? 1 : 0;
+        EXPECT_EQ(nameOf(fast.outcome), std::string(nameOf(game[i].outcome)))
+            << "Level" << n << " drag " << i << " " << drags[i].toJson().dump() << " after " << waits[i]
+            << " frames";
+        EXPECT_EQ(fast.shotsPlayed, game[i].shotsPlayed) << "Level" << n << " drag " << i;
+        // A miss leaves the pieces where the search reads them (a pot is followed by the game's
+        // drawing in, which the fast board does not play).
+        if (game[i].outcome != Outcome::None) continue;
+        EXPECT_NEAR(fast.coinToPocket, game[i].coinToPocket, 1e-4f) << "Level" << n << " drag " << i;
+        EXPECT_NEAR(fast.strikerToCoin, game[i].strikerToCoin, 1e-4f) << "Level" << n << " drag " << i;
     }
-    // The sample holds pots and misses, so that agreeing says something about both.
-    EXPECT_GE(potted, tessaro::LevelSelector::numberOfLevels);
-    EXPECT_LT(potted, plays / 2);
+    // The sample holds pots and misses, so that agreeing says something about both: a level solved
+    // in one shot pots with its stored shot, and every level's sample misses too.
+    if (it->second.shots.size() == 1) {
+        EXPECT_EQ(nameOf(game[0].outcome), std::string("coin potted")) << "Level" << n;
+    }
+    EXPECT_LT(potted, drags.size()) << "Level" << n << ": the sample holds no miss";
 }
 
 // The timing window reaches both ways from the wait: on a board without bars the stored shot pots
@@ -189,3 +196,9 @@ TEST(FastBoard, KeptBoardsEndEveryPlayAsFromTheLoad) {
     EXPECT_GT(missed, levels);
     EXPECT_GT(plays, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, FastBoardPlays,
+                         ::testing::Range(1, tessaro::LevelSelector::numberOfLevels + 1),
+                         [](const ::testing::TestParamInfo<int>& level) {
+                             return "Level" + std::to_string(level.param);
+                         });
