@@ -156,6 +156,7 @@ GameObject& Engine::newObject(std::string name, GameObject* parent) {
         o->parent_ = parent;
         o->sceneId_ = parent->sceneId_;
         parent->children_.push_back(o.get());
+        parent->markLayoutDirty();
     }
     GameObject& ref = *o;
     objects_.push_back(std::move(o));
@@ -409,17 +410,28 @@ void Engine::forEachComponent(void (Component::*hook)(), unsigned char idleBit) 
     size_t n = objects_.size();
     for (size_t i = 0; i < n && i < objects_.size(); ++i) {
         GameObject* o = objects_[i].get();
-        if (o->destroyed_) continue;
-        int active = -1;  // looked up at the object's first component with work, once
+        if (o->destroyed_ || (o->idleHooks_ & idleBit)) continue;
+        int active = -1;   // looked up at the object's first component with work, once
+        bool idle = true;  // every component of the object left this hook idle
         size_t m = o->components_.size();
         for (size_t j = 0; j < m && j < o->components_.size(); ++j) {
             Component* c = o->components_[j].get();
-            if (!c->started_ || !c->enableSent_ || c->destroyed_ || (c->idleHooks_ & idleBit)) continue;
+            if (c->idleHooks_ & idleBit) continue;
+            if (!c->started_ || !c->enableSent_ || c->destroyed_) {
+                idle = false;
+                continue;
+            }
             if (active < 0) active = o->activeInHierarchy() ? 1 : 0;
-            if (!active) break;
+            if (!active) {
+                idle = false;
+                break;
+            }
             auto keep = o->components_[j];
             (c->*hook)();
+            idle = idle && (c->idleHooks_ & idleBit);
         }
+        // A component that left a hook idle never takes it up again (the hook is the base's).
+        if (idle && m == o->components_.size() && !o->destroyed_) o->idleHooks_ |= idleBit;
     }
 }
 
@@ -446,7 +458,10 @@ void Engine::destroyNow(GameObject& root) {
             routines_.stopAll(*c);
         }
     }
-    if (root.parent_) std::erase(root.parent_->children_, &root);
+    if (root.parent_) {
+        root.parent_->markLayoutDirty();
+        std::erase(root.parent_->children_, &root);
+    }
     root.parent_ = nullptr;
     for (GameObject* g : order) g->destroyed_ = true;
 }
@@ -466,7 +481,10 @@ void Engine::processDestroyQueue() {
             if (c->awoken_) c->onDestroy();
             c->destroyed_ = true;
             routines_.stopAll(*c);
-            if (c->owner_) std::erase(c->owner_->components_, c);
+            if (c->owner_) {
+                c->owner_->markLayoutDirty();
+                std::erase(c->owner_->components_, c);
+            }
         }
         auto objs = std::move(destroyQueue_);
         destroyQueue_.clear();

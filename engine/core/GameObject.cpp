@@ -21,6 +21,7 @@ void GameObject::setActive(bool on) {
     if (activeSelf_ == on) return;
     bool was = activeInHierarchy();
     activeSelf_ = on;
+    markLayoutDirty();
     engine_->activationChanged(*this, was);
 }
 
@@ -35,8 +36,12 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
     Vec3 pos = transform_.position();
     Quat rot = transform_.rotation();
     Vec3 scale = transform_.lossyScale();
-    if (parent_) std::erase(parent_->children_, this);
+    if (parent_) {
+        parent_->markLayoutDirty();
+        std::erase(parent_->children_, this);
+    }
     parent_ = parent;
+    markLayoutDirty();
     engine_->parentChanged();
     if (parent_) {
         parent_->children_.push_back(this);
@@ -109,6 +114,7 @@ void GameObject::setSiblingIndex(size_t index) {
     std::erase(s, this);
     index = std::min(index, s.size());
     s.insert(s.begin() + static_cast<std::ptrdiff_t>(index), this);
+    parent_->markLayoutDirty();
 }
 
 void GameObject::setAsLastSibling() {
@@ -124,6 +130,8 @@ bool GameObject::isChildOf(const GameObject& other) const {
 void GameObject::attach(std::shared_ptr<Component> c) {
     c->owner_ = this;
     components_.push_back(c);
+    idleHooks_ = 0;
+    markLayoutDirty();
     engine_->componentAttached(*c);
 }
 
