@@ -94,7 +94,8 @@ Engine::Engine(EngineOptions options)
     if (int n = removeStaleTemporariesBelow(dataDir_))
         log_.info("Removed " + std::to_string(n) + " temporary file" + (n == 1 ? "" : "s") + " left below " +
                   dataDir_.string() + " by interrupted saves");
-    prefs_ = std::make_unique<Prefs>(log_, dataDir_ / "prefs.json");
+    durable_ = std::make_unique<DurableWriter>();
+    prefs_ = std::make_unique<Prefs>(log_, dataDir_ / "prefs.json", durable_.get());
     prefs_->load();
 }
 
@@ -107,6 +108,18 @@ Engine::~Engine() {
     routines_.collect();
     objects_.clear();
     while (!modules_.empty()) modules_.pop_back();
+    // Shutdown flushes: every save handed over is on the disk before the engine ends.
+    durable_->flush();
+    collectWriteFailures();
+}
+
+void Engine::collectWriteFailures() {
+    for (auto& f : durable_->takeFailures()) {
+        if (f.path == prefs_->file())
+            prefs_->writeFailed(f.error);
+        else
+            log_.warning(f.what + ": " + f.error);
+    }
 }
 
 fs::path Engine::resourceFile(std::string_view path) const {
@@ -640,6 +653,7 @@ void Engine::frame(double dt) {
     processDestroyQueue();
     if (!pendingScene_.empty()) doSceneLoad();
     for (Module* m : std::vector<Module*>(ordered_)) m->endFrame();
+    collectWriteFailures();
     ++time_.frameCount;
     routines_.setClock(time_.frameCount, time_.time);
     routines_.collect();

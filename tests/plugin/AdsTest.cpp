@@ -205,6 +205,7 @@ TEST_F(AdsFixture, TheRewardFlagIsStoredAsOneAndSaved) {
         EXPECT_EQ(ads.IsRewarded(), c.expected);
     }
     ads.IsRewarded(true);
+    t->prefs().flush();  // the save is on the disk once the engine's writer has replaced the file
     engine::Prefs reread(t->log(), t->dataDir() / "prefs.json");
     reread.load();
     EXPECT_EQ(reread.getInt(Ads::AdManager::kRewardKey), 1) << "written and saved";
