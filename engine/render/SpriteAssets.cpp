@@ -61,14 +61,30 @@ std::shared_ptr<Texture> SpriteAssets::softDot() {
 
 int roundedSquareCoverage(int x, int y, int size, float radius) {
     const float lo = radius, hi = static_cast<float>(size) - radius;  // centres of the corner circles
+    // The samples' offsets from the corner circles' centres, per column and per row (the test of a
+    // sample only combines the two).
+    float dx2[4], dy2[4];
+    bool columnsInside = true, rowsInside = true;
+    for (int s = 0; s < 4; ++s) {
+        const float offset = (static_cast<float>(s) + 0.5f) / 4;
+        const float fx = static_cast<float>(x) + offset, fy = static_cast<float>(y) + offset;
+        const float dx = fx - std::clamp(fx, lo, hi), dy = fy - std::clamp(fy, lo, hi);
+        dx2[s] = dx * dx;
+        dy2[s] = dy * dy;
+        columnsInside = columnsInside && dx == 0;
+        rowsInside = rowsInside && dy == 0;
+    }
+    const float r2 = radius * radius;
+    // Between the corners one offset is 0 for every sample: four tests decide all sixteen.
+    if (columnsInside || rowsInside) {
+        bool all = true;
+        for (int s = 0; s < 4; ++s) all = all && dx2[s] + dy2[s] <= r2;
+        if (all) return 16;
+    }
     int inside = 0;
     for (int sy = 0; sy < 4; ++sy)
-        for (int sx = 0; sx < 4; ++sx) {
-            const float fx = static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / 4;
-            const float fy = static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / 4;
-            const float dx = fx - std::clamp(fx, lo, hi), dy = fy - std::clamp(fy, lo, hi);
-            if (dx * dx + dy * dy <= radius * radius) ++inside;
-        }
+        for (int sx = 0; sx < 4; ++sx)
+            if (dx2[sx] + dy2[sy] <= r2) ++inside;
     return inside;
 }
 
