@@ -430,14 +430,11 @@ void Engine::forEachComponent(void (Component::*hook)(), unsigned char idleBit) 
         for (size_t j = 0; j < m && j < o->components_.size(); ++j) {
             Component* c = o->components_[j].get();
             if (c->idleHooks_ & idleBit) continue;
+            if (active < 0) active = o->activeInHierarchy() ? 1 : 0;
+            if (!active) break;  // nothing of a switched-off object runs: passed by until it is on
             if (!c->started_ || !c->enableSent_ || c->destroyed_) {
                 idle = false;
                 continue;
-            }
-            if (active < 0) active = o->activeInHierarchy() ? 1 : 0;
-            if (!active) {
-                idle = false;
-                break;
             }
             auto keep = o->components_[j];
             (c->*hook)();

@@ -22,6 +22,16 @@ void GameObject::setActive(bool on) {
     bool was = activeInHierarchy();
     activeSelf_ = on;
     markLayoutDirty();
+    if (on) {
+        // The frame loop passed this hierarchy by while it was off: it has work again.
+        std::vector<GameObject*> stack{this};
+        while (!stack.empty()) {
+            GameObject* g = stack.back();
+            stack.pop_back();
+            g->idleHooks_ = 0;
+            for (GameObject* ch : g->children_) stack.push_back(ch);
+        }
+    }
     engine_->activationChanged(*this, was);
 }
 
@@ -68,6 +78,16 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
     auto comps = components_;  // a hook may add components
     for (auto& c : comps)
         if (!c->destroyed_) c->onParentChanged(keepWorld);
+    if (!was && activeInHierarchy()) {
+        // The frame loop passed this hierarchy by while it was off: it has work again.
+        std::vector<GameObject*> stack{this};
+        while (!stack.empty()) {
+            GameObject* g = stack.back();
+            stack.pop_back();
+            g->idleHooks_ = 0;
+            for (GameObject* ch : g->children_) stack.push_back(ch);
+        }
+    }
     if (was != activeInHierarchy()) engine_->activationChanged(*this, was);
 }
 
