@@ -1,6 +1,7 @@
 #include "sdk/ads/AdCreative.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -70,28 +71,46 @@ std::shared_ptr<engine::Sprite> iconSprite(const AdCreative& creative) {
         {0.78f, 0.24f, 0.17f, 0.35f}, {0.22f, 0.80f, 0.11f, 0.28f}, {0.76f, 0.80f, 0.06f, 0.45f}};
     // A bubble adds to a pixel only where its distance is below the radius; the pixels farther
     // than this along either axis are left out (the margin covers the rounding of the distance).
+    // Which bubbles can reach a column and a row is worked out once: a pixel that none reaches
+    // has its row's colour.
     auto reach = [](const Bubble& b) { return b.r * 1.001f + 1.0f / n; };
+    std::array<unsigned, n> columns{}, rows{};
+    for (int i = 0; i < n; ++i)
+        for (unsigned k = 0; k < 3; ++k) {
+            const Bubble& b = bubbles[k];
+            if (!(std::fabs(static_cast<float>(i) / n - b.x) > reach(b)))
+                columns[static_cast<std::size_t>(i)] |= 1u << k;
+            if (!(std::fabs(static_cast<float>(i) / n - b.y) > reach(b)))
+                rows[static_cast<std::size_t>(i)] |= 1u << k;
+        }
+    const std::vector<std::uint8_t> alpha = engine::roundedSquareAlpha(n, radius);
     std::vector<std::uint8_t> px(static_cast<std::size_t>(n * n * 4));
     for (int y = 0; y < n; ++y) {
         const Color row = Color::lerp(creative.top, creative.bottom, static_cast<float>(y) / (n - 1));
-        const float dy[] = {static_cast<float>(y) / n - bubbles[0].y,
-                            static_cast<float>(y) / n - bubbles[1].y,
-                            static_cast<float>(y) / n - bubbles[2].y};
+        const std::uint8_t rowBytes[] = {channelByte(row.r), channelByte(row.g), channelByte(row.b)};
+        const unsigned rowMask = rows[static_cast<std::size_t>(y)];
         for (int x = 0; x < n; ++x) {
+            auto* p = &px[static_cast<std::size_t>((y * n + x) * 4)];
+            p[3] = alpha[static_cast<std::size_t>(y * n + x)];
+            const unsigned mask = rowMask & columns[static_cast<std::size_t>(x)];
+            if (!mask) {
+                p[0] = rowBytes[0];
+                p[1] = rowBytes[1];
+                p[2] = rowBytes[2];
+                continue;
+            }
             Color c = row;
-            for (int i = 0; i < 3; ++i) {
-                const Bubble& b = bubbles[i];
-                const float dx = static_cast<float>(x) / n - b.x;
-                if (std::fabs(dx) > reach(b) || std::fabs(dy[i]) > reach(b)) continue;
-                const float d = std::sqrt(dx * dx + dy[i] * dy[i]);
+            for (unsigned k = 0; k < 3; ++k) {
+                if (!(mask & (1u << k))) continue;
+                const Bubble& b = bubbles[k];
+                const float dx = static_cast<float>(x) / n - b.x, dy = static_cast<float>(y) / n - b.y;
+                const float d = std::sqrt(dx * dx + dy * dy);
                 const float a = std::clamp((b.r - d) * n, 0.0f, 1.0f) * b.alpha;  // a one-pixel soft rim
                 c = Color::lerp(c, Color::white(), a);
             }
-            auto* p = &px[static_cast<std::size_t>((y * n + x) * 4)];
             p[0] = channelByte(c.r);
             p[1] = channelByte(c.g);
             p[2] = channelByte(c.b);
-            p[3] = static_cast<std::uint8_t>(engine::roundedSquareCoverage(x, y, n, radius) * 255 / 16);
         }
     }
     return engine::Sprite::create(engine::Texture::fromRgba(n, n, px, "AdIcon " + creative.app),
