@@ -305,35 +305,6 @@ TEST_F(AdsFixture, AReplacedServiceNoLongerHearsThePackage) {
     EXPECT_EQ(newCalls, 1);
 }
 
-TEST_F(AdsFixture, EachAppIconIsDrawnOnceAndSharedByEveryAdThatShowsIt) {
-    boot();
-    const sdk::ads::AdCreative first{"Alpha", "", "4.5", engine::Color::bytes(255, 0, 0),
-                                     engine::Color::bytes(0, 0, 255)};
-    const sdk::ads::AdCreative second{"Beta", "", "4.1", engine::Color::bytes(0, 255, 0),
-                                      engine::Color::bytes(0, 0, 0)};
-    auto& cache = t->require<sdk::ads::AdIconCache>();
-    const int before = cache.drawn();
-    auto iconOf = [](sdk::ads::BannerView& v) {
-        engine::GameObject* icon = v.gameObject().findChild("Bar/Icon");
-        return icon ? icon->getComponent<engine::Image>()->sprite() : nullptr;
-    };
-    using sdk::ads::BannerPosition;
-    auto& a =
-        sdk::ads::BannerView::open(runtime(), BannerPosition::Bottom, sdk::ads::AdNetwork::AdMob, first);
-    auto& b = sdk::ads::BannerView::open(runtime(), BannerPosition::Top, sdk::ads::AdNetwork::Meta, first);
-    auto& c = sdk::ads::BannerView::open(runtime(), BannerPosition::Top, sdk::ads::AdNetwork::Meta, second);
-    ASSERT_NE(iconOf(a), nullptr);
-    EXPECT_EQ(iconOf(a), iconOf(b)) << "the same app's icon is one picture";
-    EXPECT_NE(iconOf(a), iconOf(c));
-    EXPECT_EQ(cache.drawn() - before, 2) << "one drawing per app";
-    // The shared picture is the app's own: its top row has the top colour, its corners are clear.
-    const auto& tex = *iconOf(c)->texture;
-    EXPECT_EQ(tex.getPixel(0, 0).a, 0.0f);
-    const engine::Color mid = tex.getPixel(tex.width() / 2, 2);
-    EXPECT_LT(mid.r, 0.1f);
-    EXPECT_GT(mid.g, 0.9f);
-}
-
 TEST_F(AdsFixture, TheIconIsPixelForPixelTheStraightDrawing) {
     // The drawing skips the work that cannot change a pixel; the picture must be exactly the one
     // that working out every sample and every bubble at every pixel gives.
@@ -374,4 +345,33 @@ TEST_F(AdsFixture, TheIconIsPixelForPixelTheStraightDrawing) {
             }
         EXPECT_EQ(wrong, 0) << "pixels that differ from the straight drawing";
     }
+}
+
+TEST_F(AdsFixture, EachAppIconIsDrawnOnceAndSharedByEveryAdThatShowsIt) {
+    boot();
+    const sdk::ads::AdCreative first{"Alpha", "", "4.5", engine::Color::bytes(255, 0, 0),
+                                     engine::Color::bytes(0, 0, 255)};
+    const sdk::ads::AdCreative second{"Beta", "", "4.1", engine::Color::bytes(0, 255, 0),
+                                      engine::Color::bytes(0, 0, 0)};
+    auto& cache = t->require<sdk::ads::AdIconCache>();
+    const int before = cache.drawn();
+    auto iconOf = [](sdk::ads::BannerView& v) {
+        engine::GameObject* icon = v.gameObject().findChild("Bar/Icon");
+        return icon ? icon->getComponent<engine::Image>()->sprite() : nullptr;
+    };
+    using sdk::ads::BannerPosition;
+    auto& a =
+        sdk::ads::BannerView::open(runtime(), BannerPosition::Bottom, sdk::ads::AdNetwork::AdMob, first);
+    auto& b = sdk::ads::BannerView::open(runtime(), BannerPosition::Top, sdk::ads::AdNetwork::Meta, first);
+    auto& c = sdk::ads::BannerView::open(runtime(), BannerPosition::Top, sdk::ads::AdNetwork::Meta, second);
+    ASSERT_NE(iconOf(a), nullptr);
+    EXPECT_EQ(iconOf(a), iconOf(b)) << "the same app's icon is one picture";
+    EXPECT_NE(iconOf(a), iconOf(c));
+    EXPECT_EQ(cache.drawn() - before, 2) << "one drawing per app";
+    // The shared picture is the app's own: its top row has the top colour, its corners are clear.
+    const auto& tex = *iconOf(c)->texture;
+    EXPECT_EQ(tex.getPixel(0, 0).a, 0.0f);
+    const engine::Color mid = tex.getPixel(tex.width() / 2, 2);
+    EXPECT_LT(mid.r, 0.1f);
+    EXPECT_GT(mid.g, 0.9f);
 }
