@@ -5,7 +5,9 @@
 // no longer hears the package.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "PluginFixture.h"
 #include "engine/audio/Audio.h"
@@ -208,6 +210,7 @@ TEST_F(AdsFixture, TheRewardFlagIsStoredAsOneAndSaved) {
         EXPECT_EQ(ads.IsRewarded(), c.expected);
     }
     ads.IsRewarded(true);
+    t->prefs().flush();  // the save is on the disk once the engine's writer has replaced the file
     engine::Prefs reread(t->log(), t->dataDir() / "prefs.json");
     reread.load();
     EXPECT_EQ(reread.getInt(Ads::AdManager::kRewardKey), 1) << "written and saved";
@@ -303,6 +306,48 @@ TEST_F(AdsFixture, AReplacedServiceNoLongerHearsThePackage) {
     root->ResetAdManager();
     t->runFrames(2);
     EXPECT_EQ(newCalls, 1);
+}
+
+TEST_F(AdsFixture, TheIconIsPixelForPixelTheStraightDrawing) {
+    // The drawing skips the work that cannot change a pixel; the picture must be exactly the one
+    // that working out every sample and every bubble at every pixel gives.
+    const sdk::ads::AdCreative apps[] = {
+        {"Bubble Garden", "", "4.7", engine::Color::bytes(255, 94, 126), engine::Color::bytes(255, 171, 64)},
+        {"Odd", "", "1.0", engine::Color(0.3f, 0.9f, 0.001f, 1), engine::Color(0.002f, 0.5f, 0.7f, 0.5f)}};
+    for (const auto& app : apps) {
+        SCOPED_TRACE(app.app);
+        const auto& tex = *t->require<sdk::ads::AdIconCache>().icon(app)->texture;
+        constexpr int n = 256;
+        constexpr float radius = 58;
+        const float bubbles[3][4] = {
+            {0.78f, 0.24f, 0.17f, 0.35f}, {0.22f, 0.80f, 0.11f, 0.28f}, {0.76f, 0.80f, 0.06f, 0.45f}};
+        ASSERT_EQ(tex.width(), n);
+        const auto& s = tex.surface();
+        int wrong = 0;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                engine::Color c = engine::Color::lerp(app.top, app.bottom, static_cast<float>(y) / (n - 1));
+                for (const auto& b : bubbles) {
+                    const float dx = static_cast<float>(x) / n - b[0], dy = static_cast<float>(y) / n - b[1];
+                    const float a = std::clamp((b[2] - std::sqrt(dx * dx + dy * dy)) * n, 0.0f, 1.0f) * b[3];
+                    c = engine::Color::lerp(c, engine::Color::white(), a);
+                }
+                int inside = 0;
+                for (int sy = 0; sy < 4; ++sy)
+                    for (int sx = 0; sx < 4; ++sx) {
+                        const float fx = static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / 4;
+                        const float fy = static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / 4;
+                        const float ex = fx - std::clamp(fx, radius, n - radius);
+                        const float ey = fy - std::clamp(fy, radius, n - radius);
+                        if (ex * ex + ey * ey <= radius * radius) ++inside;
+                    }
+                const SDL_Color want = c.toSdl();
+                const auto* p = static_cast<const std::uint8_t*>(s.pixels) + y * s.pitch + x * 4;
+                const std::uint8_t alpha = static_cast<std::uint8_t>(inside * 255 / 16);
+                if (p[0] != want.r || p[1] != want.g || p[2] != want.b || p[3] != alpha) ++wrong;
+            }
+        EXPECT_EQ(wrong, 0) << "pixels that differ from the straight drawing";
+    }
 }
 
 TEST_F(AdsFixture, EachAppIconIsDrawnOnceAndSharedByEveryAdThatShowsIt) {
