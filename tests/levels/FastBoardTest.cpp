@@ -93,3 +93,45 @@ TEST(FastBoard, EndsEveryPlayAsTheFullGameDoes) {
     EXPECT_GE(potted, tessaro::LevelSelector::numberOfLevels);
     EXPECT_LT(potted, plays / 2);
 }
+
+// The timing window reaches both ways from the wait: on a board without bars the stored shot pots
+// at every start, so the window around a wait of one second spans the half second scanned either
+// side, and a wait nearer the load than the scan stops at frame 0. Bars give the level a cycle;
+// a board without them has none.
+TEST(FastBoard, TimingWindowSpansBothSidesOfTheWait) {
+    testing_support::TempDir dir;
+    int still = 0, moving = 0;
+    for (int n = 1; n <= tessaro::LevelSelector::numberOfLevels && (still < 2 || moving < 2); ++n) {
+        auto it = shippedSolutions().find(n);
+        ASSERT_NE(it, shippedSolutions().end()) << "Level" << n;
+        if (it->second.shots.size() != 1) continue;
+        PlayTrial trial(TrialSetup{{}, dir.path() / ("window" + std::to_string(n))});
+        std::string error;
+        ASSERT_TRUE(trial.open(n, error)) << error;
+        auto board = FastBoard::Capture(trial.engine(), error);
+        ASSERT_TRUE(board) << "Level" << n << ": " << error;
+        const Drag& shot = it->second.shots[0];
+        const int cycle = board->cycleFrames(600);
+        if (board->bars() > 0) {
+            if (moving >= 2) continue;
+            ++moving;
+            EXPECT_GT(cycle, 0) << "Level" << n;
+            EXPECT_LE(cycle, 600) << "Level" << n;
+            continue;
+        }
+        if (still >= 2) continue;
+        ++still;
+        EXPECT_EQ(cycle, 0) << "Level" << n;
+        auto w = board->timingWindow(shot, 60, 30);
+        ASSERT_TRUE(w) << "Level" << n;
+        EXPECT_EQ(w->first, 30) << "Level" << n;
+        EXPECT_EQ(w->last, 90) << "Level" << n;
+        EXPECT_EQ(board->timingWindowFrames(shot, 60, 30), 61) << "Level" << n;
+        auto early = board->timingWindow(shot, 10, 30);
+        ASSERT_TRUE(early) << "Level" << n;
+        EXPECT_EQ(early->first, 0) << "Level" << n;
+        EXPECT_EQ(early->last, 40) << "Level" << n;
+    }
+    EXPECT_EQ(still, 2);
+    EXPECT_EQ(moving, 2);
+}

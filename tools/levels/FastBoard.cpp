@@ -115,6 +115,7 @@ class World final : public b2ContactListener {
     World& operator=(const World&) = delete;
 
     b2Body& body(int i) { return *bodies_[static_cast<size_t>(i)]; }
+    engine::Vec3 direction(int i) const { return directions_[static_cast<size_t>(i)]; }
 
     /// One fixed step as the engine takes it: the bars' moves, the step, the touches among the
     /// bodies Box2D makes no contacts for, then the notices to the game's rules.
@@ -354,10 +355,63 @@ int FastBoard::bars() const {
                                           [](const Copy::Body& b) { return b.obstacle; }));
 }
 
+std::optional<FastBoard::Window> FastBoard::timingWindow(const Drag& shot, int waitFrames, int limit) const {
+    auto pots = [&](int frames) { return play(shot, frames).outcome == Outcome::CoinPotted; };
+    if (waitFrames < 0 || !pots(waitFrames)) return std::nullopt;
+    Window w{waitFrames, waitFrames};
+    const int lowest = std::max(0, waitFrames - limit);
+    while (w.first > lowest && pots(w.first - 1)) --w.first;
+    while (w.last < waitFrames + limit && pots(w.last + 1)) ++w.last;
+    return w;
+}
+
 int FastBoard::timingWindowFrames(const Drag& shot, int waitFrames, int limit) const {
-    int frames = 0;
-    while (frames <= limit && play(shot, waitFrames + frames).outcome == Outcome::CoinPotted) ++frames;
-    return frames;
+    auto w = timingWindow(shot, waitFrames, limit);
+    return w ? w->frames() : 0;
+}
+
+int FastBoard::cycleFrames(int limit) const {
+    std::vector<int> moving;
+    for (size_t i = 0; i < copy_->bodies.size(); ++i)
+        if (const Copy::Body& b = copy_->bodies[i];
+            b.obstacle && b.speed > 0 &&
+            b.direction.x * b.direction.x + b.direction.y * b.direction.y > 1e-6f)
+            moving.push_back(static_cast<int>(i));
+    if (moving.empty()) return 0;
+    World world(*copy_);
+    std::vector<b2Vec2> start;
+    std::vector<engine::Vec3> heading;
+    for (int i : moving) {
+        start.push_back(world.body(i).GetPosition());
+        heading.push_back(world.direction(i));
+    }
+    // A bar is back once it has left its start and returns to it on its first heading; the frame
+    // clock and the physics steps do not line up, so "back" allows the length of one step's move.
+    std::vector<int> back(moving.size(), 0);
+    std::vector<bool> left(moving.size(), false);
+    double accumulator = 1.0 / engine::Time::kTargetFrameRate;
+    for (int frame = 1; frame <= limit; ++frame) {
+        accumulator += 1.0 / engine::Time::kTargetFrameRate;
+        while (accumulator + 1e-9 >= engine::Time::kFixedStep) {
+            world.step();
+            accumulator -= engine::Time::kFixedStep;
+        }
+        bool all = true;
+        for (size_t k = 0; k < moving.size(); ++k) {
+            if (back[k]) continue;
+            const Copy::Body& b = copy_->bodies[static_cast<size_t>(moving[k])];
+            const float reach = std::max(0.02f, b.speed * engine::Time::kFixedStep);
+            b2Vec2 p = world.body(moving[k]).GetPosition();
+            const float off = distance({p.x, p.y}, {start[k].x, start[k].y});
+            if (off > 2 * reach) left[k] = true;
+            engine::Vec3 d = world.direction(moving[k]);
+            const bool sameWay = d.x * heading[k].x + d.y * heading[k].y + d.z * heading[k].z > 0;
+            if (left[k] && sameWay && off <= reach) back[k] = frame;
+            all = all && back[k];
+        }
+        if (all) return *std::max_element(back.begin(), back.end());
+    }
+    return limit;
 }
 
 bool FastBoard::Playable(const Drag& shot) {

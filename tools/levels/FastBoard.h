@@ -38,8 +38,20 @@ class FastBoard {
 
     /// Moving bars on the board.
     int bars() const;
-    /// How many frames in a row, from `waitFrames` on, the shot still pots when it leaves that
-    /// much later; at most `limit` + 1 (it pots at every start tried).
+    /// Frames until every moving bar has come back to where it started, going the way it started
+    /// (the longest of the bars' back-and-forth cycles): 0 without bars, `limit` when a bar has not
+    /// come back within `limit` frames.
+    int cycleFrames(int limit) const;
+
+    /// The start frames around `waitFrames` at which the shot still pots: the first and the last of
+    /// the run of potting starts that holds `waitFrames`, looked for no further than `limit` frames
+    /// either side (and never before frame 0). Nullopt when the shot misses at `waitFrames` itself.
+    struct Window {
+        int first = 0, last = 0;
+        int frames() const { return last - first + 1; }
+    };
+    std::optional<Window> timingWindow(const Drag& shot, int waitFrames, int limit) const;
+    /// How many start frames in a row around `waitFrames` pot (timingWindow's frames; 0 on a miss).
     int timingWindowFrames(const Drag& shot, int waitFrames, int limit) const;
 
     /// Whether the fast path can play this drag: one long enough to start a drag at its first point.

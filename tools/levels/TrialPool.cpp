@@ -103,6 +103,19 @@ TrialPool::~TrialPool() {
     if (!scratch_.empty()) std::filesystem::remove_all(scratch_, ec);
 }
 
+const FastBoard* TrialPool::board(int level) {
+    if (sharedLevel_ != level) {
+        shared_.reset();
+        sharedGame_.reset();
+        sharedLevel_ = level;
+        sharedGame_ = std::make_unique<PlayTrial>(TrialSetup{assetsDir_, scratch_ / "data-shared"});
+        std::string error;
+        if (sharedGame_->open(sharedLevel_, error))
+            shared_ = FastBoard::Capture(sharedGame_->engine(), error);
+    }
+    return shared_ ? &*shared_ : nullptr;
+}
+
 std::vector<TrialResult> TrialPool::run(const std::vector<Play>& plays, bool fullGame) {
     std::vector<TrialResult> results(plays.size());
     for (auto& r : results) {
@@ -117,15 +130,7 @@ std::vector<TrialResult> TrialPool::run(const std::vector<Play>& plays, bool ful
     const bool fast = fast_ && !fullGame;
     const bool oneLevel =
         std::all_of(plays.begin(), plays.end(), [&](const Play& p) { return p.level == plays[0].level; });
-    if (fast && oneLevel && sharedLevel_ != plays[0].level) {
-        shared_.reset();
-        sharedGame_.reset();
-        sharedLevel_ = plays[0].level;
-        sharedGame_ = std::make_unique<PlayTrial>(TrialSetup{assetsDir_, scratch_ / "data-shared"});
-        std::string error;
-        if (sharedGame_->open(sharedLevel_, error))
-            shared_ = FastBoard::Capture(sharedGame_->engine(), error);
-    }
+    if (fast && oneLevel) board(plays[0].level);
     const FastBoard* shared = fast && oneLevel && shared_ ? &*shared_ : nullptr;
     std::vector<pid_t> pids;
     std::fflush(nullptr);

@@ -34,6 +34,9 @@ class TrialPool {
     /// Plays every entry; a worker that dies leaves Outcome::Failed results for its share. With
     /// `fullGame` every play runs through the full game, never the fast board.
     std::vector<TrialResult> run(const std::vector<Play>& plays, bool fullGame = false);
+    /// The fast board of `level` that the pool's one-level batches share (opened here once);
+    /// nullptr when the level cannot be opened or copied.
+    const FastBoard* board(int level);
     /// Whether one-shot plays may use the fast board (default: yes).
     void setFast(bool on) { fast_ = on; }
     /// Shots released in all plays so far, and the seconds spent playing them.
