@@ -3,8 +3,8 @@
 // listed number of shots and the level's record get the stars of that count. Each solution is
 // played with its stored waits, and again with every wait a tenth of a second shorter and longer
 // (a player's hand is never on the exact frame). A change to the physics, the pieces or a level
-// that breaks a level's solution fails here. 180 runs of the game: about 4 minutes of one core
-// under the asan preset, in parallel under ctest.
+// that breaks a level's solution fails here. 180 runs of the game, each about 2.5 s: some 150 CPU
+// seconds under the asan preset, in parallel under ctest.
 
 #include <gtest/gtest.h>
 

@@ -208,7 +208,9 @@ int report(std::vector<int> levels, int count, const std::string& solutionsPath,
         auto cell = [](bool known, const std::string& v) { return known ? v : std::string("-"); };
         char window[32];
         if (row.windowFrames)
-            std::snprintf(window, sizeof window, row.open ? ">= %.2f s" : "%.2f s", *row.windowFrames / 60.0);
+            std::snprintf(window, sizeof window,
+                          row.open || *row.windowFrames > kScanFrames ? ">= %.2f s" : "%.2f s",
+                          windowSeconds(*row.windowFrames));
         std::printf("%-8s %5s %11s %13s %13s %11s\n", ("Level" + std::to_string(n)).c_str(),
                     cell(row.shots > 0, std::to_string(row.shots)).c_str(),
                     cell(row.forgiveness.has_value(),
