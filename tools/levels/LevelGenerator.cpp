@@ -73,6 +73,8 @@ Tier tierOf(int n) {
     // long ways of the other late levels.
     t.doubleBank = t.bank && n > 30;
     t.tight = n > 40 && !t.doubleBank;
+    // A long-way board stands still: its aim is hard at every start time, not only at a few.
+    if (t.tight) t.obstacles = 0;
     t.turnedObstacles = n >= 26;
     t.scale = n > 50 ? 0.85f : (n > 44 ? 0.92f : 1.0f);
     t.rotation = 0;
@@ -311,6 +313,12 @@ bool tryLevel(int n, const Tier& tier, std::mt19937_64& rng, Placed& out) {
         t = {tenth(real(1.7f, W + 0.3f)), tenth(real(H * 0.75f + 1, H + 0.3f))};
         c = {tenth(real(1.8f, W + 0.2f)), tenth(real(2.5f, H * 0.4f + 1))};
         s = {tenth(real(1.5f, W + 0.5f)), tenth(real(1.5f, H * 0.45f + 1))};
+    } else if (tier.tight) {
+        // Striker low, coin in the middle, pocket high: a long way for each, so that a small
+        // error in the aim grows into a miss.
+        t = {tenth(real(1.7f, W + 0.3f)), tenth(real(H * 0.8f + 1, H + 0.3f))};
+        c = {tenth(real(1.8f, W + 0.2f)), tenth(real(H * 0.4f + 1, H * 0.6f + 1))};
+        s = {tenth(real(1.5f, W + 0.5f)), tenth(real(1.5f, H * 0.25f + 1))};
     } else {
         t = {tenth(real(1.7f, W + 0.3f)), tenth(real(H * 0.6f + 1, H + 0.3f))};
         s = {tenth(real(1.5f, W + 0.5f)), tenth(real(1.5f, H * 0.35f + 1))};
@@ -320,7 +328,7 @@ bool tryLevel(int n, const Tier& tier, std::mt19937_64& rng, Placed& out) {
         return false;
     if (!farFrom(s, {c, t}, 1.5f) || !farFrom(c, {t}, tier.close ? 1.5f : 1.2f)) return false;
     if (tier.close && (c - t).len() > 4.5f) return false;
-    if (tier.tight && ((c - t).len() < 3.5f || (s - c).len() < 2.5f)) return false;
+    if (tier.tight && (c - t).len() * (s - c).len() < 25.0f) return false;
     Shot shot = shotsOf(b, s, c, t, rs, rc);
     if (tier.twoShot) {
         // No straight way for the coin and a long one: the first shot brings it out where a second
@@ -463,7 +471,7 @@ LevelGoal GoalOf(int n) {
         return g;
     }
     // Forgiving first levels; the last twenty ask for a precise aim.
-    g.minForgiveness = n <= 20 ? 0.5f : (n <= 40 ? 0.2f : 0.08f);
+    g.minForgiveness = n <= 20 ? 0.5f : (n <= 40 ? 0.2f : 0.1f);
     if (n > 40) g.maxForgiveness = 0.4f;
     // From level 31 on a bank level's best way goes off two walls before it meets the coin.
     if (t.doubleBank) g.minWallContacts = 2;
