@@ -52,7 +52,7 @@ struct Tier {
 // The levels whose best solution takes two shots: spread over the second half so that two stars
 // is now and then the fair result.
 bool twoShotLevel(int n) {
-    for (int k : {25, 29, 35, 41, 47, 53, 58})
+    for (int k : {25, 29, 37, 41, 47, 53, 58})
         if (k == n) return true;
     return false;
 }
