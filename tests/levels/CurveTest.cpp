@@ -5,7 +5,7 @@
 // least six levels take two shots; at least eight of levels 31 to 60 are won with a striker that
 // touches two walls or more before the coin; and the median forgiveness of levels 41 to 60 is at
 // most half that of levels 1 to 20. A re-solve or a retuned level that flattens the curve fails
-// here. One level open and up to 720 fast-board plays per level: about a minute under asan.
+// here. One level open and up to 720 fast-board plays per level: about half a minute under asan.
 
 #include <gtest/gtest.h>
 
