@@ -38,8 +38,8 @@ struct Golden {
 // Walls only; a moving obstacle; speed pads and turned obstacles; a turned, smaller board; the
 // board upside down with obstacles at odd angles.
 constexpr Golden kGolden[] = {
-    {3, 0xda675345aa900b1aull},  {12, 0x6cd07bc0a576c837ull}, {31, 0x86d5c076befec66dull},
-    {48, 0x8641d03b26009486ull}, {54, 0x4902e2d517a5f16eull},
+    {3, 0xda675345aa900b1aull},  {12, 0x533206c0cbdcbe83ull}, {31, 0x86d5c076befec66dull},
+    {48, 0x7779c1c41c315709ull}, {54, 0x04f21a7406573ff1ull},
 };
 
 constexpr int kFlightFrames = 30;  // the dump in flight: half a second after the last release

@@ -42,10 +42,10 @@ TEST(PlaythroughScript, OneShotLevelsGoOnWithNextAndLongerOnesDeclineTheOffer) {
     const std::string next = std::string("tap ") + kNextButton,
                       noThanks = std::string("tap ") + kNoThanksButton;
     EXPECT_EQ(outline(steps),
-              (std::vector<std::string>{"level", "load", "wait Canvas/UIScreen", "drag",
-                                        std::string("wait ") + kNextButton, next, "wait Canvas/UIScreen",
-                                        "drag", "frames", "drag", std::string("wait ") + kNoThanksButton,
-                                        noThanks, "wait Canvas/UIScreen"}));
+              (std::vector<std::string>{
+                  "level", "load", "wait Canvas/UIScreen", "drag", std::string("wait ") + kNextButton, next,
+                  "wait Canvas/UIScreen", "drag", "frames", "drag", std::string("wait ") + kNoThanksButton,
+                  noThanks, std::string("wait ") + kNextButton, next, "wait Canvas/UIScreen"}));
     // The shots are the solutions' own drag steps; the turn is waited out between two shots.
     EXPECT_EQ(steps[3]["drag"], kShot.toJson());
     EXPECT_EQ(steps[7]["drag"], kWeak.toJson());

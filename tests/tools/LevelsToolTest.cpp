@@ -294,7 +294,7 @@ TEST_F(LevelsTool, GeneratedLevelsAreReproducibleAndPassTheCheck) {
 // The curve's table on shipped levels: a board without bars pots its stored drag at any start, a
 // board with one bar counts it; the figures follow the table.
 TEST_F(LevelsTool, ReportPrintsTheCurveOfTheStoredSolutions) {
-    ToolRun r = runTool({"report", "1", "9"});
+    ToolRun r = runTool({"report", "1", "11"});
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("level    shots forgiveness timing window wall contacts moving bars"),
               std::string::npos)
@@ -304,12 +304,12 @@ TEST_F(LevelsTool, ReportPrintsTheCurveOfTheStoredSolutions) {
         return at == std::string::npos ? std::string()
                                        : r.out.substr(at + 1, r.out.find('\n', at + 1) - at - 1);
     };
-    const std::string one = row("Level1"), nine = row("Level9");
+    const std::string one = row("Level1"), eleven = row("Level11");
     ASSERT_FALSE(one.empty()) << r.out;
-    ASSERT_FALSE(nine.empty()) << r.out;
+    ASSERT_FALSE(eleven.empty()) << r.out;
     EXPECT_NE(one.find(">= 6.00 s"), std::string::npos) << one;
     EXPECT_EQ(one.back(), '0') << one;
-    EXPECT_EQ(nine.back(), '1') << nine;
+    EXPECT_EQ(eleven.back(), '1') << eleven;
     EXPECT_NE(r.out.find("median forgiveness: levels 1-20 "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("levels 1-10 potting at every start from 0 to 6 s: "), std::string::npos) << r.out;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 
@@ -40,19 +41,40 @@ struct Tier {
     int pads;           // speed pads
     bool bank;          // the straight shot is blocked; a bank off a wall is the way
     bool turnedObstacles;
-    float scale;     // grid scale
-    float rotation;  // grid rotation in degrees (0, 90, 180, 270)
-    bool close;      // a short, forgiving straight shot (the first levels)
+    float scale;      // grid scale
+    float rotation;   // grid rotation in degrees (0, 90, 180, 270)
+    bool close;       // a short, forgiving straight shot (the first levels)
+    bool twoShot;     // the coin lies too far from the pocket, behind a wall, for one shot
+    bool tight;       // the late levels: long ways from striker to coin and coin to pocket
+    bool doubleBank;  // neither a straight shot nor one rebound off the frame reaches the coin
 };
+
+// The levels whose best solution takes two shots: spread over the second half so that two stars
+// is now and then the fair result.
+bool twoShotLevel(int n) {
+    for (int k : {25, 29, 37, 41, 47, 53, 58})
+        if (k == n) return true;
+    return false;
+}
 
 Tier tierOf(int n) {
     Tier t{};
     t.width = 6 + (n > 20 ? 1 : 0) + (n > 44 ? 1 : 0);
     t.height = 10 + (n > 12 ? 1 : 0) + (n > 32 ? 1 : 0) + (n > 50 ? 1 : 0);
     t.shapes = n == 1 ? 0 : (n <= 3 ? 1 : std::min(1 + (n - 4) / 5, 7));
-    t.obstacles = n < 8 ? 0 : (n < 18 ? 1 : (n < 38 ? 2 : 3));
+    // The first ten boards stand still, so a shot pots whenever it leaves.
+    t.obstacles = n <= 10 ? 0 : (n < 18 ? 1 : (n < 38 ? 2 : 3));
     t.pads = n < 22 ? 0 : (n < 40 ? 1 : 2);
     t.bank = (n >= 5 && n <= 7) || (n > 10 && n % 3 == 0);
+    t.twoShot = twoShotLevel(n);
+    // A two-shot board stands still too: the second shot is aimed at the coin where the first left it.
+    if (t.twoShot) t.obstacles = 0, t.bank = false, t.shapes += 2;
+    // From level 31 a bank level asks for two rebounds; such a board is hard enough without the
+    // long ways of the other late levels.
+    t.doubleBank = t.bank && n > 30;
+    t.tight = n > 40 && !t.doubleBank;
+    // A long-way board stands still: its aim is hard at every start time, not only at a few.
+    if (t.tight) t.obstacles = 0;
     t.turnedObstacles = n >= 26;
     t.scale = n > 50 ? 0.85f : (n > 44 ? 0.92f : 1.0f);
     t.rotation = 0;
@@ -170,8 +192,25 @@ void addShape(Board& b, std::mt19937_64& rng, int group) {
 // pocket is free, and the striker reaches the point where it touches the coin on the far side of
 // the pocket either straight or by one rebound off the frame, meeting it at a usable angle.
 struct Shot {
-    bool straight = false, bank = false;
+    bool straight = false, bank = false, doubleBank = false;
 };
+
+// Where the line from a towards b crosses the frame face `i` (0 left, 1 right, 2 bottom, 3 top,
+// each at the centre's reflection line), as the share of the way from a to b; nullopt when it
+// does not cross it between the two.
+std::optional<float> crossing(const float lines[4], int i, P2 a, P2 b) {
+    bool vertical = i < 2;
+    P2 d = b - a;
+    float denom = vertical ? d.x : d.y;
+    if (std::fabs(denom) < 1e-4f) return std::nullopt;
+    float k = (vertical ? lines[i] - a.x : lines[i] - a.y) / denom;
+    if (k <= 0.05f || k >= 0.95f) return std::nullopt;
+    return k;
+}
+
+P2 mirrored(const float lines[4], int i, P2 p) {
+    return i < 2 ? P2{2 * lines[i] - p.x, p.y} : P2{p.x, 2 * lines[i] - p.y};
+}
 
 Shot shotsOf(const Board& b, P2 s, P2 c, P2 t, float rs, float rc) {
     Shot out;
@@ -197,7 +236,40 @@ Shot shotsOf(const Board& b, P2 s, P2 c, P2 t, float rs, float rc) {
         P2 q = s + d * k;
         out.bank = b.clearPath(s, q, rs) && reaches(q);
     }
+    // Two rebounds, off face i and then face j: the path unfolded through both mirrors.
+    for (int i = 0; i < 4 && !out.doubleBank; ++i)
+        for (int j = 0; j < 4 && !out.doubleBank; ++j) {
+            if (i == j) continue;
+            P2 viaJ = mirrored(lines, j, ghost), viaBoth = mirrored(lines, i, viaJ);
+            auto k1 = crossing(lines, i, s, viaBoth);
+            if (!k1) continue;
+            P2 q1 = s + (viaBoth - s) * *k1;
+            auto k2 = crossing(lines, j, q1, viaJ);
+            if (!k2) continue;
+            P2 q2 = q1 + (viaJ - q1) * *k2;
+            out.doubleBank = b.clearPath(s, q1, rs) && b.clearPath(q1, q2, rs) && reaches(q2);
+        }
     return out;
+}
+
+// Whether the coin at c reaches the pocket at t straight or by one rebound off the frame.
+bool coinReaches(const Board& b, P2 c, P2 t, float rc) {
+    if (b.clearPath(c, t, rc)) return true;
+    const float lines[4] = {1 + rc, static_cast<float>(b.width() + 1) - rc, 1 + rc,
+                            static_cast<float>(b.height() + 1) - rc};
+    for (int i = 0; i < 4; ++i) {
+        bool vertical = i < 2;
+        float L = lines[i];
+        P2 mirror = vertical ? P2{2 * L - t.x, t.y} : P2{t.x, 2 * L - t.y};
+        P2 d = mirror - c;
+        float denom = vertical ? d.x : d.y;
+        if (std::fabs(denom) < 1e-4f) continue;
+        float k = (vertical ? L - c.x : L - c.y) / denom;
+        if (k <= 0.02f || k >= 0.98f) continue;
+        P2 q = c + d * k;
+        if (b.clearPath(c, q, rc) && b.clearPath(q, t, rc)) return true;
+    }
+    return false;
 }
 
 struct Placed {
@@ -236,6 +308,17 @@ bool tryLevel(int n, const Tier& tier, std::mt19937_64& rng, Placed& out) {
         s = {tenth(1.6f + (W - 1.2f) * golden(0.45f) + real(-0.3f, 0.3f)), tenth(real(1.6f, H * 0.35f + 1))};
         float k = real(0.45f, 0.65f);
         c = {tenth(s.x + (t.x - s.x) * k + real(-0.6f, 0.6f)), tenth(s.y + (t.y - s.y) * k)};
+    } else if (tier.twoShot) {
+        // The pocket high up, the coin low down and the striker beside it.
+        t = {tenth(real(1.7f, W + 0.3f)), tenth(real(H * 0.75f + 1, H + 0.3f))};
+        c = {tenth(real(1.8f, W + 0.2f)), tenth(real(2.5f, H * 0.4f + 1))};
+        s = {tenth(real(1.5f, W + 0.5f)), tenth(real(1.5f, H * 0.45f + 1))};
+    } else if (tier.tight) {
+        // Striker low, coin in the middle, pocket high: a long way for each, so that a small
+        // error in the aim grows into a miss.
+        t = {tenth(real(1.7f, W + 0.3f)), tenth(real(H * 0.8f + 1, H + 0.3f))};
+        c = {tenth(real(1.8f, W + 0.2f)), tenth(real(H * 0.4f + 1, H * 0.6f + 1))};
+        s = {tenth(real(1.5f, W + 0.5f)), tenth(real(1.5f, H * 0.25f + 1))};
     } else {
         t = {tenth(real(1.7f, W + 0.3f)), tenth(real(H * 0.6f + 1, H + 0.3f))};
         s = {tenth(real(1.5f, W + 0.5f)), tenth(real(1.5f, H * 0.35f + 1))};
@@ -245,8 +328,18 @@ bool tryLevel(int n, const Tier& tier, std::mt19937_64& rng, Placed& out) {
         return false;
     if (!farFrom(s, {c, t}, 1.5f) || !farFrom(c, {t}, tier.close ? 1.5f : 1.2f)) return false;
     if (tier.close && (c - t).len() > 4.5f) return false;
+    if (tier.tight && (c - t).len() * (s - c).len() < 25.0f) return false;
     Shot shot = shotsOf(b, s, c, t, rs, rc);
-    if (tier.bank ? (shot.straight || !shot.bank) : !shot.straight) return false;
+    if (tier.twoShot) {
+        // No straight way for the coin and a long one: the first shot brings it out where a second
+        // can pot it. The striker reaches the coin straight.
+        if (coinReaches(b, c, t, rc) || (c - t).len() < 6.0f) return false;
+        if (!b.clearPath(s, c - (c - s).unit() * (rs + rc), rs)) return false;
+    } else if (tier.doubleBank) {
+        if (shot.straight || shot.bank || !shot.doubleBank) return false;
+    } else if (tier.bank ? (shot.straight || !shot.bank) : !shot.straight) {
+        return false;
+    }
 
     // Speed pads: one or two cells of their own, away from the pieces and off the coin's way.
     for (int i = 0; i < tier.pads; ++i) {
@@ -263,7 +356,9 @@ bool tryLevel(int n, const Tier& tier, std::mt19937_64& rng, Placed& out) {
             trial.addPad(x2, y2);
             if (!trial.connected()) continue;
             Shot again = shotsOf(trial, s, c, t, rs, rc);
-            if (tier.bank ? !again.bank : !again.straight) continue;
+            if (tier.doubleBank ? (again.straight || again.bank || !again.doubleBank)
+                                : !tier.twoShot && (tier.bank ? !again.bank : !again.straight))
+                continue;
             b = trial;
             placed = true;
         }
@@ -367,6 +462,22 @@ LevelData entryOf(int n, const Tier& tier, const Placed& p, const CheckOptions& 
 
 }  // namespace
 
+LevelGoal GoalOf(int n) {
+    LevelGoal g;
+    Tier t = tierOf(n);
+    g.moving = t.obstacles > 0;
+    if (t.twoShot) {
+        g.shots = 2;
+        return g;
+    }
+    // Forgiving first levels; the last twenty ask for a precise aim.
+    g.minForgiveness = n <= 20 ? 0.5f : (n <= 40 ? 0.2f : 0.1f);
+    if (n > 40) g.maxForgiveness = 0.4f;
+    // From level 31 on a bank level's best way goes off two walls before it meets the coin.
+    if (t.doubleBank) g.minWallContacts = 2;
+    return g;
+}
+
 LevelData GenerateLevel(int n, const CheckOptions& options, int variant) {
     Tier tier = tierOf(n);
     std::mt19937_64 rng(0x7e55a0 + static_cast<unsigned>(n) + 7919u * static_cast<unsigned>(variant));
@@ -383,7 +494,8 @@ LevelData GenerateLevel(int n, const CheckOptions& options, int variant) {
             ok = BarProblems(d, options).empty();
         }
         // A rare tier that finds no layout gives up one requirement at a time.
-        if (!ok && attempt == 10000) tier.bank = false, tier.shapes = std::max(0, tier.shapes - 1);
+        if (!ok && attempt == 10000)
+            tier.bank = tier.doubleBank = tier.tight = false, tier.shapes = std::max(0, tier.shapes - 1);
     }
     if (!ok) d = entryOf(n, tier, p, options);
     return d;

@@ -8,6 +8,17 @@
 
 namespace tessaro::levels {
 
+/// What the curve asks of a level's best solution, as the solver finds it.
+struct LevelGoal {
+    int shots = 1;  // 2: no one-shot solution may exist, the first shot sets the coin up
+    float minForgiveness = 0, maxForgiveness = 1;  // of a one-shot solution
+    int minWallContacts = 0;  // the striker's touches of the walls before it meets the coin
+    bool moving = true;       // false: no moving bars, the board is the same at every start time
+};
+
+/// The goal of the level of this number.
+LevelGoal GoalOf(int number);
+
 /// The level of this number (1 to 60 grow harder); another variant is another layout of the same
 /// difficulty.
 LevelData GenerateLevel(int number, const CheckOptions& options, int variant = 0);

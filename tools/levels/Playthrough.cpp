@@ -29,13 +29,18 @@ json PlaythroughScript(const SolutionsFile::Levels& solutions, const Playthrough
                 steps.push_back({{"drag", shots[i].toJson()}});
                 if (i + 1 < shots.size()) steps.push_back({{"frames", kFramesBetweenShots}});
             }
-            // Three stars lead to Next; fewer to the offer of the third star, declined.
+            // Three stars lead to Next; fewer to the offer of the third star, declined, which
+            // then leads to Next.
             const char* button = shots.size() == 1 ? kNextButton : kNoThanksButton;
             steps.push_back(wait(button));
             if (options.sampleMemory)
                 steps.push_back(
                     {{"memory", "Level" + std::to_string(n) + " round " + std::to_string(round)}});
             steps.push_back({{"tap", button}});
+            if (shots.size() != 1) {
+                steps.push_back(wait(kNextButton));
+                steps.push_back({{"tap", kNextButton}});
+            }
         }
     }
     steps.push_back(wait(kPlayScreen));

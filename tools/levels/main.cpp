@@ -3,9 +3,12 @@
 //   tessaro-levels generate --out FILE [--levels N]
 //   tessaro-levels report [N...] [--solutions FILE] [--assets-dir DIR] [--write]
 //   tessaro-levels solve [N...] [--workers W] [--out FILE] [--assets-dir DIR] [--full-game]
+//   tessaro-levels tune [N...] [--variants V] [--workers W] [--file FILE] [--out FILE] [--assets-dir DIR]
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -45,8 +48,9 @@ float windowSeconds(int frames) {
 }
 
 // The solutions file's entry for a solution: each shot's wait as the solver played it, and for a
-// one-shot solution its timing window around that wait, measured on the level's fast board.
-SolutionEntry entryOf(const LevelSolution& s, const std::string& assets) {
+// one-shot solution its timing window around that wait, measured on the level's fast board (and,
+// when `walls` is given, the striker's wall contacts before it meets the coin).
+SolutionEntry entryOf(const LevelSolution& s, const std::string& assets, int* walls = nullptr) {
     SolutionEntry e;
     e.shots = s.shots;
     e.forgiveness = s.forgiveness;
@@ -59,9 +63,11 @@ SolutionEntry entryOf(const LevelSolution& s, const std::string& assets) {
         PlayTrial trial(TrialSetup{assets, data});
         std::string error;
         if (trial.open(s.level, error))
-            if (auto board = FastBoard::Capture(trial.engine(), error))
+            if (auto board = FastBoard::Capture(trial.engine(), error)) {
                 e.timingWindow =
                     windowSeconds(board->timingWindowFrames(s.shots[0], FramesOf(e.waits[0]), kScanFrames));
+                if (walls) board->play(s.shots[0], FramesOf(e.waits[0]), walls);
+            }
     }
     std::error_code ec;
     std::filesystem::remove_all(data, ec);
@@ -126,16 +132,19 @@ int solve(std::vector<int> levels, int count, int workers, const std::string& ou
     return unsolved ? 1 : 0;
 }
 
-// The bar a level must reach: one shot, and for the first ten levels a forgiving one.
-bool meetsBar(int level, const LevelSolution& s) {
-    if (s.shots.size() != 1 || !s.forgiveness) return false;
-    return *s.forgiveness >= (level <= 10 ? 0.5f : 0.2f);
-}
-
-bool better(const LevelSolution& a, const LevelSolution& b) {
-    if (a.shots.empty() != b.shots.empty()) return !a.shots.empty();
-    if (a.shots.size() != b.shots.size()) return a.shots.size() < b.shots.size();
-    return a.forgiveness.value_or(0) > b.forgiveness.value_or(0);
+// How far a solved level misses its place on the curve: 0 when the solver's best solution has the
+// goal's number of shots, a forgiveness in the goal's range, the wall contacts it asks for and a
+// first shot that still pots when it leaves up to half a second late; more the further off.
+float missOf(const LevelGoal& goal, const LevelSolution& s, const SolutionEntry& e, int walls) {
+    if (s.shots.empty()) return 100;
+    if (s.shots.size() != static_cast<size_t>(goal.shots))
+        return 10 + std::fabs(static_cast<float>(s.shots.size()) - static_cast<float>(goal.shots));
+    if (goal.shots != 1) return 0;
+    float miss = 0, f = s.forgiveness.value_or(0);
+    miss += std::max(0.0f, goal.minForgiveness - f) + std::max(0.0f, f - goal.maxForgiveness);
+    if (walls < goal.minWallContacts) miss += 0.5f;
+    if (e.timingWindow.value_or(0) < 0.5f) miss += 0.5f;
+    return miss;
 }
 
 // The curve as the stored solutions make it, each measured on its level's fast board: shots,
@@ -251,7 +260,7 @@ int report(std::vector<int> levels, int count, const std::string& solutionsPath,
 // Makes each level anew from its generator variants, solving each, until one reaches the bar;
 // keeps the best variant seen in the level file and its solution in the solutions file.
 int tune(std::vector<int> levels, int count, int variants, int workers, const std::string& levelFile,
-         const std::string& out, const CheckOptions& options) {
+         const std::string& out, const std::string& assets, const CheckOptions& options) {
     std::string text, error;
     if (!engine::readFile(levelFile, text)) {
         std::cerr << "tessaro-levels: cannot read " << levelFile << "\n";
@@ -267,7 +276,7 @@ int tune(std::vector<int> levels, int count, int variants, int workers, const st
         if (auto parsed = SolutionsFile::Parse(text, error)) file = *parsed;
     if (levels.empty())
         for (int n = 1; n <= count; ++n) levels.push_back(n);
-    TrialPool pool(workers, {});
+    TrialPool pool(workers, assets);
     LevelSolver solver(pool, {});
     auto save = [&](int n, int variant) {
         std::mt19937_64 names(20240605u + static_cast<unsigned>(n) * 131u + static_cast<unsigned>(variant));
@@ -277,30 +286,43 @@ int tune(std::vector<int> levels, int count, int variants, int workers, const st
     };
     int missed = 0;
     for (int n : levels) {
+        const LevelGoal goal = GoalOf(n);
         LevelSolution best;
-        int bestVariant = -1;
+        SolutionEntry bestEntry;
+        int bestVariant = -1, bestWalls = 0;
+        float bestMiss = 0;
         for (int v = 0; v < variants; ++v) {
             if (!save(n, v)) {
                 std::cerr << "tessaro-levels: cannot write " << levelFile << ": " << error << "\n";
                 return 2;
             }
-            // Sequences are looked for only when no variant is left to try.
-            solver.setMaxShots(v + 1 == variants ? 3 : 1);
+            // A two-shot level is solved for two shots; for the others sequences are looked for only
+            // when no variant is left to try.
+            solver.setMaxShots(goal.shots > 1 ? goal.shots : (v + 1 == variants ? 3 : 1));
             LevelSolution s = solver.solve(n, &std::cerr);
-            std::fprintf(stderr, "Level%d variant %d: %zu shots, forgiveness %s\n", n, v, s.shots.size(),
-                         s.forgiveness ? std::to_string(std::lround(*s.forgiveness * 100)).c_str() : "-");
-            if (bestVariant < 0 || better(s, best)) best = s, bestVariant = v;
-            if (meetsBar(n, s)) break;
+            int walls = 0;
+            SolutionEntry e = s.shots.empty() ? SolutionEntry{} : entryOf(s, assets, &walls);
+            const float miss = missOf(goal, s, e, walls);
+            std::fprintf(stderr,
+                         "Level%d variant %d: %zu shots, forgiveness %s, %d wall contacts, window %.2f s\n",
+                         n, v, s.shots.size(),
+                         s.forgiveness ? std::to_string(std::lround(*s.forgiveness * 100)).c_str() : "-",
+                         walls, e.timingWindow.value_or(0));
+            if (bestVariant < 0 || miss < bestMiss)
+                best = s, bestEntry = e, bestVariant = v, bestMiss = miss, bestWalls = walls;
+            if (miss == 0) break;
         }
-        if (!meetsBar(n, best)) ++missed;
+        if (bestMiss > 0) ++missed;
         if (!save(n, bestVariant)) return 2;
         if (best.shots.empty())
             file.erase(n);
         else
-            file[n] = entryOf(best, {});
+            file[n] = bestEntry;
         if (!engine::writeFileAtomically(out, SolutionsFile::Write(file), &error)) return 2;
-        std::printf("Level%d: variant %d, %zu shots, forgiveness %s, %s\n", n, bestVariant, best.shots.size(),
+        std::printf("Level%d: variant %d, %zu shots, forgiveness %s, %d wall contacts, window %.2f s%s, %s\n",
+                    n, bestVariant, best.shots.size(),
                     best.forgiveness ? std::to_string(std::lround(*best.forgiveness * 100)).c_str() : "-",
+                    bestWalls, bestEntry.timingWindow.value_or(0), bestMiss > 0 ? " (off the curve)" : "",
                     aimText(best.aims).c_str());
         std::fflush(stdout);
     }
@@ -357,6 +379,9 @@ int main(int argc, char** argv) {
     tuneCmd->add_option("--workers", workers, "Games played side by side")->check(CLI::Range(1, 64));
     tuneCmd->add_option("--file", file, "The level file to rewrite");
     tuneCmd->add_option("--out", solutions, "The solutions file to update");
+    tuneCmd->add_option(
+        "--assets-dir", assets,
+        "The game's assets to play (default: the game's own); their level file unless --file");
 
     std::vector<int> reportLevels;
     auto* reportCmd = app.add_subcommand(
@@ -387,7 +412,10 @@ int main(int argc, char** argv) {
         return CheckFile(text, options, std::cout);
     }
     if (*reportCmd) return report(reportLevels, count, solutions, assets, writeWindows);
-    if (*tuneCmd) return tune(tuneLevels, count, variants, workers, file, solutions, options);
+    if (*tuneCmd) {
+        if (!assets.empty() && !tuneCmd->count("--file")) file = assets + "/Resources/Json/save.json";
+        return tune(tuneLevels, count, variants, workers, file, solutions, assets, options);
+    }
     if (*solveCmd) return solve(solveLevels, count, workers, solutions, assets, fullGame, fromLoad);
     auto root = GenerateLevelFile(count, options);
     std::string error;
