@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/core/AtomicFile.h"
+
 namespace engine {
 
 namespace {
@@ -22,6 +24,9 @@ SurfacePtr toRgba(SurfacePtr s) {
     if (s->format->format == SDL_PIXELFORMAT_RGBA32) return s;
     return SurfacePtr(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_RGBA32, 0));
 }
+
+/// The largest side of a picture decoded on first use (larger ones are decoded at once).
+constexpr std::uint32_t kMaxSide = 16384;
 
 Uint8 toByte(float v) {
     return static_cast<Uint8>(std::lround(clamp01(v) * 255.0f));
@@ -67,6 +72,23 @@ std::uint64_t Texture::id() const {
 }
 
 std::shared_ptr<Texture> Texture::fromFile(const std::filesystem::path& file, std::string* error) {
+    // A whole PNG file (its header read, its last chunk there) is decoded when its pixels are
+    // first asked for, by a draw or a read: a run that never draws a picture never decodes it.
+    std::string bytes;
+    if (readFile(file, bytes)) {
+        const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+        auto header = ImageHeader::read(std::span<const std::uint8_t>(data, bytes.size()));
+        const bool whole = bytes.size() >= 12 && bytes.compare(bytes.size() - 8, 4, "IEND") == 0;
+        if (header && header->format == ImageHeader::Format::Png && whole &&
+            !exceedsLimit(*header, {kMaxSide, kMaxSide})) {
+            auto texture = std::make_shared<Texture>(nullptr, file.stem().string());
+            texture->surface_.reset();
+            texture->width_ = static_cast<int>(header->width);
+            texture->height_ = static_cast<int>(header->height);
+            texture->file_ = file;
+            return texture;
+        }
+    }
     SurfacePtr s(IMG_Load(file.string().c_str()));
     if (!s) {
         if (error) *error = "cannot read image " + file.string() + ": " + IMG_GetError();

@@ -1,5 +1,6 @@
-// A picture read from a file lets its CPU copy go (releasePixels) and reads the same pixels again
-// from the file when something asks for them; a picture made in code or changed since keeps its
+// A PNG file is decoded when its pixels are first asked for (a damaged one cut short is refused at
+// once); a picture read from a file lets its CPU copy go (releasePixels) and reads the same pixels
+// again from the file when something asks for them; a picture made in code or changed since keeps its
 // copy; a file that is gone by then gives clear pixels of the same size.
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/AtomicFile.h"
 #include "engine/render/Texture.h"
 #include "support/TestEngine.h"
 
@@ -22,6 +24,30 @@ const fs::path kCoin = fs::path(TESSARO_SOURCE_DIR) / "assets/Resources/Sprites/
 bool same(Color a, Color b) {
     const SDL_Color x = a.toSdl(), y = b.toSdl();
     return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
+}
+
+TEST(TexturePixels, APngFileIsDecodedWhenItsPixelsAreFirstAskedFor) {
+    std::string bytes;
+    ASSERT_TRUE(engine::readFile(kCoin, bytes));
+    auto decoded =
+        Texture::fromBytes(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    auto t = Texture::fromFile(kCoin);
+    ASSERT_TRUE(t && decoded);
+    EXPECT_FALSE(t->hasPixels()) << "nothing decoded at load";
+    EXPECT_EQ(t->width(), decoded->width());
+    EXPECT_EQ(t->height(), decoded->height());
+    EXPECT_EQ(t->name(), "Coin");
+    for (int k = 0; k < t->width(); k += 3)
+        EXPECT_TRUE(same(t->getPixel(k, k / 2), decoded->getPixel(k, k / 2))) << k;
+    EXPECT_TRUE(t->hasPixels());
+
+    // A file cut short (no last chunk) is refused at load, as before, with the file named.
+    testing_support::TempDir dir;
+    const fs::path cut = dir.path() / "cut.png";
+    ASSERT_TRUE(engine::writeFileAtomically(cut, bytes.substr(0, bytes.size() / 2)));
+    std::string error;
+    EXPECT_EQ(Texture::fromFile(cut, &error), nullptr);
+    EXPECT_NE(error.find(cut.string()), std::string::npos) << error;
 }
 
 TEST(TexturePixels, AFilePictureReleasedReadsTheSamePixelsAgain) {
