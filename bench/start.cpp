@@ -7,8 +7,8 @@
 // loaded and one frame rendered (headless, into the offscreen target); beside it the same engine
 // rendering one frame of a scene that holds only a camera, which clears the target. As processes
 // (fresh data folder each run): `tessaro --headless --frames 1 --screenshot F` (the first frame
-// drawn and saved), `tessaro --headless --frames 1` (nothing drawn), `tessaro --version`, and
-// bench-empty-program.
+// drawn and saved), `tessaro --headless --frames 1` (nothing drawn), `tessaro --version`,
+// bench-empty-program and bench-core-program (linked only to the core libraries).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -122,6 +122,10 @@ BENCHMARK_CAPTURE(StartProcess, version, bench_support::gameExecutable(), {"--ve
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(StartProcess, empty_program, kEmpty, {})
+    ->UseRealTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(StartProcess, core_program, std::string(TESSARO_BINARY_DIR) + "/bench/bench-core-program", {})
     ->UseRealTime()
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);

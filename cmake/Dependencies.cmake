@@ -18,7 +18,8 @@ pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavut
 find_package(CLI11 REQUIRED CONFIG)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
-pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
+# vorbisfile reads OGG sounds' format and length (the mixer decodes them with it too).
+pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbisenc vorbisfile vorbis ogg)
 # Optional: the native plugin stand-in's real web view window (WebKitGTK). Without it the web view
 # is the scripted one everywhere.
 option(TESSARO_WEBKIT "Build the WebKitGTK web view when webkit2gtk-4.1 is installed" ON)

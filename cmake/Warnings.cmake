@@ -30,3 +30,20 @@ function(tessaro_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   tessaro_precompile(${name})
 endfunction()
+
+# A shared module that the program opens with dlopen on the first use of its feature
+# (engine/platform/LoadableModule), written as FILE_NAME.so beside the game's executable. Only its
+# entry points are exported; it links its own libraries and nothing of the layers.
+function(tessaro_module name file_name)
+  add_library(${name} MODULE ${ARGN})
+  tessaro_warnings(${name})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  set_target_properties(${name} PROPERTIES OUTPUT_NAME ${file_name} PREFIX "" SUFFIX ".so"
+                        LIBRARY_OUTPUT_DIRECTORY ${TESSARO_MODULE_DIR}
+                        CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  # Every symbol resolved when linked (the libFuzzer build's sanitizer runtime lives in the program).
+  if(NOT TESSARO_FUZZ)
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
+  install(TARGETS ${name} LIBRARY DESTINATION lib/tessaro)
+endfunction()

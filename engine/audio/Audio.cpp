@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/MixerDevice.h"
 #include "engine/core/Engine.h"
@@ -82,6 +83,16 @@ void Audio::afterLateUpdate() {
         auto c = w.lock();
         return !c || !static_cast<AudioSource&>(*c).settle();
     });
+}
+
+std::shared_ptr<AudioClip> Audio::loadedClip(const std::string& file) const {
+    auto it = loaded_.find(file);
+    return it == loaded_.end() ? nullptr : it->second.lock();
+}
+
+void Audio::keepLoadedClip(const std::string& file, const std::shared_ptr<AudioClip>& clip) {
+    std::erase_if(loaded_, [](const auto& kv) { return kv.second.expired(); });
+    loaded_[file] = clip;
 }
 
 }  // namespace engine

@@ -7,12 +7,15 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Module.h"
 
 namespace engine {
 
+class AudioClip;
 class AudioSource;
 class Component;
 class Engine;
@@ -69,12 +72,18 @@ class Audio : public Module {
     void record(AudioPlayRecord r);
     /// The source has voices that need bookkeeping each frame.
     void track(AudioSource& source);
+    /// The clip loaded from this file while some source or scene still holds it, else null:
+    /// loading a built-in sound again (each scene builds its own audio player) shares the clip
+    /// and its decoded samples instead of decoding the file once more.
+    std::shared_ptr<AudioClip> loadedClip(const std::string& file) const;
+    void keepLoadedClip(const std::string& file, const std::shared_ptr<AudioClip>& clip);
 
   private:
     Engine& engine_;
     std::unique_ptr<MixerDevice> device_;
     std::deque<AudioPlayRecord> played_;
     std::vector<std::weak_ptr<Component>> tracked_;
+    std::unordered_map<std::string, std::weak_ptr<AudioClip>> loaded_;
     bool paused_ = false;
     bool muted_ = false;
     double pausedAt_ = 0;     // real time when the pause began

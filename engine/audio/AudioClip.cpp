@@ -2,13 +2,11 @@
 
 #include <SDL.h>
 
-extern "C" {
-#include <libavformat/avformat.h>
-#include <libavutil/mem.h>
-}
+#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/audio/Audio.h"
@@ -53,45 +51,93 @@ bool probeWav(const std::filesystem::path& file, SoundFacts& out, std::string& e
     return true;
 }
 
-/// Reads the format and length of the best sound stream of an opened container.
-bool streamFacts(AVFormatContext& ctx, SoundFacts& out, std::string& error) {
-    if (avformat_find_stream_info(&ctx, nullptr) < 0) {
-        error = "cannot read its stream information";
-        return false;
-    }
-    int index = av_find_best_stream(&ctx, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    if (index < 0) {
-        error = "it holds no sound";
-        return false;
-    }
-    const AVStream* st = ctx.streams[index];
-    out.channels = st->codecpar->ch_layout.nb_channels;
-    out.frequency = st->codecpar->sample_rate;
-    if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
-        out.length = static_cast<double>(st->duration) * av_q2d(st->time_base);
-    else if (ctx.duration != AV_NOPTS_VALUE)
-        out.length = static_cast<double>(ctx.duration) / AV_TIME_BASE;
-    else {
-        error = "its length is unknown";
-        return false;
-    }
-    if (out.channels < 1 || out.frequency < 1) {
+/// Reads the format and length of an opened Ogg Vorbis stream (libvorbisfile, which the mixer
+/// decodes with too).
+bool vorbisFacts(OggVorbis_File& vf, SoundFacts& out, std::string& error) {
+    const vorbis_info* info = ov_info(&vf, -1);
+    if (!info || info->channels < 1 || info->rate < 1) {
         error = "it has no usable format";
         return false;
     }
+    const double length = ov_time_total(&vf, -1);
+    if (!(length >= 0)) {
+        error = "its length is unknown";
+        return false;
+    }
+    out.channels = info->channels;
+    out.frequency = static_cast<int>(info->rate);
+    out.length = length;
     return true;
 }
 
-/// Reads the format and length of another sound file (OGG and the like) from its container.
-bool probeContainer(const std::filesystem::path& file, SoundFacts& out, std::string& error) {
-    AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, file.c_str(), nullptr, nullptr) < 0) {
-        error = "not a sound file this engine can read";
+/// libvorbisfile reads an OGG file or the bytes of one through these.
+struct VorbisInput {
+    std::FILE* file = nullptr;  // a file, else the bytes below
+    std::string_view bytes;
+    size_t position = 0;
+
+    static size_t read(void* ptr, size_t size, size_t count, void* source) {
+        auto* in = static_cast<VorbisInput*>(source);
+        if (in->file) return std::fread(ptr, size, count, in->file);
+        if (size == 0) return 0;
+        const size_t items = std::min(count, (in->bytes.size() - in->position) / size);
+        std::memcpy(ptr, in->bytes.data() + in->position, items * size);
+        in->position += items * size;
+        return items;
+    }
+    static int seek(void* source, ogg_int64_t offset, int whence) {
+        auto* in = static_cast<VorbisInput*>(source);
+        if (in->file) return fseeko(in->file, static_cast<off_t>(offset), whence);
+        const auto size = static_cast<ogg_int64_t>(in->bytes.size());
+        ogg_int64_t base = 0;
+        switch (whence) {
+            case SEEK_SET:
+                base = 0;
+                break;
+            case SEEK_CUR:
+                base = static_cast<ogg_int64_t>(in->position);
+                break;
+            case SEEK_END:
+                base = size;
+                break;
+            default:
+                return -1;
+        }
+        if (offset > size || offset < -size) return -1;
+        const ogg_int64_t to = base + offset;
+        if (to < 0 || to > size) return -1;
+        in->position = static_cast<size_t>(to);
+        return 0;
+    }
+    static long tell(void* source) {
+        auto* in = static_cast<VorbisInput*>(source);
+        if (in->file) return static_cast<long>(ftello(in->file));
+        return static_cast<long>(in->position);
+    }
+};
+
+bool probeVorbis(VorbisInput& input, SoundFacts& out, std::string& error, const char* unreadable) {
+    OggVorbis_File vf{};
+    const ov_callbacks callbacks{&VorbisInput::read, &VorbisInput::seek, nullptr, &VorbisInput::tell};
+    if (ov_open_callbacks(&input, &vf, nullptr, 0, callbacks) < 0) {
+        error = unreadable;
         return false;
     }
-    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> ctx(
-        raw, [](AVFormatContext* c) { avformat_close_input(&c); });
-    return streamFacts(*ctx, out, error);
+    const bool ok = vorbisFacts(vf, out, error);
+    ov_clear(&vf);
+    return ok;
+}
+
+/// Reads the format and length of an OGG sound file.
+bool probeContainer(const std::filesystem::path& file, SoundFacts& out, std::string& error) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(file.c_str(), "rb"), &std::fclose);
+    if (!f) {
+        error = "cannot open it";
+        return false;
+    }
+    VorbisInput input;
+    input.file = f.get();
+    return probeVorbis(input, out, error, "not a sound file this engine can read");
 }
 
 enum class Encoding { Unknown, Wav, Ogg };
@@ -128,80 +174,11 @@ bool probeWavBytes(std::string_view bytes, SoundFacts& out, std::string& error) 
     return true;
 }
 
-/// FFmpeg reads the bytes through this (a read position over memory that can seek).
-struct MemoryInput {
-    std::string_view bytes;
-    size_t position = 0;
-
-    static int read(void* opaque, uint8_t* buf, int size) {
-        auto* in = static_cast<MemoryInput*>(opaque);
-        size_t left = in->bytes.size() - in->position;
-        size_t n = std::min(left, static_cast<size_t>(size > 0 ? size : 0));
-        if (n == 0) return AVERROR_EOF;
-        std::memcpy(buf, in->bytes.data() + in->position, n);
-        in->position += n;
-        return static_cast<int>(n);
-    }
-    static int64_t seek(void* opaque, int64_t offset, int whence) {
-        auto* in = static_cast<MemoryInput*>(opaque);
-        const auto size = static_cast<int64_t>(in->bytes.size());
-        if (whence & AVSEEK_SIZE) return size;
-        int64_t base = 0;
-        switch (whence & ~AVSEEK_FORCE) {
-            case SEEK_SET:
-                base = 0;
-                break;
-            case SEEK_CUR:
-                base = static_cast<int64_t>(in->position);
-                break;
-            case SEEK_END:
-                base = size;
-                break;
-            default:
-                return -1;
-        }
-        int64_t to = base + offset;
-        if (to < 0 || to > size) return -1;
-        in->position = static_cast<size_t>(to);
-        return to;
-    }
-};
-
 /// Reads an OGG sound's format and length from memory.
 bool probeOggBytes(std::string_view bytes, SoundFacts& out, std::string& error) {
-    constexpr int kBufferSize = 4096;
-    MemoryInput input{bytes};
-    auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
-    if (!buffer) {
-        error = "out of memory";
-        return false;
-    }
-    std::unique_ptr<AVIOContext, void (*)(AVIOContext*)> io(
-        avio_alloc_context(buffer, kBufferSize, 0, &input, &MemoryInput::read, nullptr, &MemoryInput::seek),
-        [](AVIOContext* c) {
-            av_freep(&c->buffer);
-            avio_context_free(&c);
-        });
-    if (!io) {
-        av_free(buffer);
-        error = "out of memory";
-        return false;
-    }
-    AVFormatContext* raw = avformat_alloc_context();
-    if (!raw) {
-        error = "out of memory";
-        return false;
-    }
-    raw->pb = io.get();
-    raw->flags |= AVFMT_FLAG_CUSTOM_IO;
-    // On failure avformat_open_input frees the context itself.
-    if (avformat_open_input(&raw, nullptr, av_find_input_format("ogg"), nullptr) < 0) {
-        error = "not a readable OGG sound";
-        return false;
-    }
-    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> ctx(
-        raw, [](AVFormatContext* c) { avformat_close_input(&c); });
-    return streamFacts(*ctx, out, error);
+    VorbisInput input;
+    input.bytes = bytes;
+    return probeVorbis(input, out, error, "not a readable OGG sound");
 }
 
 bool probeBytes(std::string_view bytes, SoundFacts& facts, std::string& error) {
@@ -259,7 +236,12 @@ std::shared_ptr<AudioClip> AudioClip::load(Engine& engine, std::string_view reso
         engine.log().error("Sound not found: " + std::string(resourcePath));
         return nullptr;
     }
-    return loadFile(engine, file);
+    Audio* audio = engine.find<Audio>();
+    if (audio)
+        if (auto kept = audio->loadedClip(file.string())) return kept;
+    auto clip = loadFile(engine, file);
+    if (audio && clip) audio->keepLoadedClip(file.string(), clip);
+    return clip;
 }
 
 std::shared_ptr<AudioClip> AudioClip::loadFile(Engine& engine, const std::filesystem::path& file,

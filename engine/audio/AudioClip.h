@@ -19,7 +19,8 @@ class AudioClip {
   public:
     /// Loads a built-in sound by resource path without extension ("Sounds/Shoot" is
     /// assets/Resources/Sounds/Shoot.wav or .ogg). The clip is named after the file. nullptr, with an
-    /// error line in the engine log, when the file is missing or cannot be read.
+    /// error line in the engine log, when the file is missing or cannot be read. While the clip of
+    /// that file is still held somewhere, the same clip is returned (no second decode).
     static std::shared_ptr<AudioClip> load(Engine& engine, std::string_view resourcePath);
     /// Loads a WAV or OGG file; an empty name takes the file's stem. nullptr (logged) on failure.
     static std::shared_ptr<AudioClip> loadFile(Engine& engine, const std::filesystem::path& file,

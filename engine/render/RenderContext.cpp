@@ -157,9 +157,10 @@ SDL_Texture* RenderContext::upload(const Texture& texture) {
         up = Upload{};
     }
     if (up.failed && up.revision == texture.revision()) return nullptr;
-    const SDL_Surface& s = texture.surface();
-    if (up.texture && up.revision == texture.revision() && up.width == s.w && up.height == s.h)
+    if (up.texture && up.revision == texture.revision() && up.width == texture.width() &&
+        up.height == texture.height())
         return up.texture.get();
+    const SDL_Surface& s = texture.surface();
     if (!up.texture || up.width != s.w || up.height != s.h) {
         up.texture.reset(SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STATIC, s.w, s.h));
         if (!up.texture) {
@@ -179,6 +180,9 @@ SDL_Texture* RenderContext::upload(const Texture& texture) {
     up.lifetime = texture.lifetime();
     up.revision = texture.revision();
     up.failed = false;
+    // The window's renderer draws from its own copy from now on; a picture that its file holds
+    // lets the CPU copy go. The software path keeps it: it makes scaled and tinted copies from it.
+    if (!software_) texture.releasePixels();
     return up.texture.get();
 }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/core/AtomicFile.h"
+
 namespace engine {
 
 namespace {
@@ -23,6 +25,9 @@ SurfacePtr toRgba(SurfacePtr s) {
     return SurfacePtr(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_RGBA32, 0));
 }
 
+/// The largest side of a picture decoded on first use (larger ones are decoded at once).
+constexpr std::uint32_t kMaxSide = 16384;
+
 Uint8 toByte(float v) {
     return static_cast<Uint8>(std::lround(clamp01(v) * 255.0f));
 }
@@ -32,7 +37,34 @@ Uint8 toByte(float v) {
 Texture::Texture(SurfacePtr surface, std::string name)
     : surface_(toRgba(std::move(surface))), name_(std::move(name)), token_(std::make_shared<char>(0)) {
     if (!surface_) surface_ = whitePixel();
-    if (surface_) SDL_SetSurfaceBlendMode(surface_.get(), SDL_BLENDMODE_NONE);
+    if (surface_) {
+        SDL_SetSurfaceBlendMode(surface_.get(), SDL_BLENDMODE_NONE);
+        width_ = surface_->w;
+        height_ = surface_->h;
+    }
+}
+
+SDL_Surface& Texture::surface() const {
+    if (!surface_) {
+        // Released: read from the file again; a file gone or damaged since gives clear pixels of
+        // the same size, so that every size worked out from the picture still holds.
+        SurfacePtr s(file_.empty() ? nullptr : IMG_Load(file_.string().c_str()));
+        s = toRgba(std::move(s));
+        if (!s || s->w != width_ || s->h != height_) {
+            s.reset(SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32));
+            if (s) SDL_FillRect(s.get(), nullptr, 0);
+        }
+        if (!s) s = whitePixel();  // out of memory: still something to draw from
+        SDL_SetSurfaceBlendMode(s.get(), SDL_BLENDMODE_NONE);
+        surface_ = std::move(s);
+    }
+    return *surface_;
+}
+
+void Texture::releasePixels() const {
+    if (file_.empty() || !surface_) return;
+    opaque();
+    surface_.reset();
 }
 
 std::uint64_t Texture::id() const {
@@ -40,6 +72,23 @@ std::uint64_t Texture::id() const {
 }
 
 std::shared_ptr<Texture> Texture::fromFile(const std::filesystem::path& file, std::string* error) {
+    // A whole PNG file (its header read, its last chunk there) is decoded when its pixels are
+    // first asked for, by a draw or a read: a run that never draws a picture never decodes it.
+    std::string bytes;
+    if (readFile(file, bytes)) {
+        const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+        auto header = ImageHeader::read(std::span<const std::uint8_t>(data, bytes.size()));
+        const bool whole = bytes.size() >= 12 && bytes.compare(bytes.size() - 8, 4, "IEND") == 0;
+        if (header && header->format == ImageHeader::Format::Png && whole &&
+            !exceedsLimit(*header, {kMaxSide, kMaxSide})) {
+            auto texture = std::make_shared<Texture>(nullptr, file.stem().string());
+            texture->surface_.reset();
+            texture->width_ = static_cast<int>(header->width);
+            texture->height_ = static_cast<int>(header->height);
+            texture->file_ = file;
+            return texture;
+        }
+    }
     SurfacePtr s(IMG_Load(file.string().c_str()));
     if (!s) {
         if (error) *error = "cannot read image " + file.string() + ": " + IMG_GetError();
@@ -50,7 +99,9 @@ std::shared_ptr<Texture> Texture::fromFile(const std::filesystem::path& file, st
         if (error) *error = "cannot convert image " + file.string() + ": " + SDL_GetError();
         return nullptr;
     }
-    return std::make_shared<Texture>(std::move(s), file.stem().string());
+    auto texture = std::make_shared<Texture>(std::move(s), file.stem().string());
+    texture->file_ = file;
+    return texture;
 }
 
 std::optional<std::string> Texture::exceedsLimit(const ImageHeader& header, ImageSizeLimit limit) {
@@ -126,6 +177,7 @@ std::shared_ptr<Texture> Texture::fromRgba(int width, int height, std::span<cons
 bool Texture::opaque() const {
     if (opaqueRevision_ == revision_) return opaque_;
     opaque_ = true;
+    surface();
     const auto* base = static_cast<const std::uint8_t*>(surface_->pixels);
     for (int y = 0; y < surface_->h && opaque_; ++y) {
         const std::uint8_t* row = base + static_cast<size_t>(y) * static_cast<size_t>(surface_->pitch);
@@ -140,14 +192,16 @@ bool Texture::opaque() const {
 }
 
 Color Texture::getPixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return Color::clear();
-    const auto* p = static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch + x * 4;
+    const SDL_Surface& s = surface();
+    if (x < 0 || y < 0 || x >= s.w || y >= s.h) return Color::clear();
+    const auto* p = static_cast<const std::uint8_t*>(s.pixels) + y * s.pitch + x * 4;
     return Color::bytes(p[0], p[1], p[2], p[3]);
 }
 
 void Texture::setPixel(int x, int y, Color color) {
-    if (x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return;
-    auto* p = static_cast<std::uint8_t*>(surface_->pixels) + y * surface_->pitch + x * 4;
+    SDL_Surface& s = surface();
+    if (x < 0 || y < 0 || x >= s.w || y >= s.h) return;
+    auto* p = static_cast<std::uint8_t*>(s.pixels) + y * s.pitch + x * 4;
     p[0] = toByte(color.r);
     p[1] = toByte(color.g);
     p[2] = toByte(color.b);
@@ -156,6 +210,7 @@ void Texture::setPixel(int x, int y, Color color) {
 }
 
 bool Texture::updateRgba(std::span<const std::uint8_t> rgba) {
+    surface();
     const size_t row = static_cast<size_t>(surface_->w) * 4;
     if (rgba.size() != row * static_cast<size_t>(surface_->h)) return false;
     auto* dst = static_cast<std::uint8_t*>(surface_->pixels);
@@ -171,6 +226,8 @@ void Texture::replace(SurfacePtr surface) {
     if (!s) return;
     SDL_SetSurfaceBlendMode(s.get(), SDL_BLENDMODE_NONE);
     surface_ = std::move(s);
+    width_ = surface_->w;
+    height_ = surface_->h;
     markChanged();
 }
 

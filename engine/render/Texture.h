@@ -4,6 +4,10 @@
 // renderer alike; each renderer keeps its own uploaded copy and refreshes it when the revision
 // changes. Textures come from PNG/JPEG files or bytes (SDL2_image) or are made in code.
 //
+// A picture read from a file and never changed since can let its CPU copy go once the window's
+// renderer holds it (releasePixels): the pixels come back from the file, decoded again, the next
+// time anything reads them. Pictures made in code or changed keep theirs.
+//
 // Main thread only.
 
 #include <SDL.h>
@@ -59,10 +63,17 @@ class Texture {
 
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
-    int width() const { return surface_->w; }
-    int height() const { return surface_->h; }
-    /// The pixels (RGBA32). Call markChanged() after writing into them.
-    SDL_Surface& surface() const { return *surface_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    /// The pixels (RGBA32), decoded from the file again when they were released. Call
+    /// markChanged() after writing into them.
+    SDL_Surface& surface() const;
+    /// Lets the CPU copy go when the picture can be read from its file again (read from a file and
+    /// unchanged since); a renderer that holds an uploaded copy calls it. Whether the picture is
+    /// opaque is worked out first, so that drawing does not need the pixels back.
+    void releasePixels() const;
+    /// False while the CPU copy is released.
+    bool hasPixels() const { return surface_ != nullptr; }
 
     /// The pixel at column x, row y (rows from the top); clear outside the image.
     Color getPixel(int x, int y) const;
@@ -71,8 +82,11 @@ class Texture {
     bool updateRgba(std::span<const std::uint8_t> rgba);
     /// Replaces the picture with a new one (any size).
     void replace(SurfacePtr surface);
-    /// Tells the renderers that the pixels changed.
-    void markChanged() { ++revision_; }
+    /// Tells the renderers that the pixels changed (and that the file no longer holds them).
+    void markChanged() {
+        ++revision_;
+        file_.clear();
+    }
     /// True when every pixel is fully opaque (worked out once per revision); renderers then copy
     /// the pixels without blending.
     bool opaque() const;
@@ -84,7 +98,9 @@ class Texture {
     std::weak_ptr<const void> lifetime() const { return token_; }
 
   private:
-    SurfacePtr surface_;
+    mutable SurfacePtr surface_;  // null while released
+    std::filesystem::path file_;  // the file the pixels can be read again from; empty when none
+    int width_ = 0, height_ = 0;
     std::string name_;
     std::uint64_t revision_ = 0;
     std::shared_ptr<const void> token_;

@@ -1,15 +1,16 @@
 #pragma once
 // VideoDecoder: opens a video (an http/https address, a file address "file:///path" or a plain
-// path) with FFmpeg and decodes its first video stream on a worker thread of its own into a small
-// bounded queue of RGBA frames, converted to the output size asked for. At the end of the stream
-// it starts again from the beginning when looping, so frame times keep growing across loops.
-// Sound tracks are left alone.
+// path) with FFmpeg (in the video module, tessaro-video.so, opened on the first video) and decodes its first
+// video stream on a worker thread of its own into a small bounded queue of RGBA frames, converted to the
+// output size asked for. At the end of the stream it starts again from the beginning when looping, so frame
+// times keep growing across loops. Sound tracks are left alone.
 //
 // The worker reads only the protocols of the address's kind (http/https with tcp/tls under them,
 // or file), refuses pictures larger than kMaxSide (a later picture that names a size past
 // kMaxSide x kMaxSide in its own header is skipped before it is made), and gives up on an input
 // that stalls longer
-// than the read time-out. Every failure ends the worker with a reason in error().
+// than the read time-out. Every failure ends the worker with a reason in error(), a missing video
+// module too.
 //
 // Made, driven and destroyed on the main thread; the worker only fills the queue. The destructor
 // stops the worker (interrupting a blocked read) and waits for it.
@@ -25,25 +26,12 @@
 #include <thread>
 #include <vector>
 
+#include "engine/video/VideoFrame.h"
+#include "engine/video/VideoSink.h"
+
 namespace engine {
 
-/// One decoded picture: RGBA bytes, 4 per pixel, rows from the top.
-struct VideoFrame {
-    double time = 0;      // seconds from the start of the first loop
-    long long index = 0;  // frames decoded before this one, loops included
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> rgba;
-};
-
-/// What the opened stream says about itself.
-struct VideoInfo {
-    int width = 0, height = 0;  // the stream's own picture size
-    double frameRate = 0;       // frames per second (30 when the stream does not say)
-    double duration = 0;        // seconds, 0 when unknown (live streams)
-    std::string codec;          // the decoder's short name ("h264")
-};
-
-class VideoDecoder {
+class VideoDecoder : private VideoSink {
   public:
     static constexpr int kMaxSide = 4096;
 
@@ -60,7 +48,7 @@ class VideoDecoder {
     VideoDecoder(std::string url, Options options);
     VideoDecoder(const VideoDecoder&) = delete;
     VideoDecoder& operator=(const VideoDecoder&) = delete;
-    ~VideoDecoder();
+    ~VideoDecoder() override;
 
     const std::string& url() const { return url_; }
     State state() const { return state_.load(); }
@@ -84,18 +72,19 @@ class VideoDecoder {
     /// Frames waiting in the queue.
     std::size_t queued() const;
 
-    /// Silences FFmpeg's own messages on stderr (the player and the encoder report failures
-    /// themselves); done once per process.
-    static void quietLibraryLog();
-
   private:
-    struct Input;
     void run();
-    bool decodeLoop(Input& in);
-    void fail(std::string why);
+    // What the video module's worker calls (VideoSink).
+    bool stopped() const override { return stop_.load(); }
+    bool interrupted() const override;
+    void setDeadline(double seconds) override;
+    void opened(const VideoInfo& info) override;
     /// Puts a frame in the queue, waiting for room; false when asked to stop.
-    bool push(VideoFrame frame);
-    bool interrupted() const;
+    bool push(VideoFrame frame) override;
+    bool hasFrame() const override { return prepared_.load(); }
+    void outputSize(int& width, int& height) const override;
+    void fail(std::string why) override;
+    void ended() override;
 
     std::string url_;
     Options options_;

@@ -1,14 +1,14 @@
 #include "engine/video/VideoEncoder.h"
 
-#include "engine/video/VideoDecoder.h"
-
 #include <cerrno>
+#include <mutex>
 #include <system_error>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/error.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
@@ -72,7 +72,9 @@ std::string VideoEncoder::codecName() const {
 bool VideoEncoder::open(const fs::path& file, const Options& options, std::string* error) {
     s_.reset();
     frames_ = 0;
-    VideoDecoder::quietLibraryLog();
+    // FFmpeg's own messages stay off stderr: failures are reported through `error`.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
     if (options.width <= 0 || options.height <= 0 || options.width % 2 || options.height % 2)
         return setError(error, "the picture size must be positive even numbers");
     if (options.frameRate <= 0 || options.frameRate > 240)

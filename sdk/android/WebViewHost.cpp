@@ -5,14 +5,13 @@
 #include <thread>
 
 #include "engine/core/Engine.h"
+#include "engine/platform/LoadableModule.h"
+#include "engine/render/Renderer.h"
 #include "sdk/android/DesktopTobrelPlugin.h"
 #include "sdk/android/JavaBridge.h"
 #include "sdk/android/JavaProxy.h"
 #include "sdk/android/ScriptedWebView.h"
-#include "sdk/android/WebKitWebView.h"
-#if TESSARO_HAVE_WEBKIT
-#include "sdk/android/WebKitThread.h"
-#endif
+#include "sdk/android/WebKitBackend.h"
 
 namespace sdk::android {
 
@@ -25,20 +24,56 @@ WebViewHost::WebViewHost(engine::Engine& engine) : engine_(engine) {
     else
         wantWebKit = choice == "webkit" || (choice == "auto" && !engine.headless());
 #if TESSARO_HAVE_WEBKIT
-    if (wantWebKit) {
-        std::string why;
-        if (WebKitThread* thread = WebKitThread::start(why))
-            backend_ = std::make_unique<WebKitWebView>(engine, *thread);
-        else
-            engine.log().warning("The WebKitGTK web view cannot start (" + why +
-                                 "); the scripted web view is used");
-    }
+    // The WebKitGTK web view is made by the first load (makeBackend): until then nothing of
+    // WebKitGTK or GTK is mapped.
+    webkitPending_ = wantWebKit;
 #else
     if (wantWebKit && choice == "webkit")
         engine.log().warning("This build has no WebKitGTK web view; the scripted web view is used");
 #endif
-    if (!backend_) backend_ = std::make_unique<ScriptedWebView>(engine);
+    if (!webkitPending_) {
+        backend_ = std::make_unique<ScriptedWebView>(engine);
+        current_ = backend_.get();
+    }
     addJavaMethods();
+}
+
+WebViewBackend& WebViewHost::backend() {
+    makeBackend();
+    return *backend_;
+}
+
+void WebViewHost::makeBackend() {
+    if (backend_) return;
+    webkitPending_ = false;
+    std::string why;
+    auto module = engine::LoadableModule::open(kWebKitModuleFile, why);
+    auto* make = module ? module->function<WebKitMakeFunction>(kWebKitMakeSymbol, why) : nullptr;
+    if (make) {
+        WebKitHost host;
+        host.warning = [&log = engine_.log()](const std::string& line) { log.warning(line); };
+        host.gameScreen = [&engine = engine_](int& x, int& y, int& width, int& height) {
+            auto* renderer = engine.find<engine::Renderer>();
+            if (!renderer || !renderer->hasWindow()) return false;
+            SDL_GetWindowPosition(renderer->window(), &x, &y);
+            const SDL_Rect screen = renderer->letterbox();
+            x += screen.x;
+            y += screen.y;
+            width = screen.w;
+            height = screen.h;
+            return true;
+        };
+        std::unique_ptr<WebKitBackend> made;
+        make(host, made, why);
+        webkit_ = made.get();
+        backend_ = std::move(made);
+    }
+    if (!backend_) {
+        engine_.log().warning("The WebKitGTK web view cannot start (" + why +
+                              "); the scripted web view is used");
+        backend_ = std::make_unique<ScriptedWebView>(engine_);
+    }
+    current_ = backend_.get();
 }
 
 namespace {
@@ -115,44 +150,50 @@ void WebViewHost::addJavaMethods() {
 WebViewHost::~WebViewHost() = default;
 
 void WebViewHost::beginFrame() {
-    backend_->pump();
+    if (backend_) backend_->pump();
 }
 
 ScriptedWebView* WebViewHost::scripted() const {
     return dynamic_cast<ScriptedWebView*>(backend_.get());
 }
 
-WebKitWebView* WebViewHost::webkit() const {
-#if TESSARO_HAVE_WEBKIT
-    return dynamic_cast<WebKitWebView*>(backend_.get());
-#else
-    return nullptr;  // the class is not built
-#endif
+WebKitBackend* WebViewHost::webkit() const {
+    return webkit_;
 }
 
 void WebViewHost::loadWebView(const std::string& url, int pixelShift, RedirectDecision decide) {
+    makeBackend();
     backend_->load(url, pixelShift, std::move(decide));
 }
 
 void WebViewHost::displayWebView() {
-    backend_->display();
+    backend().display();
 }
 
 void WebViewHost::closeWebView() {
-    backend_->close();
+    // Any thread: before the first load there is nothing to close.
+    if (WebViewBackend* web = current_.load()) web->close();
 }
 
 void WebViewHost::closeByUser() {
-    backend_->closeByUser();
+    if (backend_) backend_->closeByUser();
 }
 
 nlohmann::json WebViewHost::state() const {
-    return backend_->state();
+    if (backend_) return backend_->state();
+    // The WebKitGTK web view, before the first load has made it.
+    return {{"backend", "webkit"}, {"state", "none"}, {"url", ""},
+            {"loading", false},    {"title", ""},     {"links", nlohmann::json::array()},
+            {"decisions", 0},      {"pixelShift", 0}};
 }
 
 bool WebViewHost::follow(const std::string& target, std::string& error) {
     if (ScriptedWebView* web = scripted()) return followIn(*web, target, error);
-    if (WebKitWebView* web = webkit()) return followIn(*web, target, error);
+    if (WebKitBackend* web = webkit()) return followIn(*web, target, error);
+    if (!backend_) {
+        error = "no web page is loaded";
+        return false;
+    }
     error = std::string("the ") + backend_->name() + " web view cannot follow links for steps";
     return false;
 }

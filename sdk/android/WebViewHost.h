@@ -2,11 +2,14 @@
 // WebViewHost: the web view of the native plugin's stand-in. It owns the backend that the setting
 // `webview` chooses (auto | webkit | scripted; auto is webkit in windowed runs built with WebKitGTK,
 // else scripted; webkit asks for it in any run, headless too, given a display; when GTK cannot
-// start, the scripted one is used), moves it on once per frame, reports its state as the inspected value
-// "webview" (backend, state none/hidden/shown, url, title, links), and follows links for automation (see
-// WebViewAutomation). The native plugin's "loadWebView", "displayWebView" and "closeWebView" land here. Main
-// thread only, except closeWebView (any thread).
+// start or the web view module is missing, the scripted one is used, with a warning). The WebKitGTK
+// backend is made by the first load, from the web view module (WebKitBackend), so that a run that
+// never shows a web view never maps WebKitGTK. The host moves the backend on once per frame,
+// reports its state as the inspected value "webview" (backend, state none/hidden/shown, url, title,
+// links), and follows links for automation (see WebViewAutomation). The native plugin's "loadWebView",
+// "displayWebView" and "closeWebView" land here. Main thread only, except closeWebView (any thread).
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -22,7 +25,7 @@ class Engine;
 namespace sdk::android {
 
 class ScriptedWebView;
-class WebKitWebView;
+class WebKitBackend;
 
 class WebViewHost : public engine::Module {
   public:
@@ -33,12 +36,13 @@ class WebViewHost : public engine::Module {
     int order() const override { return -90; }
     void beginFrame() override;
 
-    WebViewBackend& backend() { return *backend_; }
+    /// The backend in use (making the WebKitGTK one, when chosen and not yet made).
+    WebViewBackend& backend();
     /// The scripted backend, or null when another one is in use.
     ScriptedWebView* scripted() const;
-    /// The WebKitGTK backend, or null when another one is in use (always in builds without it:
-    /// TESSARO_HAVE_WEBKIT is 0 then).
-    WebKitWebView* webkit() const;
+    /// The WebKitGTK backend, or null when another one is in use or it is not made yet (always
+    /// in builds without it: TESSARO_HAVE_WEBKIT is 0 then).
+    WebKitBackend* webkit() const;
 
     void loadWebView(const std::string& url, int pixelShift, RedirectDecision decide);
     void displayWebView();
@@ -61,8 +65,14 @@ class WebViewHost : public engine::Module {
     template <typename Backend>
     bool followIn(Backend& web, const std::string& target, std::string& error);
 
+    /// Makes the backend when none is made yet (the WebKitGTK one waits for the first use).
+    void makeBackend();
+
     engine::Engine& engine_;
     std::unique_ptr<WebViewBackend> backend_;
+    std::atomic<WebViewBackend*> current_{nullptr};  // backend_, for closes from other threads
+    WebKitBackend* webkit_ = nullptr;                // backend_ when it is the WebKitGTK one
+    bool webkitPending_ = false;                     // the WebKitGTK backend is made on first use
     int loads_ = 0;
 };
 

@@ -37,8 +37,10 @@ TEST_F(InstallTest, PutsTheGameItsAssetsTheDesktopEntryAndTheIconUnderThePrefix)
           "share/icons/hicolor/16x16/apps/tessaro.png", "share/tessaro/assets/settings.json",
           "share/tessaro/assets/Resources/Json/save.json",
           "share/tessaro/assets/Resources/Sprites/Icon/AppIcon_64.png",
-          "share/tessaro/assets/Resources/Sounds/Music.ogg"})
+          "share/tessaro/assets/Resources/Sounds/Music.ogg", "lib/tessaro/tessaro-video.so"})
         EXPECT_TRUE(fs::is_regular_file(prefix() / file)) << file;
+    // The web view module, where the build has WebKitGTK.
+    EXPECT_EQ(fs::is_regular_file(prefix() / "lib/tessaro/tessaro-webkit.so"), TESSARO_HAVE_WEBKIT == 1);
     // The studio's dev-server content is no part of the game.
     EXPECT_FALSE(fs::exists(prefix() / "share/tessaro/assets/dev-server"));
 

@@ -14,8 +14,9 @@
 #include "plugin/PluginFixture.h"
 #include "plugin/webview/AndroidWV.h"
 #include "plugin/webview/WebViewCallback.h"
-#include "sdk/android/WebKitWebView.h"
+#include "sdk/android/WebKitBackend.h"
 #include "sdk/android/WebViewHost.h"
+#include "support/LoadedLibraries.h"
 
 using namespace TobrelPlugin;
 using WebView::WebViewCallback;
@@ -41,10 +42,16 @@ TEST(WebKitBridge, OpenFollowAndCloseWithItsCallbackOnce) {
     e.config().set("webview", "webkit");
     plugin_test::bootRoot(e);
     auto& host = e.require<sdk::android::WebViewHost>();
-    ASSERT_TRUE(host.webkit()) << "the webkit backend did not start";
+    EXPECT_EQ(host.state()["backend"], "webkit");
+    EXPECT_EQ(host.state()["state"], "none");
 
     WebView::AndroidWV wv(e);
     ASSERT_TRUE(wv.openWebView(site.url("/a.html"), 0, [](const std::string& u) { return u; }, {}).ok());
+    ASSERT_TRUE(host.webkit()) << "the webkit backend did not start";
+    // Made from the web view module, which brought WebKitGTK with it.
+    const auto mapped = testing_support::mappedLibraries();
+    EXPECT_FALSE(testing_support::withPrefix(mapped, {"tessaro-webkit.so"}).empty());
+    EXPECT_FALSE(testing_support::withPrefix(mapped, {"libwebkit2gtk"}).empty());
     ASSERT_TRUE(plugin_test::framesUntil(e, [&] {
         return host.state()["title"] == "A" && !host.webkit()->busy();
     })) << host.state().dump();
@@ -82,7 +89,6 @@ TEST(WebKitBridge, ThePersonsCloseOfTheWindowReachesTheDecisionAsBack) {
     e.config().set("webview", "webkit");
     plugin_test::bootRoot(e);
     auto& host = e.require<sdk::android::WebViewHost>();
-    ASSERT_TRUE(host.webkit()) << "the webkit backend did not start";
     std::mutex m;
     std::vector<std::string> asked;
     WebView::AndroidWV wv(e);
@@ -94,6 +100,7 @@ TEST(WebKitBridge, ThePersonsCloseOfTheWindowReachesTheDecisionAsBack) {
                                },
                                {})
                     .ok());
+    ASSERT_TRUE(host.webkit()) << "the webkit backend did not start";
     ASSERT_TRUE(plugin_test::framesUntil(e, [&] {
         return host.state()["title"] == "A" && !host.webkit()->busy();
     })) << host.state().dump();

@@ -12,8 +12,7 @@
 
 #include "engine/render/Texture.h"
 #include "engine/web/LocalServers.h"
-#include "sdk/android/WebKitThread.h"
-#include "sdk/android/WebKitWebView.h"
+#include "sdk/android/WebKitBackend.h"
 #include "sdk/android/WebViewHost.h"
 #include "support/RedirectDecider.h"
 #include "support/TestEngine.h"
@@ -57,6 +56,7 @@ class WebKitWebViewTest : public testing::Test {
         te = std::make_unique<testing_support::TestEngine>();
         e().config().set("webview", "webkit");
         host = &e().require<WebViewHost>();
+        host->backend();  // made now (else by the first load)
         web = host->webkit();
         ASSERT_TRUE(web) << "the webkit backend did not start: " << host->state().dump();
     }
@@ -78,7 +78,7 @@ class WebKitWebViewTest : public testing::Test {
 
     std::unique_ptr<testing_support::TestEngine> te;
     WebViewHost* host = nullptr;
-    WebKitWebView* web = nullptr;
+    WebKitBackend* web = nullptr;
     Site site;
     Decider decider;
 };
@@ -120,8 +120,7 @@ TEST_F(WebKitWebViewTest, LoadsHiddenThenDisplayShowsThePageInItsWindow) {
 
 TEST_F(WebKitWebViewTest, EveryNavigationOfThePageAsksTheDecisionOnTheGtkThread) {
     std::string why;
-    ASSERT_TRUE(WebKitThread::start(why)) << why;
-    const std::thread::id gtk = WebKitThread::start(why)->id();
+    const std::thread::id gtk = web->gtkThread();
     struct Case {
         const char* name;
         const char* page;    // loaded first

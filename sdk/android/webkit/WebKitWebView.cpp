@@ -1,4 +1,4 @@
-#include "sdk/android/WebKitWebView.h"
+#include "sdk/android/webkit/WebKitWebView.h"
 
 #include <webkit2/webkit2.h>
 
@@ -7,11 +7,9 @@
 #include <mutex>
 #include <optional>
 
-#include "engine/core/Engine.h"
-#include "engine/render/Renderer.h"
 #include "engine/web/Address.h"
 #include "sdk/android/HtmlPage.h"
-#include "sdk/android/WebKitThread.h"
+#include "sdk/android/webkit/WebKitThread.h"
 
 // The GTK side lives outside namespace sdk::android: there the name WebKitWebView is WebKit's own
 // C type (its cast macros spell it), not the backend class.
@@ -259,8 +257,8 @@ void destroy(Page& page) {
 
 namespace sdk::android {
 
-WebKitWebView::WebKitWebView(engine::Engine& engine, WebKitThread& thread)
-    : engine_(engine), thread_(thread), shared_(std::make_shared<Shared>()) {}
+WebKitWebView::WebKitWebView(WebKitHost host, WebKitThread& thread)
+    : host_(std::move(host)), thread_(thread), shared_(std::make_shared<Shared>()) {}
 
 WebKitWebView::~WebKitWebView() {
     {
@@ -269,7 +267,7 @@ WebKitWebView::~WebKitWebView() {
         shared_->decide = nullptr;
     }
     if (page_ && !thread_.call([page = std::move(page_)] { destroy(*page); }))
-        engine_.log().warning("Web view: the GTK thread did not close the window in time");
+        host_.warning("Web view: the GTK thread did not close the window in time");
 }
 
 void WebKitWebView::load(const std::string& url, int pixelShift, RedirectDecision decide) {
@@ -287,12 +285,8 @@ void WebKitWebView::load(const std::string& url, int pixelShift, RedirectDecisio
     page_ = page;
     pixelShift_ = pixelShift;
     Placement place;
-    if (auto* renderer = engine_.find<engine::Renderer>(); renderer && renderer->hasWindow()) {
-        int x = 0, y = 0;
-        SDL_GetWindowPosition(renderer->window(), &x, &y);
-        const SDL_Rect screen = renderer->letterbox();
-        if (screen.w > 0 && screen.h > 0) place = {true, x + screen.x, y + screen.y, screen.w, screen.h};
-    }
+    if (int x = 0, y = 0, w = 0, h = 0; host_.gameScreen && host_.gameScreen(x, y, w, h) && w > 0 && h > 0)
+        place = {true, x, y, w, h};
     thread_.post([page, url, pixelShift, place, &thread = thread_] {
         build(page, thread, pixelShift, place);
         page->ownLoad = url;
@@ -302,7 +296,7 @@ void WebKitWebView::load(const std::string& url, int pixelShift, RedirectDecisio
 
 void WebKitWebView::display() {
     if (!page_) {
-        engine_.log().warning("Web view: nothing is loaded to display");
+        host_.warning("Web view: nothing is loaded to display");
         return;
     }
     visible_ = true;
@@ -402,6 +396,10 @@ bool WebKitWebView::follow(const std::string& target, std::string& error) {
                                                 nullptr, nullptr);
     });
     return true;
+}
+
+std::thread::id WebKitWebView::gtkThread() const {
+    return thread_.id();
 }
 
 bool WebKitWebView::savePicture(const std::string& path, std::string& error) {

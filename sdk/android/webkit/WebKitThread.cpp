@@ -1,4 +1,4 @@
-#include "sdk/android/WebKitThread.h"
+#include "sdk/android/webkit/WebKitThread.h"
 
 #include <webkit2/webkit2.h>
 

@@ -8,6 +8,8 @@
 // address lets it go, another address is loaded instead. The first address of a load is not asked
 // (as Android's web view does). Closing the window counts as a close.
 //
+// Built into the web view module (tessaro-webkit.so), never into the layers: see WebKitBackend.
+//
 // Hand-over: what the page does (address, title, links, loading) is copied under a lock into a
 // snapshot that the main thread reads; a close asked from any thread (a decision, the window's
 // close button) is an atomic flag that the main thread acts on in its next pump.
@@ -17,24 +19,20 @@
 #include <string>
 #include <thread>
 
-#include "sdk/android/WebViewBackend.h"
-
-namespace engine {
-class Engine;
-}
+#include "sdk/android/WebKitBackend.h"
 
 namespace sdk::android {
 
 class WebKitThread;
 
-class WebKitWebView : public WebViewBackend {
+class WebKitWebView : public WebKitBackend {
   public:
     /// The page's state shared with the GTK thread (defined in the .cpp).
     struct Shared;
     /// The GTK side of one load: its window and web view (defined in the .cpp).
     struct Page;
 
-    WebKitWebView(engine::Engine& engine, WebKitThread& thread);
+    WebKitWebView(WebKitHost host, WebKitThread& thread);
     ~WebKitWebView() override;
     WebKitWebView(const WebKitWebView&) = delete;
     WebKitWebView& operator=(const WebKitWebView&) = delete;
@@ -47,23 +45,16 @@ class WebKitWebView : public WebViewBackend {
     void pump() override;
     nlohmann::json state() const override;
 
-    /// Follows a link of the page (by its text or address, as the scripted web view finds it) or
-    /// an absolute address, by a click the page's own script makes: the navigation goes through
-    /// the decision like any other. False, with the reason, when nothing is loaded, the page is
-    /// loading or no such link exists.
-    bool follow(const std::string& target, std::string& error);
-    /// A page loading or a navigation being decided.
-    bool busy() const;
-    /// Redirect decisions asked since start-up.
-    int decisionsAsked() const;
-    /// Saves what the window shows, read back from the display, as a PNG (GTK thread; waits);
-    /// false, with the reason, when the window is not on the screen.
-    bool savePicture(const std::string& path, std::string& error);
+    bool follow(const std::string& target, std::string& error) override;
+    bool busy() const override;
+    int decisionsAsked() const override;
+    bool savePicture(const std::string& path, std::string& error) override;
+    std::thread::id gtkThread() const override;
 
   private:
     void applyClose();
 
-    engine::Engine& engine_;
+    WebKitHost host_;
     WebKitThread& thread_;
     std::shared_ptr<Shared> shared_;
     std::shared_ptr<Page> page_;  // handed to the GTK thread; null when nothing is loaded
