@@ -2,7 +2,9 @@
 // 1080x1920 offscreen target), beside a frame of a scene that holds only a camera, which clears the
 // target and draws nothing. The game is set up as the executable does it; each scene is loaded on
 // its own engine and runs a second of frames (its screens shown, tweens settled) before the timing.
-// The play scene shows level 30.
+// The play scene shows level 30. SceneFrame draws as the game does (what held since the frame
+// before comes from a kept picture); SceneFrameNoKeptPictures draws every frame whole, as a frame
+// where everything changed would.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -21,13 +23,14 @@ using bench_support::quietOptions;
 
 namespace {
 
-void SceneFrame(benchmark::State& state, const std::string& scene) {
+void SceneFrame(benchmark::State& state, const std::string& scene, bool keptPictures) {
     BenchDir dir("scenes");
     Engine e(quietOptions(dir.path));
     tessaro::app::ScriptDriver driver(e);
     tessaro::app::setUpGame(e, driver, {});
     e.exposed().set("SELECTED_LEVEL", 30);
     e.setRendering(true);
+    e.require<Renderer>().setLayerCaching(keptPictures);
     e.loadSceneNow(scene);
     e.runFrames(60);
     if (e.activeSceneName() != scene) {
@@ -70,9 +73,12 @@ int main(int argc, char** argv) {
         std::sort(all.begin(), all.end(), [](auto* a, auto* b) { return a->buildIndex < b->buildIndex; });
         for (auto* s : all) scenes.push_back(s->name);
     }
-    for (const std::string& s : scenes)
-        benchmark::RegisterBenchmark(("SceneFrame/" + s).c_str(), SceneFrame, s)
+    for (const std::string& s : scenes) {
+        benchmark::RegisterBenchmark(("SceneFrame/" + s).c_str(), SceneFrame, s, true)
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("SceneFrameNoKeptPictures/" + s).c_str(), SceneFrame, s, false)
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::RegisterBenchmark("ClearOnlyFrame", ClearOnlyFrame)->Unit(benchmark::kMicrosecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
