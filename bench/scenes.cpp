@@ -2,9 +2,9 @@
 // 1080x1920 offscreen target), beside a frame of a scene that holds only a camera, which clears the
 // target and draws nothing. The game is set up as the executable does it; each scene is loaded on
 // its own engine and runs a second of frames (its screens shown, tweens settled) before the timing.
-// The play scene shows level 30. SceneFrame draws as the game does (what held since the frame
-// before comes from a kept picture); SceneFrameNoKeptPictures draws every frame whole, as a frame
-// where everything changed would.
+// The play scene shows level 30. SceneFrame draws as the game does (only the parts of the screen
+// that changed, the calls that held since the frame before from a kept picture);
+// SceneFrameNoKeptPictures draws every frame whole, as a frame where everything changed would.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -31,6 +31,7 @@ void SceneFrame(benchmark::State& state, const std::string& scene, bool keptPict
     e.exposed().set("SELECTED_LEVEL", 30);
     e.setRendering(true);
     e.require<Renderer>().setLayerCaching(keptPictures);
+    e.require<Renderer>().setDirtyRectangles(keptPictures);
     e.loadSceneNow(scene);
     e.runFrames(60);
     if (e.activeSceneName() != scene) {
@@ -49,7 +50,9 @@ void ClearOnlyFrame(benchmark::State& state) {
         cam.setTag("MainCamera");
         cam.addComponent<Camera>();
     });
-    e.require<Renderer>();  // the module that draws: nothing in the scene asks for it
+    // The module that draws (nothing in the scene asks for it), drawing every frame whole.
+    e.require<Renderer>().setDirtyRectangles(false);
+    e.require<Renderer>().setLayerCaching(false);
     e.setRendering(true);
     e.loadSceneNow("Clear");
     e.runFrames(3);

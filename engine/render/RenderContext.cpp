@@ -182,6 +182,12 @@ void RenderContext::finishCall(Record::Call& call, SDL_FRect box, bool exact) {
 
 std::vector<SDL_Rect> RenderContext::damage(const Record& frame, const Record& shown) {
     if (frame.unknown || shown.unknown) return {kScreen};
+    // The common case at rest: the very same frame.
+    if (frame.words == shown.words &&
+        std::none_of(shown.calls.begin(), shown.calls.end(), [](const Record::Call& c) { return c.stale; }) &&
+        std::none_of(shown.textures.begin(), shown.textures.end(),
+                     [](const std::weak_ptr<const void>& t) { return t.expired(); }))
+        return {};
     // The draws of both frames matched in order, greedily: each draw of the new frame takes the
     // first draw of the old one after the last match that is the very same call. A pixel that no
     // unmatched draw touches is drawn by the same draws in the same order in both frames.

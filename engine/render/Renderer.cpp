@@ -219,7 +219,7 @@ void Renderer::render() {
     if (!engine_.rendering()) return;
     shownFrame_ = engine_.time().frameCount;
     if (engine_.headless()) {
-        if (ensureOffscreen()) drawOffscreen(dirtyRectangles_);
+        if (ensureOffscreen()) drawOffscreen(dirtyRectangles_, true);
         return;
     }
     if (!window_ && (windowFailed_ || !openWindow())) return;
@@ -264,11 +264,11 @@ bool Renderer::ensureOffscreen() {
 const SDL_Surface* Renderer::renderOffscreen() {
     if (!ensureOffscreen()) return nullptr;
     // A window shows the offscreen frame: one drawn outside the window's frames is shown whole.
-    if (!drawOffscreen(dirtyRectangles_ || window_).empty() && window_) windowStale_ = true;
+    if (!drawOffscreen(dirtyRectangles_ || window_, true).empty() && window_) windowStale_ = true;
     return surface_.get();
 }
 
-std::vector<SDL_Rect> Renderer::drawOffscreen(bool onlyChanges) {
+std::vector<SDL_Rect> Renderer::drawOffscreen(bool onlyChanges, bool asked) {
     RenderContext& context = *offscreenTarget_.context;
     context.beginRecord();
     drawFrame(context);
@@ -285,7 +285,10 @@ std::vector<SDL_Rect> Renderer::drawOffscreen(bool onlyChanges) {
         // What a later frame draws otherwise is never the same as what the surface holds.
         for (std::uint32_t i : context.provisionalCalls()) shown_.calls[i].stale = true;
     }
-    if (parts.empty()) return parts;
+    if (parts.empty()) {
+        if (asked) ++framesDrawn_;  // the picture asked for is the one the surface holds
+        return parts;
+    }
     SDL_RenderSetClipRect(&context.sdl(), nullptr);
     lastDrawCalls_ = context.drawCalls();
     ++framesDrawn_;
@@ -347,7 +350,7 @@ void Renderer::drawFrame(RenderContext& context) {
 
 bool Renderer::drawWindowFrame(bool always) {
     if (!ensureOffscreen()) return false;
-    const std::vector<SDL_Rect> parts = drawOffscreen(true);
+    const std::vector<SDL_Rect> parts = drawOffscreen(true, false);
     // Any window event (shown, uncovered, resized, ...) shows the whole frame again.
     const bool stale = windowStale_.exchange(false);
     if (always || stale) {

@@ -11,8 +11,8 @@
 // software renderer. A window shows that surface, scaled into its own surface: it draws only the
 // parts of the screen where the frame's record differs from the shown one's (dirty rectangles),
 // shows only those parts, and nothing at all when nothing changed; any window event shows the
-// whole frame again. Offscreen frames of a headless run are drawn whole unless
-// setDirtyRectangles is on; either way the picture is the same.
+// whole frame again. Offscreen frames (headless runs, screenshots) are drawn the same way unless
+// setDirtyRectangles is off; either way the picture is the same.
 //
 // Windowed engine (Engine::headless() false): an SDL window (portrait, resizable) whose renderer
 // letterboxes the logical screen with SDL_RenderSetLogicalSize (SDL then maps mouse coordinates to
@@ -115,9 +115,9 @@ class Renderer : public Module {
     /// Draws the current state of the scene into the offscreen surface with the software renderer
     /// (in any engine, windowed or not) and returns that surface; null when SDL fails (logged).
     const SDL_Surface* renderOffscreen();
-    /// On: offscreen frames draw only where they differ from the one the surface holds (a window's
-    /// frames always do). The picture is the same either way; off by default, so that every
-    /// headless frame costs what drawing it costs.
+    /// On (the default): offscreen frames draw only where they differ from the one the surface
+    /// holds. Off: every offscreen frame is drawn whole (a window's frames always draw only what
+    /// changed). The picture is the same either way.
     void setDirtyRectangles(bool on) { dirtyRectangles_ = on; }
     /// The last offscreen frame, null before the first one.
     const SDL_Surface* offscreenFrame() const { return surface_.get(); }
@@ -126,7 +126,8 @@ class Renderer : public Module {
     Color offscreenPixel(int x, int rowFromTop) const;
     /// Renders the current frame offscreen and writes it as a PNG; false with the reason.
     bool saveScreenshot(const std::filesystem::path& file, std::string* error = nullptr);
-    /// Frames drawn into the window or offscreen so far (a window's unchanged frames are not drawn).
+    /// Frames drawn into the window or offscreen so far (a window's unchanged frames are not drawn;
+    /// an offscreen picture asked for counts, even when nothing changed since the last one).
     long long framesDrawn() const { return framesDrawn_; }
     /// Kept pictures of still layers (tile maps) on or off, in every target (see
     /// RenderContext::drawCached); on by default.
@@ -158,7 +159,9 @@ class Renderer : public Module {
     void drawFrame(RenderContext& context);
     /// Writes the frame down and draws it into the offscreen surface, only where it changed when
     /// `onlyChanges` is set. Returns the drawn parts of the screen (y down); empty: nothing drawn.
-    std::vector<SDL_Rect> drawOffscreen(bool onlyChanges);
+    /// `asked`: an offscreen picture was asked for, which counts as a drawn frame even when the
+    /// surface holds it already (a window's unchanged frames do not count).
+    std::vector<SDL_Rect> drawOffscreen(bool onlyChanges, bool asked);
     /// Draws the offscreen frame and shows what changed in the window (the whole frame when
     /// `always` is set or the window is stale). True when the window's picture changed.
     bool drawWindowFrame(bool always);
@@ -191,7 +194,7 @@ class Renderer : public Module {
     long long lastDrawCalls_ = 0;
     RenderContext::Record shown_;  // what the offscreen surface holds
     long long shownFrame_ = -1;    // the frame whose render phase wrote shown_
-    bool dirtyRectangles_ = false;
+    bool dirtyRectangles_ = true;
     std::atomic<bool> windowStale_{true};
     bool windowChanged_ = true;  // the last window frame was drawn
     bool layerCaching_ = true;
