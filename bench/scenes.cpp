@@ -2,7 +2,9 @@
 // 1080x1920 offscreen target), beside a frame of a scene that holds only a camera, which clears the
 // target and draws nothing. The game is set up as the executable does it; each scene is loaded on
 // its own engine and runs a second of frames (its screens shown, tweens settled) before the timing.
-// The play scene shows level 30.
+// The play scene shows level 30. SceneFrame draws as the game does (only the parts of the screen
+// that changed, the calls that held since the frame before from a kept picture);
+// SceneFrameNoKeptPictures draws every frame whole, as a frame where everything changed would.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -21,13 +23,15 @@ using bench_support::quietOptions;
 
 namespace {
 
-void SceneFrame(benchmark::State& state, const std::string& scene) {
+void SceneFrame(benchmark::State& state, const std::string& scene, bool keptPictures) {
     BenchDir dir("scenes");
     Engine e(quietOptions(dir.path));
     tessaro::app::ScriptDriver driver(e);
     tessaro::app::setUpGame(e, driver, {});
     e.exposed().set("SELECTED_LEVEL", 30);
     e.setRendering(true);
+    e.require<Renderer>().setLayerCaching(keptPictures);
+    e.require<Renderer>().setDirtyRectangles(keptPictures);
     e.loadSceneNow(scene);
     e.runFrames(60);
     if (e.activeSceneName() != scene) {
@@ -46,7 +50,9 @@ void ClearOnlyFrame(benchmark::State& state) {
         cam.setTag("MainCamera");
         cam.addComponent<Camera>();
     });
-    e.require<Renderer>();  // the module that draws: nothing in the scene asks for it
+    // The module that draws (nothing in the scene asks for it), drawing every frame whole.
+    e.require<Renderer>().setDirtyRectangles(false);
+    e.require<Renderer>().setLayerCaching(false);
     e.setRendering(true);
     e.loadSceneNow("Clear");
     e.runFrames(3);
@@ -70,9 +76,12 @@ int main(int argc, char** argv) {
         std::sort(all.begin(), all.end(), [](auto* a, auto* b) { return a->buildIndex < b->buildIndex; });
         for (auto* s : all) scenes.push_back(s->name);
     }
-    for (const std::string& s : scenes)
-        benchmark::RegisterBenchmark(("SceneFrame/" + s).c_str(), SceneFrame, s)
+    for (const std::string& s : scenes) {
+        benchmark::RegisterBenchmark(("SceneFrame/" + s).c_str(), SceneFrame, s, true)
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("SceneFrameNoKeptPictures/" + s).c_str(), SceneFrame, s, false)
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::RegisterBenchmark("ClearOnlyFrame", ClearOnlyFrame)->Unit(benchmark::kMicrosecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -50,7 +50,90 @@ SDL_Vertex vertex(Vec2 screen, SDL_Color color, float u, float v) {
 constexpr int kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
 
 // What each helper call writes first into a record.
-enum Op : std::uint32_t { kBeginFrame = 1, kFill, kQuad, kTriangles, kPushClip, kPopClip };
+enum Op : std::uint32_t {
+    kBeginFrame = 1,
+    kFill,
+    kQuad,
+    kTriangles,
+    kPushClip,
+    kPopClip,
+    kLayerBegin,
+    kLayerEnd
+};
+
+constexpr SDL_Rect kScreen{0, 0, kLogicalWidth, kLogicalHeight};
+
+/// The whole pixels a clip rectangle keeps (y down); empty ones keep nothing.
+SDL_Rect clipPixels(const ScreenRect& rect) {
+    SDL_FRect f = RenderContext::toSdl(rect);
+    SDL_Rect r{static_cast<int>(std::floor(f.x)), static_cast<int>(std::floor(f.y)), 0, 0};
+    r.w = std::max(static_cast<int>(std::ceil(f.x + f.w)) - r.x, 0);
+    r.h = std::max(static_cast<int>(std::ceil(f.y + f.h)) - r.y, 0);
+    return r;
+}
+
+SDL_Rect intersection(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect out{a.x, a.y, 0, 0};
+    if (!SDL_IntersectRect(&a, &b, &out)) out = {a.x, a.y, 0, 0};
+    return out;
+}
+
+bool empty(const SDL_Rect& r) {
+    return r.w <= 0 || r.h <= 0;
+}
+
+bool sameRect(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+bool inside(const SDL_Rect& inner, const SDL_Rect& outer) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
+bool drawsPixels(std::uint32_t op) {
+    return op == kBeginFrame || op == kFill || op == kQuad || op == kTriangles;
+}
+
+long long area(const SDL_Rect& r) {
+    return static_cast<long long>(r.w) * r.h;
+}
+
+/// Rectangles that do not overlap, covering `parts`: overlapping ones are merged, and beyond a
+/// few the two whose union wastes least.
+std::vector<SDL_Rect> disjoint(std::vector<SDL_Rect> parts) {
+    constexpr size_t kMaxParts = 6;
+    std::erase_if(parts, [](const SDL_Rect& r) { return empty(r); });
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < parts.size() && !merged; ++i)
+            for (size_t j = i + 1; j < parts.size() && !merged; ++j)
+                if (SDL_HasIntersection(&parts[i], &parts[j])) {
+                    SDL_UnionRect(&parts[i], &parts[j], &parts[i]);
+                    parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(j));
+                    merged = true;
+                }
+        if (!merged && parts.size() > kMaxParts) {
+            size_t bi = 0, bj = 1;
+            long long best = -1;
+            for (size_t i = 0; i < parts.size(); ++i)
+                for (size_t j = i + 1; j < parts.size(); ++j) {
+                    SDL_Rect u;
+                    SDL_UnionRect(&parts[i], &parts[j], &u);
+                    const long long waste = area(u) - area(parts[i]) - area(parts[j]);
+                    if (best < 0 || waste < best) {
+                        best = waste;
+                        bi = i;
+                        bj = j;
+                    }
+                }
+            SDL_UnionRect(&parts[bi], &parts[bj], &parts[bi]);
+            parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(bj));
+            merged = true;
+        }
+    }
+    return parts;
+}
 
 }  // namespace
 
@@ -65,6 +148,278 @@ void RenderContext::beginRecord() {
     record_ = Record{};
     record_.unknown = false;
     record_.words.reserve(recordSize_);
+    recordClips_.clear();
+}
+
+RenderContext::Record::Call& RenderContext::addCall(std::uint32_t op) {
+    Record::Call& call = record_.calls.emplace_back();
+    call.op = op;
+    call.begin = static_cast<std::uint32_t>(record_.words.size());
+    note(op);
+    return call;
+}
+
+void RenderContext::finishCall(Record::Call& call, SDL_FRect box, bool exact) {
+    call.end = static_cast<std::uint32_t>(record_.words.size());
+    const SDL_Rect clip = recordClips_.empty() ? kScreen : recordClips_.back();
+    call.source = call.hasSource ? call.source : SDL_Rect{0, 0, 0, 0};
+    std::uint64_t h = 1469598103934665603ull;  // FNV-1a
+    auto mix = [&h](std::uint32_t v) { h = (h ^ v) * 1099511628211ull; };
+    for (std::uint32_t i = call.begin; i < call.end; ++i) mix(record_.words[i]);
+    for (int v : {clip.x, clip.y, clip.w, clip.h}) mix(static_cast<std::uint32_t>(v));
+    call.key = h;
+    call.exact = exact;
+    if (box.w <= 0 || box.h <= 0) {
+        call.bounds = {0, 0, 0, 0};
+        return;
+    }
+    // A pixel beyond the box on every side: rounding to whole pixels and filtering reach no farther.
+    SDL_Rect r{static_cast<int>(std::floor(box.x)) - 1, static_cast<int>(std::floor(box.y)) - 1, 0, 0};
+    r.w = static_cast<int>(std::ceil(box.x + box.w)) + 1 - r.x;
+    r.h = static_cast<int>(std::ceil(box.y + box.h)) + 1 - r.y;
+    call.bounds = intersection(intersection(r, clip), kScreen);
+}
+
+std::vector<SDL_Rect> RenderContext::damage(const Record& frame, const Record& shown) {
+    if (frame.unknown || shown.unknown) return {kScreen};
+    // The common case at rest: the very same frame.
+    if (frame.words == shown.words &&
+        std::none_of(shown.calls.begin(), shown.calls.end(), [](const Record::Call& c) { return c.stale; }) &&
+        std::none_of(shown.textures.begin(), shown.textures.end(),
+                     [](const std::weak_ptr<const void>& t) { return t.expired(); }))
+        return {};
+    // The draws of both frames matched in order, greedily: each draw of the new frame takes the
+    // first draw of the old one after the last match that is the very same call. A pixel that no
+    // unmatched draw touches is drawn by the same draws in the same order in both frames.
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> byKey;
+    for (std::uint32_t i = 0; i < shown.calls.size(); ++i)
+        if (drawsPixels(shown.calls[i].op)) byKey[shown.calls[i].key].push_back(i);
+    std::unordered_map<std::uint64_t, size_t> cursor;
+    std::vector<bool> matched(shown.calls.size(), false);
+    std::vector<SDL_Rect> parts;
+    long long last = -1;
+    auto same = [&](const Record::Call& a, const Record::Call& b) {
+        if (a.end - a.begin != b.end - b.begin) return false;
+        if (!std::equal(frame.words.begin() + a.begin, frame.words.begin() + a.end,
+                        shown.words.begin() + b.begin))
+            return false;
+        return !b.stale && (!b.texture || !b.life.expired());
+    };
+    for (const Record::Call& c : frame.calls) {
+        if (!drawsPixels(c.op)) continue;
+        bool found = false;
+        if (auto it = byKey.find(c.key); it != byKey.end()) {
+            size_t& at = cursor[c.key];
+            const std::vector<std::uint32_t>& list = it->second;
+            while (at < list.size() && static_cast<long long>(list[at]) <= last) ++at;
+            for (size_t k = at; k < list.size(); ++k)
+                if (same(c, shown.calls[list[k]])) {
+                    last = list[k];
+                    matched[list[k]] = true;
+                    at = k + 1;
+                    found = true;
+                    break;
+                }
+        }
+        if (!found) parts.push_back(c.bounds);
+    }
+    for (size_t i = 0; i < shown.calls.size(); ++i)
+        if (drawsPixels(shown.calls[i].op) && !matched[i]) parts.push_back(shown.calls[i].bounds);
+    parts = disjoint(std::move(parts));
+    if (parts.empty()) return parts;
+    // A draw that a clip would change lies whole inside the part that draws it again.
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const Record::Call& c : frame.calls) {
+            if (c.exact || !drawsPixels(c.op) || empty(c.bounds)) continue;
+            for (SDL_Rect& p : parts)
+                if (SDL_HasIntersection(&p, &c.bounds) && !inside(c.bounds, p)) {
+                    SDL_UnionRect(&p, &c.bounds, &p);
+                    grown = true;
+                }
+        }
+        if (grown) parts = disjoint(std::move(parts));
+    }
+    return parts;
+}
+
+bool RenderContext::hidden(const Record& frame, const std::weak_ptr<const void>& texture) {
+    if (frame.unknown) return false;
+    auto same = [&texture](const std::weak_ptr<const void>& w) {
+        return !w.owner_before(texture) && !texture.owner_before(w);
+    };
+    size_t last = frame.calls.size();
+    for (size_t i = frame.calls.size(); i-- > 0;) {
+        const Record::Call& c = frame.calls[i];
+        if ((c.op == kQuad || c.op == kTriangles) && c.texture && same(c.life)) {
+            last = i;
+            break;
+        }
+    }
+    if (last == frame.calls.size() || empty(frame.calls[last].bounds)) return false;
+    const SDL_Rect& drawn = frame.calls[last].bounds;
+    for (size_t i = last + 1; i < frame.calls.size(); ++i) {
+        const Record::Call& c = frame.calls[i];
+        if ((c.op == kFill || (c.op == kQuad && c.exact)) && c.color.a >= 0.5f && inside(drawn, c.bounds))
+            return true;
+    }
+    return false;
+}
+
+size_t RenderContext::heldPrefix(const Record& frame, const Record& before) {
+    if (before.unknown) return 0;
+    // Calls are compared whole; the backdrop may end only where no kept layer is open.
+    size_t end = 0;
+    int depth = 0;
+    const size_t n = std::min(frame.calls.size(), before.calls.size());
+    for (size_t i = 0; i < n; ++i) {
+        const Record::Call& c = frame.calls[i];
+        const Record::Call& b = before.calls[i];
+        if (c.key != b.key || c.end - c.begin != b.end - b.begin ||
+            !std::equal(frame.words.begin() + c.begin, frame.words.begin() + c.end,
+                        before.words.begin() + b.begin) ||
+            b.stale || (b.texture && b.life.expired()))
+            break;
+        if (c.op == kLayerBegin) ++depth;
+        if (c.op == kLayerEnd) --depth;
+        if (depth == 0 && i > 0) end = i;
+    }
+    return end;
+}
+
+bool RenderContext::backdropFits(const Record& frame) const {
+    if (!backdrop_.drawn || backdrop_.end >= frame.calls.size()) return false;
+    const std::uint32_t words = frame.calls[backdrop_.end].end;
+    return backdrop_.words.size() == words &&
+           std::equal(backdrop_.words.begin(), backdrop_.words.end(), frame.words.begin()) &&
+           std::none_of(backdrop_.textures.begin(), backdrop_.textures.end(),
+                        [](const std::weak_ptr<const void>& t) { return t.expired(); });
+}
+
+std::vector<SDL_Rect> RenderContext::draw(const Record& frame, const Record* before, bool onlyChanges) {
+    provisional_ = false;
+    inexact_ = false;
+    provisionalCalls_.clear();
+    if (frame.unknown) return {};
+    if (onlyChanges && before) {
+        std::vector<SDL_Rect> parts = damage(frame, *before);
+        if (parts.empty()) return parts;
+        if (!(parts.size() == 1 && sameRect(parts[0], kScreen))) {
+            startFrame();
+            for (const SDL_Rect& part : parts) {
+                damage_ = &part;
+                applyClip();
+                drawCalls(frame, 0, frame.calls.size());
+            }
+            damage_ = nullptr;
+            clips_.clear();
+            applyClip();
+            // A draw that came out otherwise under its part's clip: the whole frame instead.
+            if (!inexact_) return parts;
+            provisional_ = false;
+            provisionalCalls_.clear();
+        }
+    }
+    // The backdrop: the calls that held since the frame before, drawn from a picture of them.
+    const size_t held = caching_ && copiesExactly() && before ? heldPrefix(frame, *before) : 0;
+    const bool fits = caching_ && backdropFits(frame);
+    if (held == 0 && !fits) {
+        drawCalls(frame, 0, frame.calls.size());
+        return {kScreen};
+    }
+    size_t end = fits ? backdrop_.end : 0;
+    if (!fits || held > end) {
+        if (!backdrop_.picture) {
+            backdrop_.picture.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                                      SDL_TEXTUREACCESS_TARGET, kLogicalWidth,
+                                                      kLogicalHeight));
+            if (backdrop_.picture) SDL_SetTextureBlendMode(backdrop_.picture.get(), SDL_BLENDMODE_NONE);
+        }
+        if (!backdrop_.picture) {
+            drawCalls(frame, 0, frame.calls.size());
+            return {kScreen};
+        }
+        end = held;
+        SDL_Texture* screen = SDL_GetRenderTarget(renderer_);
+        SDL_SetRenderTarget(renderer_, backdrop_.picture.get());
+        drawCalls(frame, 0, end + 1);
+        SDL_SetRenderTarget(renderer_, screen);
+        // A picture with a draw that a later frame would make otherwise is not kept.
+        backdrop_.drawn = !provisional_;
+        backdrop_.end = end;
+        backdrop_.words.assign(frame.words.begin(), frame.words.begin() + frame.calls[end].end);
+        backdrop_.textures.clear();
+        for (size_t i = 0; i <= end; ++i)
+            if (frame.calls[i].texture) backdrop_.textures.push_back(frame.calls[i].life);
+    } else {
+        startFrame();
+    }
+    clips_.clear();
+    applyClip();
+    SDL_RenderCopy(renderer_, backdrop_.picture.get(), &kScreen, &kScreen);
+    ++drawCalls_;
+    // The clips in force after the backdrop, then the rest of the frame.
+    for (size_t i = 1; i <= end; ++i) {
+        if (frame.calls[i].op == kPushClip) pushClip(frame.calls[i].rect);
+        if (frame.calls[i].op == kPopClip) popClip();
+    }
+    drawCalls(frame, end + 1, frame.calls.size());
+    return {kScreen};
+}
+
+void RenderContext::drawCalls(const Record& frame, size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+        const Record::Call& c = frame.calls[i];
+        if (c.op == kLayerBegin) {
+            const size_t stop = std::min<size_t>(c.groupEnd, to);
+            if (!damage_ || recording_ || SDL_HasIntersection(&c.bounds, damage_))
+                drawCached(c.life, c.rect, [&frame, this, i, stop] { drawCalls(frame, i + 1, stop); });
+            i = stop;
+            continue;
+        }
+        if (damage_ && !recording_ && drawsPixels(c.op) && c.op != kBeginFrame &&
+            !SDL_HasIntersection(&c.bounds, damage_))
+            continue;
+        drawCall(frame, c);
+        if (callProvisional_) {
+            callProvisional_ = false;
+            if (recording_) continue;
+            provisional_ = true;
+            provisionalCalls_.push_back(static_cast<std::uint32_t>(i));
+            // Cut by its part's clip, SDL's stretch starts its filter elsewhere than unclipped.
+            if (damage_ && !inside(c.bounds, *damage_)) inexact_ = true;
+        }
+    }
+}
+
+void RenderContext::drawCall(const Record& frame, const Record::Call& c) {
+    switch (c.op) {
+        case kBeginFrame:
+            if (damage_ && !recording_)
+                clearScreen(c.hasColor ? std::optional<Color>(c.color) : std::nullopt);
+            else
+                beginFrame(c.hasColor ? std::optional<Color>(c.color) : std::nullopt);
+            break;
+        case kFill:
+            fillRect(c.rect, c.color);
+            break;
+        case kQuad:
+            drawQuad(c.texture, c.corners, c.color, c.hasSource ? &c.source : nullptr, (c.flips & 1) != 0,
+                     (c.flips & 2) != 0);
+            break;
+        case kTriangles:
+            drawTriangles(c.texture, std::span(frame.vertices).subspan(c.first, c.count),
+                          std::span(frame.indices).subspan(c.firstIndex, c.indexCount));
+            break;
+        case kPushClip:
+            pushClip(c.rect);
+            break;
+        case kPopClip:
+            popClip();
+            break;
+        default:
+            break;
+    }
 }
 
 RenderContext::Record RenderContext::endRecord() {
@@ -112,15 +467,28 @@ void RenderContext::note(const Texture* texture) {
 
 void RenderContext::beginFrame(std::optional<Color> screen) {
     if (recording_) {
-        note(kBeginFrame);
+        Record::Call& call = addCall(kBeginFrame);
         note(screen ? 1u : 0u);
         if (screen) note(*screen);
+        call.hasColor = screen.has_value();
+        if (screen) call.color = *screen;
+        finishCall(call, screen ? SDL_FRect{0, 0, kLogicalWidth, kLogicalHeight} : SDL_FRect{0, 0, 0, 0},
+                   true);
+        recordClips_.clear();
         return;
     }
+    startFrame();
+    clearScreen(screen);
+}
+
+void RenderContext::startFrame() {
     drawCalls_ = 0;
     ++frame_;
     clips_.clear();
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    applyClip();
+}
+
+void RenderContext::clearScreen(std::optional<Color> screen) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     if (!offscreen_) {
         // The window: black bars around the logical screen.
@@ -133,9 +501,10 @@ void RenderContext::beginFrame(std::optional<Color> screen) {
             SDL_RenderFillRect(renderer_, &all);
         }
     } else if (screen) {
+        // The offscreen target is the logical screen; a fill (unlike a clear) keeps to the clip.
         const SDL_Color c = screen->withAlpha(1).toSdl();
         SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
-        SDL_RenderClear(renderer_);  // the offscreen target is the logical screen
+        SDL_RenderFillRect(renderer_, &kScreen);
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
@@ -385,6 +754,7 @@ bool RenderContext::drawTurnedRectangle(const Texture& texture, SDL_Texture* upl
             SDL_RenderCopyExF(renderer_, copy, nullptr, &dst, 0, nullptr, flip);
     } else {
         // Too large for a copy: SDL turns it while drawing, about the box's centre.
+        callProvisional_ = true;
         const SDL_FRect dst{fx + (fw - fh) / 2, fy + (fh - fw) / 2, fh, fw};
         SDL_RenderCopyExF(renderer_, uploaded, &part, &dst, 90, nullptr, flip);
     }
@@ -394,9 +764,14 @@ bool RenderContext::drawTurnedRectangle(const Texture& texture, SDL_Texture* upl
 
 void RenderContext::fillRect(const ScreenRect& rect, Color color) {
     if (recording_) {
-        note(kFill);
+        Record::Call& call = addCall(kFill);
         for (float v : {rect.x, rect.y, rect.width, rect.height}) note(v);
         note(color);
+        call.rect = rect;
+        call.color = color;
+        finishCall(call,
+                   rect.width > 0 && rect.height > 0 && color.a > 0 ? toSdl(rect) : SDL_FRect{0, 0, 0, 0},
+                   true);
         return;
     }
     if (rect.width <= 0 || rect.height <= 0 || color.a <= 0) return;
@@ -421,12 +796,35 @@ void RenderContext::drawTexture(const Texture& texture, const ScreenRect& rect, 
 void RenderContext::drawQuad(const Texture* texture, const std::array<Vec2, 4>& corners, Color tint,
                              const SDL_Rect* source, bool flipX, bool flipY) {
     if (recording_) {
-        note(kQuad);
+        Record::Call& call = addCall(kQuad);
         note(texture);
         for (Vec2 c : corners) note(c);
         note(tint);
         note(source);
         note((flipX ? 1u : 0u) | (flipY ? 2u : 0u));
+        call.texture = texture;
+        if (texture) call.life = texture->lifetime();
+        call.corners = corners;
+        call.color = tint;
+        call.hasSource = source != nullptr;
+        if (source) call.source = *source;
+        call.flips = static_cast<std::uint8_t>((flipX ? 1 : 0) | (flipY ? 2 : 0));
+        constexpr float eps = 0.01f;
+        const bool upright =
+            std::fabs(corners[0].x - corners[1].x) < eps && std::fabs(corners[2].x - corners[3].x) < eps &&
+            std::fabs(corners[0].y - corners[3].y) < eps && std::fabs(corners[1].y - corners[2].y) < eps;
+        SDL_FRect box{0, 0, 0, 0};
+        if (tint.a > 0) {
+            float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+            for (Vec2 c : corners) {
+                x0 = std::min(x0, c.x);
+                x1 = std::max(x1, c.x);
+                y0 = std::min(y0, c.y);
+                y1 = std::max(y1, c.y);
+            }
+            box = toSdl(ScreenRect{x0, y0, x1 - x0, y1 - y0});
+        }
+        finishCall(call, box, upright);
         return;
     }
     if (tint.a <= 0) return;
@@ -489,6 +887,11 @@ void RenderContext::drawQuad(const Texture* texture, const std::array<Vec2, 4>& 
                 }
             }
         }
+        // SDL stretching a picture itself (no kept copy yet) makes other pixels than a kept copy
+        // will, and under a clip starts its filter elsewhere than unclipped.
+        if (software_ && part &&
+            (static_cast<float>(part->w) != dst.w || static_cast<float>(part->h) != dst.h))
+            callProvisional_ = true;
         SDL_SetTextureBlendMode(drawn, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
         SDL_SetTextureColorMod(drawn, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(drawn, c.a);
@@ -575,7 +978,7 @@ void RenderContext::drawSpriteSliced(const Sprite& sprite, const ScreenRect& rec
 void RenderContext::drawTriangles(const Texture* texture, std::span<const ScreenVertex> vertices,
                                   std::span<const int> indices) {
     if (recording_) {
-        note(kTriangles);
+        Record::Call& call = addCall(kTriangles);
         note(texture);
         note(static_cast<std::uint32_t>(vertices.size()));
         for (const auto& v : vertices) {
@@ -585,6 +988,26 @@ void RenderContext::drawTriangles(const Texture* texture, std::span<const Screen
         }
         note(static_cast<std::uint32_t>(indices.size()));
         for (int i : indices) note(static_cast<std::uint32_t>(i));
+        call.texture = texture;
+        if (texture) call.life = texture->lifetime();
+        call.first = static_cast<std::uint32_t>(record_.vertices.size());
+        call.count = static_cast<std::uint32_t>(vertices.size());
+        call.firstIndex = static_cast<std::uint32_t>(record_.indices.size());
+        call.indexCount = static_cast<std::uint32_t>(indices.size());
+        record_.vertices.insert(record_.vertices.end(), vertices.begin(), vertices.end());
+        record_.indices.insert(record_.indices.end(), indices.begin(), indices.end());
+        SDL_FRect box{0, 0, 0, 0};
+        if (!vertices.empty()) {
+            float x0 = vertices[0].position.x, x1 = x0, y0 = vertices[0].position.y, y1 = y0;
+            for (const auto& v : vertices) {
+                x0 = std::min(x0, v.position.x);
+                x1 = std::max(x1, v.position.x);
+                y0 = std::min(y0, v.position.y);
+                y1 = std::max(y1, v.position.y);
+            }
+            box = toSdl(ScreenRect{x0, y0, x1 - x0, y1 - y0});
+        }
+        finishCall(call, box, false);
         return;
     }
     if (vertices.empty()) return;
@@ -609,16 +1032,16 @@ void RenderContext::drawTriangles(const Texture* texture, std::span<const Screen
 
 void RenderContext::pushClip(const ScreenRect& rect) {
     if (recording_) {
-        note(kPushClip);
+        Record::Call& call = addCall(kPushClip);
         for (float v : {rect.x, rect.y, rect.width, rect.height}) note(v);
+        call.rect = rect;
+        finishCall(call, SDL_FRect{0, 0, 0, 0}, true);
+        SDL_Rect r = clipPixels(rect);
+        if (!recordClips_.empty()) r = intersection(recordClips_.back(), r);
+        recordClips_.push_back(r);
         return;
     }
-    SDL_FRect f = toSdl(rect);
-    SDL_Rect r{static_cast<int>(std::floor(f.x)), static_cast<int>(std::floor(f.y)), 0, 0};
-    r.w = static_cast<int>(std::ceil(f.x + f.w)) - r.x;
-    r.h = static_cast<int>(std::ceil(f.y + f.h)) - r.y;
-    r.w = std::max(r.w, 0);
-    r.h = std::max(r.h, 0);
+    SDL_Rect r = clipPixels(rect);
     if (!clips_.empty()) {
         SDL_Rect both{0, 0, 0, 0};
         if (!SDL_IntersectRect(&clips_.back(), &r, &both)) both = {r.x, r.y, 0, 0};
@@ -630,7 +1053,9 @@ void RenderContext::pushClip(const ScreenRect& rect) {
 
 void RenderContext::popClip() {
     if (recording_) {
-        note(kPopClip);
+        Record::Call& call = addCall(kPopClip);
+        finishCall(call, SDL_FRect{0, 0, 0, 0}, true);
+        if (!recordClips_.empty()) recordClips_.pop_back();
         return;
     }
     if (!clips_.empty()) clips_.pop_back();
@@ -652,7 +1077,18 @@ bool RenderContext::copiesExactly() const {
 void RenderContext::drawCached(const std::weak_ptr<const void>& owner, const ScreenRect& area,
                                const std::function<void()>& draw) {
     if (recording_) {
-        draw();  // a frame being written down notes the layer's own draws
+        // A frame being written down notes the layer's own draws, between marks that let the
+        // frame draw them from the layer's picture again.
+        const size_t first = record_.calls.size();
+        Record::Call& begin = addCall(kLayerBegin);
+        for (float v : {area.x, area.y, area.width, area.height}) note(v);
+        begin.rect = area;
+        begin.life = owner;
+        finishCall(begin, toSdl(area), true);
+        draw();
+        Record::Call& end = addCall(kLayerEnd);
+        finishCall(end, SDL_FRect{0, 0, 0, 0}, true);
+        record_.calls[first].groupEnd = static_cast<std::uint32_t>(record_.calls.size() - 1);
         return;
     }
     std::erase_if(layers_, [](const Layer& l) { return l.owner.expired(); });
@@ -688,11 +1124,15 @@ void RenderContext::drawCached(const std::weak_ptr<const void>& owner, const Scr
         }
         // The picture has the screen's coordinates: the layer draws into it exactly as onto the
         // screen, under the same clip.
+        // The whole layer, whatever part of the screen is being drawn again.
         SDL_Texture* screen = SDL_GetRenderTarget(renderer_);
+        const SDL_Rect* damage = damage_;
+        damage_ = nullptr;
         SDL_SetRenderTarget(renderer_, layer.picture.get());
         applyClip();
         draw();
         SDL_SetRenderTarget(renderer_, screen);
+        damage_ = damage;
         applyClip();
         layer.record = std::move(now);
         ++cacheRedraws_;
@@ -709,11 +1149,12 @@ void RenderContext::drawCached(const std::weak_ptr<const void>& owner, const Scr
 }
 
 void RenderContext::applyClip() {
-    if (clips_.empty()) {
+    if (clips_.empty() && !damage_) {
         SDL_RenderSetClipRect(renderer_, nullptr);
         return;
     }
-    SDL_Rect r = clips_.back();
+    SDL_Rect r = clips_.empty() ? kScreen : clips_.back();
+    if (damage_) r = intersection(r, *damage_);
     if (r.w <= 0 || r.h <= 0) r = {-2, -2, 1, 1};  // nothing visible: a clip outside the screen
     SDL_RenderSetClipRect(renderer_, &r);
 }

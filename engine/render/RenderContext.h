@@ -57,8 +57,32 @@ class RenderContext {
     /// frames draw the same picture; a record that cannot tell (a pass drew with the raw renderer)
     /// is the same as none.
     struct Record {
+        /// One helper call, with what it takes to make it again (draw()) and to tell where it
+        /// draws (damage()).
+        struct Call {
+            std::uint32_t op = 0;
+            std::uint32_t begin = 0, end = 0;  // its part of `words`
+            std::uint64_t key = 0;             // its words and the clip in force, hashed
+            SDL_Rect bounds{0, 0, 0, 0};       // the pixels it may touch (y down), inside its clip
+            bool exact = true;                 // under any clip it draws the very pixels it draws unclipped
+            const Texture* texture = nullptr;  // valid only while the frame that wrote it is drawn
+            std::weak_ptr<const void> life;    // the texture's (or a kept layer's owner's) lifetime
+            std::array<Vec2, 4> corners{};
+            ScreenRect rect;
+            Color color;
+            SDL_Rect source{0, 0, 0, 0};
+            bool hasSource = false;
+            bool hasColor = false;
+            std::uint8_t flips = 0;
+            std::uint32_t first = 0, count = 0, firstIndex = 0, indexCount = 0;  // triangles
+            std::uint32_t groupEnd = 0;  // a kept layer's begin: the index of its end
+            bool stale = false;          // drawn as a later frame will not draw it: never the same
+        };
         std::vector<std::uint32_t> words;
         std::vector<std::weak_ptr<const void>> textures;  // lifetimes of the textures drawn
+        std::vector<Call> calls;
+        std::vector<ScreenVertex> vertices;
+        std::vector<int> indices;
         bool unknown = true;
         /// The same picture as `shown`. A texture of `shown` that is gone may have left its
         /// identity to a new one: that is never the same.
@@ -133,6 +157,29 @@ class RenderContext {
     /// How often drawCached drew its layer for real (into its picture, or directly) so far.
     long long cacheRedraws() const { return cacheRedraws_; }
 
+    /// Draws a frame that was written down (beginRecord ... endRecord) in this very frame, with
+    /// the helpers. `before` is the record of the picture this context's target holds now. With
+    /// `onlyChanges`, only the parts of the screen where the two pictures differ are drawn (each
+    /// under a clip of its own) and the returned rectangles (y down, logical pixels) say which;
+    /// otherwise the whole frame is drawn and the rectangle is the whole screen. Nothing drawn:
+    /// empty. Either way the calls that held since `before` (a backdrop: the board and the menu
+    /// under a pop-up's dim) come from a picture kept of them (see setCaching).
+    std::vector<SDL_Rect> draw(const Record& frame, const Record* before, bool onlyChanges);
+    /// The calls (indices into the record) that the last draw() drew as a later frame will not
+    /// (SDL stretching a picture that has no kept copy yet): mark them stale in the record kept
+    /// of the picture, so that they are drawn again.
+    const std::vector<std::uint32_t>& provisionalCalls() const { return provisionalCalls_; }
+    /// Where two frames' pictures may differ: the bounds of every draw of one that the other
+    /// lacks (matched in order), as a few rectangles that do not overlap, grown so that a draw
+    /// that is not the same under a clip lies whole inside one. Empty when the pictures are the same.
+    static std::vector<SDL_Rect> damage(const Record& frame, const Record& shown);
+
+    /// Whether the frame's last draw of a texture (known by its lifetime) lies under a later draw
+    /// that hides it: an upright one, at least half opaque by its tint, whose bounds hold the
+    /// texture's (a pop-up's dim or panel, a full-screen ad, a web view's page). False when the
+    /// frame does not draw the texture.
+    static bool hidden(const Record& frame, const std::weak_ptr<const void>& texture);
+
     /// From here on the helpers write down what they are asked to draw instead of drawing it.
     void beginRecord();
     /// Ends recording and hands over what was written down.
@@ -182,6 +229,29 @@ class RenderContext {
         Record record;  // what the picture shows
         SdlTexturePtr picture;
     };
+    /// The picture of a frame's backdrop: its first calls, up to `end`, as they held.
+    struct Backdrop {
+        std::vector<std::uint32_t> words;                 // what it shows
+        std::vector<std::weak_ptr<const void>> textures;  // and the lifetimes of its textures
+        SdlTexturePtr picture;
+        size_t end = 0;      // the index of its last call
+        bool drawn = false;  // the picture shows `words`
+    };
+    /// A new call of the record; its bounds and key are set by finishCall.
+    Record::Call& addCall(std::uint32_t op);
+    void finishCall(Record::Call& call, SDL_FRect box, bool exact);
+    /// Draws calls [from, to) of a record; while damage_ is set, only those that reach it.
+    void drawCalls(const Record& frame, size_t from, size_t to);
+    /// A frame's start without its clearing: the draw counter at zero, no clip.
+    void startFrame();
+    /// The clearing at a frame's start (see beginFrame).
+    void clearScreen(std::optional<Color> screen);
+    void drawCall(const Record& frame, const Record::Call& call);
+    /// The index of the last call of the longest run of first calls that `before` has as well,
+    /// ending where no kept layer is open; 0 when none beyond the frame's start.
+    static size_t heldPrefix(const Record& frame, const Record& before);
+    /// The backdrop's picture shows the first calls of `frame`.
+    bool backdropFits(const Record& frame) const;
     void applyClip();
     /// Whether a picture copied 1:1 lands on the output exactly as drawing it would.
     bool copiesExactly() const;
@@ -235,6 +305,13 @@ class RenderContext {
     long long cacheRedraws_ = 0;
     std::vector<Layer> layers_;
     size_t recordSize_ = 0;
+    std::vector<SDL_Rect> recordClips_;  // the clips in force while recording (y down)
+    const SDL_Rect* damage_ = nullptr;   // the part of the screen being drawn again, if any
+    bool provisional_ = false;           // the frame has provisional calls
+    bool callProvisional_ = false;       // the call being drawn is provisional
+    bool inexact_ = false;               // a provisional call was cut by a part's clip
+    std::vector<std::uint32_t> provisionalCalls_;
+    Backdrop backdrop_;
 };
 
 }  // namespace engine

@@ -25,8 +25,7 @@ Renderer::Renderer(Engine& engine) : engine_(engine) {}
 
 Renderer::~Renderer() {
     if (watching_) SDL_DelEventWatch(&Renderer::watchWindowEvents, this);
-    windowTarget_.context.reset();
-    windowTarget_.renderer.reset();
+    windowRenderer_.reset();
     window_.reset();
     offscreenTarget_.context.reset();
     offscreenTarget_.renderer.reset();
@@ -103,29 +102,29 @@ bool Renderer::openWindow(std::string* error) {
     }
     window_.reset(SDL_CreateWindow(title_.c_str(), x, y, w, h, flags));
     if (!window_) return fail(std::string("Cannot open the window: ") + SDL_GetError());
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    windowTarget_.renderer.reset(
-        SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
-    if (!windowTarget_.renderer) windowTarget_.renderer.reset(SDL_CreateRenderer(window_.get(), -1, 0));
-    if (!windowTarget_.renderer) {
+    // The window shows the offscreen frame, scaled into its surface where it changed. Its
+    // renderer draws nothing: it maps the mouse onto the logical screen and places the letterbox.
+    // The window's own surface is the display's (X11: shared memory), not a GL texture SDL would
+    // put behind it: showing a small part then costs that part alone.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    windowRenderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+    if (!windowRenderer_) {
         std::string why = std::string("Cannot make the window's renderer: ") + SDL_GetError();
         window_.reset();
         return fail(why);
     }
-    SDL_RenderSetLogicalSize(windowTarget_.renderer.get(), kLogicalWidth, kLogicalHeight);
-    windowTarget_.context = std::make_unique<RenderContext>(*windowTarget_.renderer, false, &engine_.log());
-    windowTarget_.context->setCaching(layerCaching_);
+    SDL_RenderSetLogicalSize(windowRenderer_.get(), kLogicalWidth, kLogicalHeight);
     windowFailed_ = false;
-    shown_ = {};
+    windowStale_ = true;
     if (!watching_) SDL_AddEventWatch(&Renderer::watchWindowEvents, this);
     watching_ = true;
     return true;
 }
 
 SDL_Rect Renderer::letterbox() const {
-    if (!windowTarget_.renderer) return {0, 0, kLogicalWidth, kLogicalHeight};
+    if (!windowRenderer_) return {0, 0, kLogicalWidth, kLogicalHeight};
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(windowTarget_.renderer.get(), &w, &h);
+    SDL_GetRendererOutputSize(windowRenderer_.get(), &w, &h);
     // As SDL places a logical size: the limiting side fills the window, the other is rounded down.
     const float want = static_cast<float>(kLogicalWidth) / kLogicalHeight;
     const float real = h > 0 ? static_cast<float>(w) / static_cast<float>(h) : want;
@@ -142,17 +141,17 @@ SDL_Rect Renderer::letterbox() const {
 
 SurfacePtr Renderer::readWindowFrame(std::string* error) {
     if (!window_ && !openWindow(error)) return nullptr;
-    SDL_Renderer* r = windowTarget_.renderer.get();
     drawWindowFrame(true);
-    // The letterboxed picture in window pixels; SDL reads at most this rectangle into the buffer.
+    // The letterboxed picture in window pixels.
     SDL_Rect box = letterbox();
+    SDL_Surface* shown = SDL_GetWindowSurface(window_.get());
     SurfacePtr raw = newFrameSurface(box.w, box.h);
-    if (!raw || SDL_RenderReadPixels(r, &box, raw->format->format, raw->pixels, raw->pitch) != 0) {
+    if (!raw || !shown) {
         if (error) *error = std::string("Cannot read the window's picture: ") + SDL_GetError();
-        SDL_RenderPresent(r);
         return nullptr;
     }
-    SDL_RenderPresent(r);
+    SDL_SetSurfaceBlendMode(shown, SDL_BLENDMODE_NONE);
+    SDL_BlitSurface(shown, &box, raw.get(), nullptr);
     if (box.w == kLogicalWidth && box.h == kLogicalHeight) return raw;
     SurfacePtr scaled = newFrameSurface(kLogicalWidth, kLogicalHeight);
     if (!scaled) return nullptr;
@@ -211,16 +210,21 @@ void Renderer::afterLateUpdate() {
     }
 }
 
+bool Renderer::hiddenInLastFrame(const Texture& texture) const {
+    return shownFrame_ >= 0 && shownFrame_ + 1 == engine_.time().frameCount &&
+           RenderContext::hidden(shown_, texture.lifetime());
+}
+
 void Renderer::render() {
     if (!engine_.rendering()) return;
+    shownFrame_ = engine_.time().frameCount;
     if (engine_.headless()) {
-        if (ensureOffscreen()) drawFrame(*offscreenTarget_.context);
+        if (ensureOffscreen()) drawOffscreen(dirtyRectangles_, true);
         return;
     }
     if (!window_ && (windowFailed_ || !openWindow())) return;
     // The window keeps its last picture while the frame would draw the same one.
     windowChanged_ = drawWindowFrame(false);
-    if (windowChanged_) SDL_RenderPresent(windowTarget_.renderer.get());
 }
 
 double Renderer::secondsUntilWork() const {
@@ -230,15 +234,11 @@ double Renderer::secondsUntilWork() const {
 
 void Renderer::setLayerCaching(bool on) {
     layerCaching_ = on;
-    for (RenderContext* c : {windowTarget_.context.get(), offscreenTarget_.context.get()})
-        if (c) c->setCaching(on);
+    if (offscreenTarget_.context) offscreenTarget_.context->setCaching(on);
 }
 
 long long Renderer::layerRedraws() const {
-    long long n = 0;
-    for (const RenderContext* c : {windowTarget_.context.get(), offscreenTarget_.context.get()})
-        if (c) n += c->cacheRedraws();
-    return n;
+    return offscreenTarget_.context ? offscreenTarget_.context->cacheRedraws() : 0;
 }
 
 bool Renderer::ensureOffscreen() {
@@ -263,8 +263,37 @@ bool Renderer::ensureOffscreen() {
 
 const SDL_Surface* Renderer::renderOffscreen() {
     if (!ensureOffscreen()) return nullptr;
-    drawFrame(*offscreenTarget_.context);
+    // A window shows the offscreen frame: one drawn outside the window's frames is shown whole.
+    if (!drawOffscreen(dirtyRectangles_ || window_, true).empty() && window_) windowStale_ = true;
     return surface_.get();
+}
+
+std::vector<SDL_Rect> Renderer::drawOffscreen(bool onlyChanges, bool asked) {
+    RenderContext& context = *offscreenTarget_.context;
+    context.beginRecord();
+    drawFrame(context);
+    RenderContext::Record record = context.endRecord();
+    std::vector<SDL_Rect> parts;
+    if (record.unknown) {
+        // A pass drew with the raw renderer: the frame is drawn as it goes.
+        drawFrame(context);
+        parts = {SDL_Rect{0, 0, kLogicalWidth, kLogicalHeight}};
+        shown_ = {};
+    } else {
+        parts = context.draw(record, &shown_, onlyChanges);
+        shown_ = std::move(record);
+        // What a later frame draws otherwise is never the same as what the surface holds.
+        for (std::uint32_t i : context.provisionalCalls()) shown_.calls[i].stale = true;
+    }
+    if (parts.empty()) {
+        if (asked) ++framesDrawn_;  // the picture asked for is the one the surface holds
+        return parts;
+    }
+    SDL_RenderSetClipRect(&context.sdl(), nullptr);
+    lastDrawCalls_ = context.drawCalls();
+    ++framesDrawn_;
+    if (framesDrawn_ % 300 == 0) context.collectUploads();
+    return parts;
 }
 
 Color Renderer::offscreenPixel(int x, int rowFromTop) const {
@@ -317,24 +346,109 @@ void Renderer::drawFrame(RenderContext& context) {
             std::any_of(passes_.begin(), passes_.end(), [id = id](const Pass& p) { return p.id == id; });
         if (stillThere && draw) draw(context);
     }
-    if (context.recording()) return;
-    SDL_RenderSetClipRect(&context.sdl(), nullptr);
-    lastDrawCalls_ = context.drawCalls();
-    ++framesDrawn_;
-    if (framesDrawn_ % 300 == 0) context.collectUploads();
 }
 
 bool Renderer::drawWindowFrame(bool always) {
-    RenderContext& context = *windowTarget_.context;
-    context.beginRecord();
-    drawFrame(context);
-    RenderContext::Record record = context.endRecord();
-    // Any window event (shown, uncovered, resized, ...) or a lost renderer draws the frame again.
+    if (!ensureOffscreen()) return false;
+    const std::vector<SDL_Rect> parts = drawOffscreen(true, false);
+    // Any window event (shown, uncovered, resized, ...) shows the whole frame again.
     const bool stale = windowStale_.exchange(false);
-    if (!always && !stale && record.sameAs(shown_)) return false;
-    drawFrame(context);
-    shown_ = std::move(record);
+    if (always || stale) {
+        if (parts.empty()) ++framesDrawn_;  // the window's picture is drawn again, from the frame
+        showInWindow({});
+        return true;
+    }
+    if (parts.empty()) return false;
+    showInWindow(parts);
     return true;
+}
+
+namespace {
+
+/// Scales the part `area` (window pixels) of the logical frame's picture into the window's
+/// surface, where the frame lands in `box`, bilinearly: each window pixel is worked out from the
+/// frame alone, so parts shown at different times join without a seam.
+void scaleInto(const SDL_Surface& frame, SDL_Surface& window, const SDL_Rect& box, const SDL_Rect& area) {
+    const int fw = frame.w, fh = frame.h;
+    std::vector<int> x0(static_cast<size_t>(area.w)), x1(x0.size()), wx(x0.size());
+    auto sample = [](int at, int from, int size, int source, int& a, int& b, int& weight) {
+        const double s =
+            (static_cast<double>(at - from) + 0.5) * static_cast<double>(source) / static_cast<double>(size) -
+            0.5;
+        const double c = std::clamp(s, 0.0, static_cast<double>(source - 1));
+        a = static_cast<int>(std::floor(c));
+        b = std::min(a + 1, source - 1);
+        weight = static_cast<int>(std::lround((c - a) * 256));
+    };
+    for (int i = 0; i < area.w; ++i)
+        sample(area.x + i, box.x, box.w, fw, x0[static_cast<size_t>(i)], x1[static_cast<size_t>(i)],
+               wx[static_cast<size_t>(i)]);
+    auto mix = [](std::uint32_t p, std::uint32_t q, std::uint32_t w) {
+        const std::uint32_t rb = ((p & 0xFF00FFu) * (256 - w) + (q & 0xFF00FFu) * w) >> 8;
+        const std::uint32_t g = (((p >> 8) & 0xFF00FFu) * (256 - w) + ((q >> 8) & 0xFF00FFu) * w) >> 8;
+        return (rb & 0xFF00FFu) | ((g & 0xFF00FFu) << 8);
+    };
+    for (int j = 0; j < area.h; ++j) {
+        int y0 = 0, y1 = 0, wy = 0;
+        sample(area.y + j, box.y, box.h, fh, y0, y1, wy);
+        const auto* top = reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(frame.pixels) +
+                                                                 static_cast<size_t>(y0) * frame.pitch);
+        const auto* bottom = reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(frame.pixels) +
+                                                                    static_cast<size_t>(y1) * frame.pitch);
+        auto* out = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(window.pixels) +
+                                                     static_cast<size_t>(area.y + j) * window.pitch) +
+                    area.x;
+        for (int i = 0; i < area.w; ++i) {
+            const auto k = static_cast<size_t>(i);
+            const std::uint32_t w = static_cast<std::uint32_t>(wx[k]);
+            const std::uint32_t a = mix(top[x0[k]], top[x1[k]], w);
+            const std::uint32_t b = mix(bottom[x0[k]], bottom[x1[k]], w);
+            out[i] = mix(a, b, static_cast<std::uint32_t>(wy)) | 0xFF000000u;
+        }
+    }
+}
+
+}  // namespace
+
+void Renderer::showInWindow(const std::vector<SDL_Rect>& parts) {
+    SDL_Surface* shown = SDL_GetWindowSurface(window_.get());
+    if (!shown || !surface_) return;
+    const SDL_Rect box = letterbox();
+    const Uint32 format = shown->format->format;
+    const bool direct = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
+    if (parts.empty() || !direct) {
+        SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 0, 0, 0));  // the bars
+        if (direct) {
+            SDL_Rect area{0, 0, 0, 0};
+            const SDL_Rect all{0, 0, shown->w, shown->h};
+            if (SDL_IntersectRect(&box, &all, &area)) scaleInto(*surface_, *shown, box, area);
+        } else {
+            SDL_SetSurfaceBlendMode(surface_.get(), SDL_BLENDMODE_NONE);
+            SDL_Rect to = box;
+            SDL_BlitScaled(surface_.get(), nullptr, shown, &to);
+        }
+        SDL_UpdateWindowSurface(window_.get());
+        return;
+    }
+    // Each changed part of the frame, as the window pixels whose filter reaches into it.
+    std::vector<SDL_Rect> areas;
+    const SDL_Rect all{0, 0, shown->w, shown->h};
+    SDL_Rect inBox{0, 0, 0, 0};
+    if (!SDL_IntersectRect(&box, &all, &inBox)) return;
+    const double sx = static_cast<double>(box.w) / kLogicalWidth,
+                 sy = static_cast<double>(box.h) / kLogicalHeight;
+    for (const SDL_Rect& p : parts) {
+        SDL_Rect a{box.x + static_cast<int>(std::floor(p.x * sx)) - 1,
+                   box.y + static_cast<int>(std::floor(p.y * sy)) - 1, 0, 0};
+        a.w = box.x + static_cast<int>(std::ceil((p.x + p.w) * sx)) + 1 - a.x;
+        a.h = box.y + static_cast<int>(std::ceil((p.y + p.h) * sy)) + 1 - a.y;
+        SDL_Rect in{0, 0, 0, 0};
+        if (!SDL_IntersectRect(&a, &inBox, &in)) continue;
+        scaleInto(*surface_, *shown, box, in);
+        areas.push_back(in);
+    }
+    if (!areas.empty())
+        SDL_UpdateWindowSurfaceRects(window_.get(), areas.data(), static_cast<int>(areas.size()));
 }
 
 int Renderer::watchWindowEvents(void* self, SDL_Event* event) {

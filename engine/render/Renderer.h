@@ -5,17 +5,20 @@
 //      tile maps, lines, trails, particles) sorted by sorting layer, then sorting order;
 //   2. the screen-space passes other modules registered (UI canvases, ad overlays, dialogs), by
 //      their order;
-//   3. present (window only).
-// A window draws and presents a frame only when its picture differs from the one it shows: each
-// frame is first written down (RenderContext::Record: every draw with its arguments, textures by
-// identity and revision) and compared with the record of the shown frame; any window event draws
-// again. Offscreen frames are always drawn.
+//   3. the window shows the changed parts of the frame (window only).
+// Every frame is first written down (RenderContext::Record: every draw with its arguments, textures
+// by identity and revision), then drawn from the record into the offscreen surface with the
+// software renderer. A window shows that surface, scaled into its own surface: it draws only the
+// parts of the screen where the frame's record differs from the shown one's (dirty rectangles),
+// shows only those parts, and nothing at all when nothing changed; any window event shows the
+// whole frame again. Offscreen frames (headless runs, screenshots) are drawn the same way unless
+// setDirtyRectangles is off; either way the picture is the same.
 //
 // Windowed engine (Engine::headless() false): an SDL window (portrait, resizable) whose renderer
-// letterboxes the logical screen with SDL_RenderSetLogicalSize. SDL then maps mouse coordinates to
-// the logical screen. Headless: no display at all; frames are drawn with the software renderer into
-// an offscreen 1080x1920 surface. Both targets run the same drawing code, so the headless frame is
-// the picture the window shows. Nothing is drawn unless Engine::rendering() is on.
+// letterboxes the logical screen with SDL_RenderSetLogicalSize (SDL then maps mouse coordinates to
+// the logical screen); it shows the offscreen frame scaled. Headless: no display at all. Both draw
+// the same 1080x1920 offscreen frame, so the headless frame is the picture the window shows.
+// Nothing is drawn unless Engine::rendering() is on.
 //
 // Screen coordinates everywhere in the engine are logical pixels with y UP from the bottom-left
 // corner (see RenderContext.h); only raw SDL calls inside a pass use y down.
@@ -112,6 +115,10 @@ class Renderer : public Module {
     /// Draws the current state of the scene into the offscreen surface with the software renderer
     /// (in any engine, windowed or not) and returns that surface; null when SDL fails (logged).
     const SDL_Surface* renderOffscreen();
+    /// On (the default): offscreen frames draw only where they differ from the one the surface
+    /// holds. Off: every offscreen frame is drawn whole (a window's frames always draw only what
+    /// changed). The picture is the same either way.
+    void setDirtyRectangles(bool on) { dirtyRectangles_ = on; }
     /// The last offscreen frame, null before the first one.
     const SDL_Surface* offscreenFrame() const { return surface_.get(); }
     /// A pixel of the last offscreen frame at column x and row y counted from the TOP (as in the
@@ -119,13 +126,18 @@ class Renderer : public Module {
     Color offscreenPixel(int x, int rowFromTop) const;
     /// Renders the current frame offscreen and writes it as a PNG; false with the reason.
     bool saveScreenshot(const std::filesystem::path& file, std::string* error = nullptr);
-    /// Frames drawn into the window or offscreen so far (a window's unchanged frames are not drawn).
+    /// Frames drawn into the window or offscreen so far (a window's unchanged frames are not drawn;
+    /// an offscreen picture asked for counts, even when nothing changed since the last one).
     long long framesDrawn() const { return framesDrawn_; }
     /// Kept pictures of still layers (tile maps) on or off, in every target (see
     /// RenderContext::drawCached); on by default.
     void setLayerCaching(bool on);
     /// How often still layers were drawn for real (not copied from their kept picture) so far.
     long long layerRedraws() const;
+    /// Whether the picture of the frame before this one showed `texture` under something that
+    /// hides it (see RenderContext::hidden): a pop-up over a video. False when that frame was not
+    /// drawn (headless runs draw only the pictures they save) or did not show the texture.
+    bool hiddenInLastFrame(const Texture& texture) const;
     /// Draw calls of the last drawn frame.
     long long lastDrawCalls() const { return lastDrawCalls_; }
     /// World renderers report here when they wake, so that every frame advances them (trails,
@@ -143,10 +155,18 @@ class Renderer : public Module {
         ScreenPass draw;
     };
 
+    /// Makes every helper call of the frame (written down or drawn, as the context is set).
     void drawFrame(RenderContext& context);
-    /// Draws the window's frame unless it would show the picture the window shows already (and
-    /// `always` is off). True when it drew; the caller presents.
+    /// Writes the frame down and draws it into the offscreen surface, only where it changed when
+    /// `onlyChanges` is set. Returns the drawn parts of the screen (y down); empty: nothing drawn.
+    /// `asked`: an offscreen picture was asked for, which counts as a drawn frame even when the
+    /// surface holds it already (a window's unchanged frames do not count).
+    std::vector<SDL_Rect> drawOffscreen(bool onlyChanges, bool asked);
+    /// Draws the offscreen frame and shows what changed in the window (the whole frame when
+    /// `always` is set or the window is stale). True when the window's picture changed.
     bool drawWindowFrame(bool always);
+    /// Shows parts of the offscreen frame (logical pixels, y down) in the window; none: all of it.
+    void showInWindow(const std::vector<SDL_Rect>& parts);
     /// SDL event watch: window events and renderer resets leave the window's picture stale.
     static int watchWindowEvents(void* self, SDL_Event* event);
     void drawCamera(RenderContext& context, Camera& camera, std::vector<WorldRenderer*>& renderers);
@@ -157,7 +177,7 @@ class Renderer : public Module {
     std::vector<Ref<WorldRenderer>> worldRenderers_;  // in the order they woke
     bool videoInit_ = false;
     std::unique_ptr<SDL_Window, WindowDeleter> window_;
-    Target windowTarget_;
+    std::unique_ptr<SDL_Renderer, SdlRendererDeleter> windowRenderer_;
     SurfacePtr surface_;
     Target offscreenTarget_;
     int windowWidth_ = 0, windowHeight_ = 0;
@@ -172,7 +192,9 @@ class Renderer : public Module {
     Color clearColor_ = Color::black();
     long long framesDrawn_ = 0;
     long long lastDrawCalls_ = 0;
-    RenderContext::Record shown_;  // what the window shows
+    RenderContext::Record shown_;  // what the offscreen surface holds
+    long long shownFrame_ = -1;    // the frame whose render phase wrote shown_
+    bool dirtyRectangles_ = true;
     std::atomic<bool> windowStale_{true};
     bool windowChanged_ = true;  // the last window frame was drawn
     bool layerCaching_ = true;

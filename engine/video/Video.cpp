@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
+#include "engine/render/Renderer.h"
 #include "engine/video/VideoPlayer.h"
 #include "engine/web/Address.h"
 
@@ -11,11 +12,9 @@ namespace engine {
 Video::Video(Engine& engine) : engine_(engine) {
     engine.exposed().addObjectDescriber([](const GameObject& o, nlohmann::json& j) {
         if (auto* p = o.getComponent<VideoPlayer>()) {
-            j["video"] = {{"url", addressForLog(p->url())},
-                          {"prepared", p->isPrepared()},
-                          {"playing", p->isPlaying()},
-                          {"frame", p->frame()},
-                          {"time", p->time()}};
+            j["video"] = {
+                {"url", addressForLog(p->url())}, {"prepared", p->isPrepared()}, {"playing", p->isPlaying()},
+                {"hidden", p->hidden()},          {"frame", p->frame()},         {"time", p->time()}};
             if (!p->error().empty()) j["video"]["error"] = p->error();
         }
     });
@@ -28,8 +27,10 @@ void Video::track(VideoPlayer& player) {
 double Video::secondsUntilWork() const {
     for (const auto& w : players_)
         if (auto c = w.lock())
-            if (!c->destroyed() && c->isActiveAndEnabled() && static_cast<const VideoPlayer&>(*c).busy())
-                return 0;
+            if (!c->destroyed() && c->isActiveAndEnabled()) {
+                const auto& p = static_cast<const VideoPlayer&>(*c);
+                if (p.busy() && !(p.hidden() && p.isPrepared())) return 0;
+            }
     return kNoWork;
 }
 
@@ -38,9 +39,15 @@ void Video::beforeUpdate() {
     const float dt = engine_.time().deltaTime;
     // A copy: a player's listeners may make or destroy players.
     auto list = players_;
+    const Renderer* renderer = engine_.find<Renderer>();
     for (auto& w : list)
         if (auto c = w.lock())
-            if (!c->destroyed() && c->isActiveAndEnabled()) static_cast<VideoPlayer&>(*c).advance(dt);
+            if (!c->destroyed() && c->isActiveAndEnabled()) {
+                auto& p = static_cast<VideoPlayer&>(*c);
+                const std::shared_ptr<Texture> t = p.isPrepared() ? p.texture() : nullptr;
+                p.setHidden(renderer && t && renderer->hiddenInLastFrame(*t));
+                if (!p.hidden()) p.advance(dt);
+            }
 }
 
 }  // namespace engine

@@ -56,6 +56,10 @@ class VideoPlayer : public ComponentOf<VideoPlayer> {
     bool isPlaying() const { return rt_->playing; }
     /// Playing, or opened and still preparing: it has something to do every frame.
     bool busy() const { return rt_->decoder && !rt_->failed && (rt_->playing || !rt_->prepared); }
+    /// Its picture was hidden in the last drawn frame (a pop-up over it): the Video module then
+    /// holds its clock and picture, playing or not, until the picture shows again.
+    bool hidden() const { return rt_->hidden; }
+    void setHidden(bool on) { rt_->hidden = on; }
 
     /// Seconds of play so far (loops included).
     double time() const { return rt_->clock; }
@@ -97,6 +101,7 @@ class VideoPlayer : public ComponentOf<VideoPlayer> {
         bool playAsked = false;
         bool followClock = true;  // headless: wait for the decoder
         bool failed = false;
+        bool hidden = false;
     };
     void checkPrepared();
     void show(bool waitForDecoder);

@@ -87,7 +87,8 @@ TEST_F(WindowTest, RenderingPresentsFramesInTheWindow) {
     e->require<engine::Renderer>().setClearColor(Color::blue());
     e->runFrames(1);
     EXPECT_EQ(r.framesDrawn(), 1) << "the camera covers the whole screen: its clear colour shows nowhere";
-    EXPECT_EQ(r.offscreenFrame(), nullptr) << "a window run draws offscreen only for screenshots";
+    ASSERT_NE(r.offscreenFrame(), nullptr) << "the window shows the offscreen frame";
+    EXPECT_TRUE(near(r.offscreenPixel(540 - 300, 1919 - (960 + 600)), Color::red()));
     std::string error;
     ASSERT_TRUE(r.saveScreenshot(dir.path() / "window-run.png", &error)) << error;
     EXPECT_TRUE(near(screenPixel(r, {540 - 300, 960 + 600}), Color::red()));

@@ -9,6 +9,7 @@
 #include "VideoFixtures.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/video/VideoPlayer.h"
 #include "engine/web/LocalServers.h"
@@ -86,6 +87,79 @@ TEST(VideoPlayer, AScreenshotAfterNFramesShowsPictureN) {
     auto picture = Texture::fromFile(shot);
     ASSERT_TRUE(picture);
     EXPECT_EQ(video_test::readBars(*picture), 20);
+}
+
+// A pop-up over the video (a panel on a canvas drawn above it) holds its clock and picture from
+// the frame after the one that showed it, and it plays on once the pop-up is gone. What does not
+// hide it: a small panel beside it, a faint veil over it. Frames are drawn every frame here, as in
+// a window.
+struct Cover {
+    const char* name;
+    ScreenRect rect;
+    float alpha;
+    bool hides;
+};
+
+class VideoUnderAPopUp : public ::testing::TestWithParam<Cover> {};
+
+TEST_P(VideoUnderAPopUp, HoldsWhileHiddenAndPlaysOnAfter) {
+    const Cover& cover = GetParam();
+    PlayerKit k;
+    k.e.setRendering(true);
+    auto& canvas = k.e.createObject("Canvas").addComponent<Canvas>();
+    auto& raw = k.e.createObject("Video", &canvas.gameObject()).addComponent<RawImage>();
+    raw.rectTransform().placeInParent({140, 1200, 800, 400});
+    raw.setTexture(k.texture);
+    auto& popUpCanvas = k.e.createObject("PopUp").addComponent<Canvas>();
+    popUpCanvas.setSortingLayerName(Canvas::kPopUpLayer);
+    auto& panel = k.e.createObject("Panel", &popUpCanvas.gameObject()).addComponent<Image>();
+    panel.rectTransform().placeInParent(cover.rect);
+    panel.setColor({0, 0, 0, cover.alpha});
+    popUpCanvas.gameObject().setActive(false);
+    k.start(k.video(120).string());
+    k.e.runFrames(10);
+    EXPECT_EQ(k.player.frame(), 10);
+    EXPECT_FALSE(k.player.hidden());
+
+    popUpCanvas.gameObject().setActive(true);
+    k.e.frame();  // the frame that shows the pop-up
+    EXPECT_EQ(k.player.frame(), 11);
+    k.e.runFrames(20);
+    EXPECT_EQ(k.player.hidden(), cover.hides);
+    EXPECT_EQ(k.player.frame(), cover.hides ? 11 : 31);
+    EXPECT_TRUE(k.player.isPlaying());
+
+    popUpCanvas.gameObject().setActive(false);
+    k.e.frame();  // drawn without the pop-up; the video moves on from the next frame
+    k.e.runFrames(5);
+    EXPECT_FALSE(k.player.hidden());
+    EXPECT_EQ(k.player.frame(), cover.hides ? 16 : 37);
+    EXPECT_EQ(k.shown(), k.player.frame());
+}
+
+INSTANTIATE_TEST_SUITE_P(Covers, VideoUnderAPopUp,
+                         ::testing::Values(Cover{"FullScreenDim", {0, 0, 1080, 1920}, 0.56f, true},
+                                           Cover{"PanelOverTheVideo", {100, 1100, 880, 600}, 1.0f, true},
+                                           Cover{"PanelBesideIt", {100, 100, 880, 600}, 1.0f, false},
+                                           Cover{"FaintVeil", {0, 0, 1080, 1920}, 0.3f, false}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(VideoPlayer, AHeadlessRunThatDrawsNoFramesNeverHoldsIt) {
+    PlayerKit k;  // rendering off: only saved pictures are drawn
+    auto& canvas = k.e.createObject("Canvas").addComponent<Canvas>();
+    auto& raw = k.e.createObject("Video", &canvas.gameObject()).addComponent<RawImage>();
+    raw.rectTransform().placeInParent({140, 1200, 800, 400});
+    raw.setTexture(k.texture);
+    auto& popUpCanvas = k.e.createObject("PopUp").addComponent<Canvas>();
+    popUpCanvas.setSortingLayerName(Canvas::kPopUpLayer);
+    auto& panel = k.e.createObject("Panel", &popUpCanvas.gameObject()).addComponent<Image>();
+    panel.rectTransform().placeInParent({0, 0, 1080, 1920});
+    k.start(k.video(60).string());
+    k.e.runFrames(5);
+    k.e.require<Renderer>().renderOffscreen();  // a screenshot step: not a frame's own picture
+    k.e.runFrames(5);
+    EXPECT_FALSE(k.player.hidden());
+    EXPECT_EQ(k.player.frame(), 10);
 }
 
 TEST(VideoPlayer, LoopsAndPausesAndStopsAtTheEndWithoutLooping) {
