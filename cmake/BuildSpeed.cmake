@@ -49,6 +49,17 @@ function(tessaro_unity target)
   endif()
 endfunction()
 
+# The same for every target made in the calling folder and below (the tools, one target each).
+macro(tessaro_unity_folder)
+  if(TESSARO_UNITY)
+    set(CMAKE_UNITY_BUILD ON)
+    set(CMAKE_UNITY_BUILD_BATCH_SIZE ${TESSARO_UNITY_BATCH})
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      add_compile_options(-Wno-subobject-linkage)
+    endif()
+  endif()
+endmacro()
+
 # Source files (paths from the calling folder) compiled on their own even in a unity build: their
 # file-local names (helpers, fixtures, constants in an anonymous namespace, a namespace alias) are
 # also used by another file of the same target, so the two cannot share a batch.
