@@ -198,8 +198,9 @@ struct HeldShot {
                     bodies.emplace_back(rb, b);
     }
 
-    /// The release and the frames of the shot; the steps they took.
-    long long shootInEngine() {
+    /// The release and the frames of the shot; the steps they took. Kept out of line so that a
+    /// profiler can collect this part alone (valgrind --toggle-collect='*shootInEngine*').
+    [[gnu::noinline]] long long shootInEngine() {
         engine.require<Input>().injectRelease();
         for (int i = 0; i < kShotFrames; ++i) engine.frame();
         return counter->steps;

@@ -7,7 +7,10 @@
 // times over (960 shots, as many as the solver's coarse grid of a level) and the full game once;
 // each figure includes opening the level once, as the solver does per level. Shots per second are
 // over the wall clock; shots per CPU second over the CPU time of the pool and its workers, the
-// figure per core that a loaded machine does not blur.
+// figure per core that a loaded machine does not blur. SolverTimedShotsOneWorker plays the same fan
+// on a level with moving bars at once and with each shot after a wait of its own, as the timed
+// search plays them (the wait's frames are part of each shot's cost), each wait played from the load
+// (kept:0) and from the board kept for it (kept:1, the solver's way), side by side.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -35,9 +38,10 @@ double cpuSeconds() {
     return total;
 }
 
-void SolverShotsOneWorker(benchmark::State& state) {
-    const int level = static_cast<int>(state.range(0));
-    const bool fast = state.range(1) != 0;
+// The drags fanned out around the level's solution; with `timed`, each leaves at its own start
+// time, every quarter second from half a second to six and a half (the timed solver's grid over a
+// bar cycle), so that a shot also plays the frames of its wait.
+void SolverShots(benchmark::State& state, int level, bool fast, bool timed, bool kept = true) {
     std::string error;
     auto solutions = bench_support::shippedSolutions(error);
     if (!solutions || !solutions->count(level) || solutions->at(level).shots.empty()) {
@@ -53,10 +57,11 @@ void SolverShotsOneWorker(benchmark::State& state) {
         const float c = std::cos(turn), s = std::sin(turn);
         tessaro::levels::Drag drag = best;
         drag.to = best.from + engine::Vec2{c * d.x - s * d.y, s * d.x + c * d.y} * length;
-        plays.push_back({level, {drag}});
+        plays.push_back({level, {drag}, timed ? 30 + 15 * (i % 25) : 0});
     }
     tessaro::levels::TrialPool pool(1, std::filesystem::path(TESSARO_SOURCE_DIR) / "assets");
     pool.setFast(fast);
+    pool.setKeepBoards(kept);
     long long shots = 0;
     double cpu = 0;
     for (auto _ : state) {
@@ -79,6 +84,9 @@ void SolverShotsOneWorker(benchmark::State& state) {
     // Per core: the shots over the CPU time they took, the loaded machine's waits left out.
     state.counters["shots_per_cpu_second"] = cpu > 0 ? static_cast<double>(shots) / cpu : 0;
 }
+void SolverShotsOneWorker(benchmark::State& state) {
+    SolverShots(state, static_cast<int>(state.range(0)), state.range(1) != 0, false);
+}
 BENCHMARK(SolverShotsOneWorker)
     ->ArgNames({"level", "fast"})
     ->ArgsProduct({{1, 30}, {0, 1}})
@@ -87,5 +95,17 @@ BENCHMARK(SolverShotsOneWorker)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The timed solver's shots on a level with moving bars, at once (timed:0) and after waits (timed:1),
+// each from the load (kept:0) or from the boards kept before the release (kept:1).
+void SolverTimedShotsOneWorker(benchmark::State& state) {
+    SolverShots(state, static_cast<int>(state.range(0)), true, state.range(1) != 0, state.range(2) != 0);
+}
+BENCHMARK(SolverTimedShotsOneWorker)
+    ->ArgNames({"level", "timed", "kept"})
+    ->ArgsProduct({{9}, {0, 1}, {0, 1}})
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

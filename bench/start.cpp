@@ -143,7 +143,8 @@ void PeakMemoryTenLevels(benchmark::State& state) {
             state.SkipWithError(("level " + std::to_string(level) + " has no solution").c_str());
             return;
         }
-        for (auto& step : tessaro::levels::ReplayScript(level, it->second.shots)) script.push_back(step);
+        for (auto& step : tessaro::levels::ReplayScript(level, it->second.shots, it->second.waits))
+            script.push_back(step);
     }
     const fs::path file = dir.path / "ten-levels.json";
     std::ofstream(file) << script.dump();

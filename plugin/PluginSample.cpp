@@ -5,6 +5,7 @@
 #include "engine/core/Routine.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/TextCatalogue.h"
 #include "engine/web/Web.h"
 #include "plugin/AdManager.h"
 #include "plugin/AnalyticsManager.h"
@@ -22,12 +23,41 @@ namespace TobrelPlugin {
 
 namespace {
 constexpr size_t kHistoryLines = 4;
-constexpr size_t kHistoryCharacters = 46;
 
-/// The first characters of a line, with an ellipsis when it was longer.
-std::string shortened(const std::string& line) {
-    if (engine::utf8Length(line) <= kHistoryCharacters) return line;
-    return std::string(engine::utf8Prefix(line, kHistoryCharacters - 1)) + "\u2026";
+/// The line as it fits on one line of the label, else its longest beginning that fits with an
+/// ellipsis. Measured in the label's font: a count of characters misjudges wide scripts (a
+/// Japanese line of 46 characters runs far past the card).
+std::string shortened(engine::Label& label, const std::string& line) {
+    const float width = label.rectTransform().rect().width;
+    auto fits = [&](const std::string& text) {
+        label.setText(text);
+        return label.preferredSize().x <= width;
+    };
+    if (fits(line)) return line;
+    std::size_t good = 0, bad = engine::utf8Length(line);
+    while (good + 1 < bad) {
+        const std::size_t mid = (good + bad) / 2;
+        (fits(std::string(engine::utf8Prefix(line, mid)) + "\u2026") ? good : bad) = mid;
+    }
+    return std::string(engine::utf8Prefix(line, good)) + "\u2026";
+}
+/// The text with "{0}", "{1}" ... replaced by the values, in one pass (a value's own braces stay).
+std::string filled(const std::string& text, const std::vector<std::string>& values) {
+    if (values.empty()) return text;
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '{' && i + 2 < text.size() && text[i + 2] == '}' && text[i + 1] >= '0' &&
+            text[i + 1] <= '9') {
+            const auto n = static_cast<std::size_t>(text[i + 1] - '0');
+            if (n < values.size()) {
+                out += values[n];
+                i += 2;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
 }
 /// Reports the banner's state once a frame has passed.
 engine::Routine reportBannerNextFrame(engine::Ref<PluginSample> self) {
@@ -56,9 +86,11 @@ void PluginSample::start() {
         }
     }
     if (root && root->localization()) showLocalized(*root->localization());
-    Report("Plugin", root ? "ready, version " + std::to_string(PluginManager::version).substr(0, 3) +
-                                ", device language " + shownLanguage_
-                          : "no plugin root in this scene");
+    if (root)
+        Report("Plugin", "ready, version {0}, device language {1}",
+               {std::to_string(PluginManager::version).substr(0, 3), shownLanguage_});
+    else
+        Report("Plugin", "no plugin root in this scene");
 }
 
 void PluginSample::showLocalized(const Localization::CSV::LocalizationManager& texts) {
@@ -80,22 +112,42 @@ void PluginSample::NextLanguage() {
     // A preview of the table as a device set to that language reads it.
     preview_ = std::make_shared<Localization::CSV::LocalizationManager>(*root, next);
     showLocalized(*preview_);
-    Report("Language", next + (preview_->isReady() ? "" : " (table not loaded: defaults)"));
+    Report("Language", preview_->isReady() ? "{0}" : "{0} (table not loaded: defaults)", {next});
 }
 
-void PluginSample::Report(const std::string& service, const std::string& result) {
-    const std::string line = service + " \u2192 " + result;
-    engine().log().info("PluginSample: " + service + ": " + result);
+void PluginSample::Report(const std::string& service, const std::string& result,
+                          std::vector<std::string> values) {
+    engine().log().info("PluginSample: " + service + ": " + filled(result, values));
+    reports_.insert(reports_.begin(), {service, result, std::move(values)});
+    if (reports_.size() > kHistoryLines + 1) reports_.resize(kHistoryLines + 1);
+    showReports();
+}
+
+void PluginSample::showReports() {
+    auto& catalogue = engine().require<engine::TextCatalogue>();
+    generation_ = catalogue.generation();
+    // A value the table knows (the label of a tapped button) reads as the player saw it.
+    auto line = [&](const Outcome& o) {
+        std::vector<std::string> values;
+        for (const std::string& v : o.values) values.push_back(catalogue.translate(v));
+        return catalogue.translate(o.service) + " \u2192 " + filled(catalogue.translate(o.result), values);
+    };
     if (engine::Label* l = outcome.get()) {
-        if (!l->text().empty()) past_.insert(past_.begin(), l->text());
-        if (past_.size() > kHistoryLines) past_.resize(kHistoryLines);
-        l->setText(line);
+        l->setTranslated(false);  // put together from translated parts
+        l->setText(reports_.empty() ? std::string() : line(reports_.front()));
     }
     if (engine::Label* h = history.get()) {
+        h->setTranslated(false);
         std::string text;
-        for (const auto& p : past_) text += (text.empty() ? "" : "\n") + shortened(p);
+        for (std::size_t i = 1; i < reports_.size(); ++i)
+            text += (text.empty() ? "" : "\n") + shortened(*h, line(reports_[i]));
         h->setText(text);
     }
+}
+
+void PluginSample::update() {
+    auto* catalogue = engine().find<engine::TextCatalogue>();
+    if (catalogue && catalogue->generation() != generation_ && !reports_.empty()) showReports();
 }
 
 void PluginSample::SetProgress(std::optional<float> fraction) {
@@ -123,7 +175,7 @@ std::function<void(std::string)> PluginSample::nativeReporter(const std::string&
     auto self = refAs<PluginSample>();
     return [e, self, service](std::string label) {
         e->post([self, service, label] {
-            if (PluginSample* s = self.get()) s->Report(service, "tapped \"" + label + "\"");
+            if (PluginSample* s = self.get()) s->Report(service, "tapped \"{0}\"", {label});
         });
     };
 }
@@ -182,7 +234,7 @@ void PluginSample::Email() {
     if (!root) return;
     const std::string to = TobrelPluginConfig::FEEDBACK_MAIL(engine().config());
     root->ui()->SendEmail("Hello from the plugin sample.", "Tessaro plugin sample", to);
-    Report("E-mail", "handed to the mail app for " + to);
+    Report("E-mail", "handed to the mail app for {0}", {to});
 }
 
 void PluginSample::AnalyticsEvent() {
@@ -220,7 +272,7 @@ void PluginSample::WebView() {
     };
     root->webView()->loadWebView(page, redirect, [](std::string) {});
     root->webView()->displayWebView();
-    Report("Web View", "showing " + page);
+    Report("Web View", "showing {0}", {page});
 }
 
 void PluginSample::visitRefs(engine::RefVisitor& v) {

@@ -68,8 +68,11 @@ class PluginSample : public engine::ComponentOf<PluginSample> {
     /// Back to the home screen ("HomeScene").
     void Back();
 
-    /// Shows "<service> → <outcome>" on screen and writes it to the engine log.
-    void Report(const std::string& service, const std::string& result);
+    /// Shows "<service> → <outcome>" on screen in the player's language (again in a language
+    /// chosen later) and writes it to the engine log in English. "{0}", "{1}" ... in the outcome
+    /// stand for `values` (addresses, names, counts, a button's label), shown as they are unless
+    /// the table has them (a tapped button's label then reads as the player saw it).
+    void Report(const std::string& service, const std::string& result, std::vector<std::string> values = {});
     /// Shows the progress bar at a fraction 0..1; nothing hides it.
     void SetProgress(std::optional<float> fraction);
     /// A handler for a bool outcome that reports "handler(true)" or "handler(false)".
@@ -84,6 +87,7 @@ class PluginSample : public engine::ComponentOf<PluginSample> {
     const std::string& shownLanguage() const { return shownLanguage_; }
 
     void start() override;
+    void update() override;
     void visitRefs(engine::RefVisitor& v) override;
 
   private:
@@ -92,7 +96,16 @@ class PluginSample : public engine::ComponentOf<PluginSample> {
     std::vector<std::string> languages_;
     std::string shownLanguage_;
     std::shared_ptr<Localization::CSV::LocalizationManager> preview_;
-    std::vector<std::string> past_;
+    struct Outcome {
+        std::string service;
+        std::string result;
+        std::vector<std::string> values;
+    };
+    /// The outcome label and the history from `reports_`, in the catalogue's language.
+    void showReports();
+    /// The latest outcome first.
+    std::vector<Outcome> reports_;
+    int generation_ = -1;
 };
 
 }  // namespace TobrelPlugin

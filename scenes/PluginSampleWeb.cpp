@@ -38,7 +38,7 @@ engine::Routine downloadAndOpen(std::shared_ptr<AssetManager> manager, engine::R
     if (!manager->assetBundle) {
         if (s) {
             s->SetProgress(std::nullopt);
-            s->Report(kBundleService, "could not get a bundle from " + address + " (see the log)");
+            s->Report(kBundleService, "could not get a bundle from {0} (see the log)", {address});
         }
         co_return;
     }
@@ -46,9 +46,12 @@ engine::Routine downloadAndOpen(std::shared_ptr<AssetManager> manager, engine::R
     const auto scenes = bundle.scenePaths();
     if (s) {
         s->SetProgress(1.0f);
-        s->Report(kBundleService,
-                  "loaded " + std::to_string(bundle.assetNames().size()) + " assets; opening " +
-                      (scenes.empty() ? std::string("nothing") : bundle.sceneName(scenes.front())));
+        const std::string assets = std::to_string(bundle.assetNames().size());
+        if (scenes.empty())
+            s->Report(kBundleService, "loaded {0} assets, opening nothing", {assets});
+        else
+            s->Report(kBundleService, "loaded {0} assets, opening {1}",
+                      {assets, bundle.sceneName(scenes.front())});
     }
     manager->LoadSceneFromBundle();
 }
@@ -68,9 +71,10 @@ void bundleDownload(PluginSample& sample, const std::shared_ptr<bool>& busy) {
     });
     *busy = true;
     sample.SetProgress(0.0f);
-    sample.Report(kBundleService, manager->IsBundlePresent(kDemoSceneBundle)
-                                      ? "opening the kept copy"
-                                      : "downloading " + std::string(kDemoSceneBundle));
+    if (manager->IsBundlePresent(kDemoSceneBundle))
+        sample.Report(kBundleService, "opening the kept copy");
+    else
+        sample.Report(kBundleService, "downloading {0}", {kDemoSceneBundle});
     Utilities::StartRoutine(downloadAndOpen(manager, ref, busy));
 }
 
@@ -89,10 +93,10 @@ void webFetch(PluginSample& sample) {
             std::string text = request->text();
             while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
             const std::string& url = request->url();
-            const char* from = url.rfind(cache, 0) == 0    ? "from the device's cache"
-                               : url.rfind("http", 0) == 0 ? "from the server (now cached)"
-                                                           : "from the built-in assets";
-            s->Report("Web Fetch", std::string(from) + ": \"" + text.substr(0, 40) + "\"");
+            const char* from = url.rfind(cache, 0) == 0    ? "from the device's cache: \"{0}\""
+                               : url.rfind("http", 0) == 0 ? "from the server (now cached): \"{0}\""
+                                                           : "from the built-in assets: \"{0}\"";
+            s->Report("Web Fetch", from, {text.substr(0, 40)});
         });
 }
 

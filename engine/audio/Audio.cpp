@@ -77,11 +77,11 @@ void Audio::track(AudioSource& source) {
 }
 
 void Audio::afterLateUpdate() {
-    // Keep only the sources that still have something sounding.
-    std::vector<std::weak_ptr<Component>> list;
-    list.swap(tracked_);
-    for (auto& w : list)
-        if (auto c = w.lock(); c && static_cast<AudioSource&>(*c).settle()) tracked_.push_back(w);
+    // Keep only the sources that still have something sounding (in place: no list made a frame).
+    std::erase_if(tracked_, [](const std::weak_ptr<Component>& w) {
+        auto c = w.lock();
+        return !c || !static_cast<AudioSource&>(*c).settle();
+    });
 }
 
 }  // namespace engine

@@ -18,7 +18,10 @@ const std::string& Component::name() const {
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
-    if (owner_) owner_->engine().componentEnabledChanged(*this);
+    if (owner_) {
+        owner_->markLayoutDirty();
+        owner_->engine().componentEnabledChanged(*this);
+    }
 }
 
 bool Component::isActiveAndEnabled() const {

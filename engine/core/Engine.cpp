@@ -94,7 +94,8 @@ Engine::Engine(EngineOptions options)
     if (int n = removeStaleTemporariesBelow(dataDir_))
         log_.info("Removed " + std::to_string(n) + " temporary file" + (n == 1 ? "" : "s") + " left below " +
                   dataDir_.string() + " by interrupted saves");
-    prefs_ = std::make_unique<Prefs>(log_, dataDir_ / "prefs.json");
+    durable_ = std::make_unique<DurableWriter>();
+    prefs_ = std::make_unique<Prefs>(log_, dataDir_ / "prefs.json", durable_.get());
     prefs_->load();
 }
 
@@ -107,6 +108,18 @@ Engine::~Engine() {
     routines_.collect();
     objects_.clear();
     while (!modules_.empty()) modules_.pop_back();
+    // Shutdown flushes: every save handed over is on the disk before the engine ends.
+    durable_->flush();
+    collectWriteFailures();
+}
+
+void Engine::collectWriteFailures() {
+    for (auto& f : durable_->takeFailures()) {
+        if (f.path == prefs_->file())
+            prefs_->writeFailed(f.error);
+        else
+            log_.warning(f.what + ": " + f.error);
+    }
 }
 
 fs::path Engine::resourceFile(std::string_view path) const {
@@ -156,6 +169,7 @@ GameObject& Engine::newObject(std::string name, GameObject* parent) {
         o->parent_ = parent;
         o->sceneId_ = parent->sceneId_;
         parent->children_.push_back(o.get());
+        parent->markLayoutDirty();
     }
     GameObject& ref = *o;
     objects_.push_back(std::move(o));
@@ -409,17 +423,25 @@ void Engine::forEachComponent(void (Component::*hook)(), unsigned char idleBit) 
     size_t n = objects_.size();
     for (size_t i = 0; i < n && i < objects_.size(); ++i) {
         GameObject* o = objects_[i].get();
-        if (o->destroyed_) continue;
-        int active = -1;  // looked up at the object's first component with work, once
+        if (o->destroyed_ || (o->idleHooks_ & idleBit)) continue;
+        int active = -1;   // looked up at the object's first component with work, once
+        bool idle = true;  // every component of the object left this hook idle
         size_t m = o->components_.size();
         for (size_t j = 0; j < m && j < o->components_.size(); ++j) {
             Component* c = o->components_[j].get();
-            if (!c->started_ || !c->enableSent_ || c->destroyed_ || (c->idleHooks_ & idleBit)) continue;
+            if (c->idleHooks_ & idleBit) continue;
             if (active < 0) active = o->activeInHierarchy() ? 1 : 0;
-            if (!active) break;
+            if (!active) break;  // nothing of a switched-off object runs: passed by until it is on
+            if (!c->started_ || !c->enableSent_ || c->destroyed_) {
+                idle = false;
+                continue;
+            }
             auto keep = o->components_[j];
             (c->*hook)();
+            idle = idle && (c->idleHooks_ & idleBit);
         }
+        // A component that left a hook idle never takes it up again (the hook is the base's).
+        if (idle && m == o->components_.size() && !o->destroyed_) o->idleHooks_ |= idleBit;
     }
 }
 
@@ -446,7 +468,10 @@ void Engine::destroyNow(GameObject& root) {
             routines_.stopAll(*c);
         }
     }
-    if (root.parent_) std::erase(root.parent_->children_, &root);
+    if (root.parent_) {
+        root.parent_->markLayoutDirty();
+        std::erase(root.parent_->children_, &root);
+    }
     root.parent_ = nullptr;
     for (GameObject* g : order) g->destroyed_ = true;
 }
@@ -466,7 +491,10 @@ void Engine::processDestroyQueue() {
             if (c->awoken_) c->onDestroy();
             c->destroyed_ = true;
             routines_.stopAll(*c);
-            if (c->owner_) std::erase(c->owner_->components_, c);
+            if (c->owner_) {
+                c->owner_->markLayoutDirty();
+                std::erase(c->owner_->components_, c);
+            }
         }
         auto objs = std::move(destroyQueue_);
         destroyQueue_.clear();
@@ -622,6 +650,7 @@ void Engine::frame(double dt) {
     processDestroyQueue();
     if (!pendingScene_.empty()) doSceneLoad();
     for (Module* m : std::vector<Module*>(ordered_)) m->endFrame();
+    collectWriteFailures();
     ++time_.frameCount;
     routines_.setClock(time_.frameCount, time_.time);
     routines_.collect();

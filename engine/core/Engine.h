@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/Config.h"
+#include "engine/core/DurableWriter.h"
 #include "engine/core/ExposedValues.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -70,6 +71,8 @@ class Engine {
     bool headless() const { return options_.headless; }
     Log& log() { return log_; }
     Prefs& prefs() { return *prefs_; }
+    /// The writer thread that durable writes hand their fsyncs and file replacements to.
+    DurableWriter& durableWriter() { return *durable_; }
     Config& config() { return config_; }
     const Time& time() const { return time_; }
     Time& mutableTime() { return time_; }
@@ -225,6 +228,8 @@ class Engine {
     /// those whose hook is marked idle (`idleBit`).
     void forEachComponent(void (Component::*hook)(), unsigned char idleBit);
     void processDestroyQueue();
+    /// Logs what the writer thread could not write (the store's saves through the store).
+    void collectWriteFailures();
     void doSceneLoad();
     void destroyNow(GameObject& root);
     /// Clones, lets `place` set the root's placement, remaps references and wakes the clone.
@@ -240,6 +245,7 @@ class Engine {
     Config config_;
     std::filesystem::path dataDir_;
     std::filesystem::path assetsDir_;
+    std::unique_ptr<DurableWriter> durable_;  // outlives the store and the modules that write
     std::unique_ptr<Prefs> prefs_;
     Time time_;
     FrameClock clock_;

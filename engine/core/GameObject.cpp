@@ -21,6 +21,17 @@ void GameObject::setActive(bool on) {
     if (activeSelf_ == on) return;
     bool was = activeInHierarchy();
     activeSelf_ = on;
+    markLayoutDirty();
+    if (on) {
+        // The frame loop passed this hierarchy by while it was off: it has work again.
+        std::vector<GameObject*> stack{this};
+        while (!stack.empty()) {
+            GameObject* g = stack.back();
+            stack.pop_back();
+            g->idleHooks_ = 0;
+            for (GameObject* ch : g->children_) stack.push_back(ch);
+        }
+    }
     engine_->activationChanged(*this, was);
 }
 
@@ -35,8 +46,12 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
     Vec3 pos = transform_.position();
     Quat rot = transform_.rotation();
     Vec3 scale = transform_.lossyScale();
-    if (parent_) std::erase(parent_->children_, this);
+    if (parent_) {
+        parent_->markLayoutDirty();
+        std::erase(parent_->children_, this);
+    }
     parent_ = parent;
+    markLayoutDirty();
     engine_->parentChanged();
     if (parent_) {
         parent_->children_.push_back(this);
@@ -63,6 +78,16 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
     auto comps = components_;  // a hook may add components
     for (auto& c : comps)
         if (!c->destroyed_) c->onParentChanged(keepWorld);
+    if (!was && activeInHierarchy()) {
+        // The frame loop passed this hierarchy by while it was off: it has work again.
+        std::vector<GameObject*> stack{this};
+        while (!stack.empty()) {
+            GameObject* g = stack.back();
+            stack.pop_back();
+            g->idleHooks_ = 0;
+            for (GameObject* ch : g->children_) stack.push_back(ch);
+        }
+    }
     if (was != activeInHierarchy()) engine_->activationChanged(*this, was);
 }
 
@@ -109,6 +134,7 @@ void GameObject::setSiblingIndex(size_t index) {
     std::erase(s, this);
     index = std::min(index, s.size());
     s.insert(s.begin() + static_cast<std::ptrdiff_t>(index), this);
+    parent_->markLayoutDirty();
 }
 
 void GameObject::setAsLastSibling() {
@@ -124,6 +150,8 @@ bool GameObject::isChildOf(const GameObject& other) const {
 void GameObject::attach(std::shared_ptr<Component> c) {
     c->owner_ = this;
     components_.push_back(c);
+    idleHooks_ = 0;
+    markLayoutDirty();
     engine_->componentAttached(*c);
 }
 

@@ -118,6 +118,19 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
 
     Ref<GameObject> ref() { return Ref<GameObject>(shared_from_this()); }
 
+    // Layout marks -------------------------------------------------------------------------------
+    /// Marks this object and every object above it as changed since the UI last laid them out: a
+    /// move, a switch on or off, a child added, removed or reordered, a component added, removed
+    /// or switched, a rectangle or a graphic's preferred size changed. A canvas whose object
+    /// carries no mark needs no layout.
+    void markLayoutDirty() {
+        for (GameObject* g = this; g; g = g->parent_) g->layoutDirty_ = true;
+    }
+    bool layoutDirty() const { return layoutDirty_; }
+    /// The UI clears the mark of a canvas's object before it lays that canvas out; what the layout
+    /// itself changes marks it again, so that a layout that has not settled runs once more.
+    void clearLayoutDirty() { layoutDirty_ = false; }
+
   private:
     friend class Engine;
     friend class Transform;
@@ -148,6 +161,10 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     bool destroyRequested_ = false;
     bool destroyed_ = false;
     bool pendingAwake_ = false;  // created while a scene was being built
+    bool layoutDirty_ = true;    // new objects have never been laid out
+    // The per-frame hooks (Component::kIdle...) that every component of this object left idle:
+    // the frame loop passes the object by for them. Cleared when a component is added.
+    unsigned char idleHooks_ = 0;
     int sceneId_ = 0;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;

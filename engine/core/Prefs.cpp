@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/AtomicFile.h"
+#include "engine/core/DurableWriter.h"
 #include "engine/core/JsonSafe.h"
 #include "engine/core/Log.h"
 
@@ -23,7 +24,8 @@ Prefs::Kind kindOf(const Prefs::Value& v) {
 
 }  // namespace
 
-Prefs::Prefs(Log& log, fs::path file) : log_(log), file_(std::move(file)) {}
+Prefs::Prefs(Log& log, fs::path file, DurableWriter* writer)
+    : log_(log), file_(std::move(file)), writer_(writer) {}
 
 void Prefs::load() {
     values_.clear();
@@ -96,6 +98,13 @@ bool Prefs::save() {
     auto& object = doc.get_ref<nlohmann::json::object_t&>();
     for (auto& [k, v] : values_)
         std::visit([&, key = &k](auto& x) { object.emplace_hint(object.end(), *key, x); }, v);
+    if (writer_) {
+        lastTicket_ = writer_->replace(file_, JsonSafe::Dump(doc),
+                                       "Stored settings could not be saved to " + file_.string());
+        unsaved_ = false;
+        ++writeCount_;
+        return true;
+    }
     std::string error;
     if (!writeFileAtomically(file_, JsonSafe::Dump(doc), &error)) {
         log_.error("Stored settings could not be saved to " + file_.string() + ": " + error);
@@ -104,6 +113,19 @@ bool Prefs::save() {
     unsaved_ = false;
     ++writeCount_;
     return true;
+}
+
+bool Prefs::onDisk() const {
+    return !unsaved_ && (!writer_ || writer_->done() >= lastTicket_);
+}
+
+void Prefs::flush() {
+    if (writer_) writer_->flush();
+}
+
+void Prefs::writeFailed(const std::string& error) {
+    log_.error("Stored settings could not be saved to " + file_.string() + ": " + error);
+    unsaved_ = true;
 }
 
 bool Prefs::hasKey(std::string_view key) const {

@@ -1,7 +1,9 @@
 #pragma once
 // Stored settings: string keys with integer, float or text values kept in one JSON file in the
 // persistent data folder. Saves are atomic and happen only when something changed; a damaged file
-// is kept aside and the store starts empty.
+// is kept aside and the store starts empty. With a DurableWriter (the engine's) a save hands the
+// new content to its thread and returns: the file on the disk then follows within milliseconds,
+// never in part, the last save winning; onDisk() tells when it has.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +16,7 @@
 
 namespace engine {
 
+class DurableWriter;
 class Log;
 
 class Prefs {
@@ -26,7 +29,8 @@ class Prefs {
     static constexpr std::size_t kMaxValueBytes = std::size_t{1} << 20;
     static constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
 
-    Prefs(Log& log, std::filesystem::path file);
+    /// Without a writer every save writes the file before it returns.
+    Prefs(Log& log, std::filesystem::path file, DurableWriter* writer = nullptr);
     Prefs(const Prefs&) = delete;
     Prefs& operator=(const Prefs&) = delete;
 
@@ -37,8 +41,16 @@ class Prefs {
     /// Writes every key to the file atomically (temporary file, fsync, rename, fsync of the
     /// folder) when a value was set, changed or deleted since the last load or save; otherwise
     /// writes nothing. Returns false, with a log line, when the disk refuses; the old file then
-    /// stays and the next save tries again.
+    /// stays and the next save tries again. With a writer the write happens on its thread: a
+    /// refusal is logged when the engine collects it (writeFailed) and the next save tries again.
     bool save();
+    /// True when every value saved so far is in the file on the disk (the save acknowledged: it
+    /// survives a kill of the process or a loss of power).
+    bool onDisk() const;
+    /// Waits until every save so far is in the file (the engine's writer finishes its jobs).
+    void flush();
+    /// The writer could not replace the file: logs why and lets the next save write again.
+    void writeFailed(const std::string& error);
 
     bool hasKey(std::string_view key) const;
     /// A missing key, or one holding another kind of value (or a number out of the reader's
@@ -78,6 +90,8 @@ class Prefs {
 
     Log& log_;
     std::filesystem::path file_;
+    DurableWriter* writer_ = nullptr;  // not owned: the engine's, which outlives the store
+    std::uint64_t lastTicket_ = 0;     // the writer's job of the latest save
     std::map<std::string, Value, std::less<>> values_;
     std::map<std::string, Kind, std::less<>> declared_;
     int saveCount_ = 0;

@@ -6,6 +6,7 @@ namespace engine {
 
 void Transform::touched() {
     ++version_;
+    owner_->markLayoutDirty();
 }
 
 std::uint64_t Transform::version() const {

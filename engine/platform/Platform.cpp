@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "engine/core/AtomicFile.h"
 #include "engine/core/Engine.h"
@@ -236,13 +237,42 @@ bool Platform::openURL(std::string_view address) {
     std::string opener = engine_.config().getString("url_opener", "xdg-open");
     if (opener.empty()) opener = "xdg-open";
     std::string why;
-    if (!startDetached(opener, std::string(address), &why)) {
+    std::optional<StartedProgram> program = StartedProgram::start(opener, std::string(address), &why);
+    if (!program) {
         engine_.log().error("Cannot open \"" + addressForLog(address) + "\" with " + opener + ": " + why);
         openFailed(address);
         return false;
     }
     engine_.log().info("Opened \"" + addressForLog(address) + "\" with " + opener);
+    const auto watch = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(kOpenerWatchSeconds));
+    openers_.push_back(
+        {std::move(*program), opener, std::string(address), std::chrono::steady_clock::now() + watch});
     return true;
+}
+
+void Platform::beginFrame() {
+    if (openers_.empty()) return;
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<std::string> failed;
+    std::erase_if(openers_, [&](StartedOpener& o) {
+        const std::optional<int> status = o.program.poll();
+        if (!status) return false;
+        if (*status != 0 && now <= o.watchUntil) {
+            engine_.log().error("Cannot open \"" + addressForLog(o.address) + "\" with " + o.opener +
+                                ": it ended with status " + std::to_string(*status));
+            failed.push_back(o.address);
+        }
+        return true;
+    });
+    for (const std::string& address : failed) openFailed(address);
+}
+
+double Platform::secondsUntilWork() const {
+    const auto now = std::chrono::steady_clock::now();
+    for (const StartedOpener& o : openers_)
+        if (now <= o.watchUntil) return 0.05;
+    return kNoWork;
 }
 
 int Platform::addOpenFailedListener(std::function<void(std::string_view address)> listener) {

@@ -2,12 +2,14 @@
 // Platform: facts about the app and the device, and opening an address with the system.
 // Read once when the module is made (engine.require<Platform>()); main thread only.
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/Module.h"
+#include "engine/platform/StartedProgram.h"
 #include "engine/platform/SystemLanguage.h"
 
 namespace engine {
@@ -76,15 +78,32 @@ class Platform : public Module {
 
     /// Opens an http, https, market or mailto address with the system opener (setting url_opener,
     /// default "xdg-open"), passing it as one argument with no shell. Other addresses are refused
-    /// with a log line. True when the opener was started.
+    /// with a log line. True when the opener was started. An opener that ends with a failure
+    /// within kOpenerWatchSeconds (xdg-open finding no browser) is heard at a later frame.
     bool openURL(std::string_view address);
-    /// Hears every address openURL could not open (refused or no opener started), on the main
-    /// thread, so that the game can tell the player. Returns an id for removeOpenFailedListener.
+    /// How long a started opener's failure still counts as the address not opened; an opener
+    /// running longer is a browser that opened it.
+    static constexpr double kOpenerWatchSeconds = 10;
+    /// Hears every address openURL could not open (refused, no opener started, or the opener
+    /// ended with a failure), on the main thread, so that the game can tell the player. Returns an
+    /// id for removeOpenFailedListener.
     int addOpenFailedListener(std::function<void(std::string_view address)> listener);
     void removeOpenFailedListener(int id);
 
+    /// Reaps the openers that ended and reports those that failed.
+    void beginFrame() override;
+    /// Soon, while a started opener's failure would still count.
+    double secondsUntilWork() const override;
+
   private:
+    struct StartedOpener {
+        StartedProgram program;
+        std::string opener;
+        std::string address;
+        std::chrono::steady_clock::time_point watchUntil;
+    };
     void openFailed(std::string_view address);
+    std::vector<StartedOpener> openers_;
     std::vector<std::pair<int, std::function<void(std::string_view)>>> openFailedListeners_;
     int nextOpenFailedListener_ = 1;
     Engine& engine_;

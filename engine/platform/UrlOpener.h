@@ -1,7 +1,7 @@
 #pragma once
 // Handing an address to the system's opener (xdg-open, or the program of the setting url_opener).
-// The opener is started directly with the address as its one argument: no shell reads it, so
-// nothing in the address can run a command.
+// The opener is started directly with the address as its one argument (StartedProgram): no shell
+// reads it, so nothing in the address can run a command.
 
 #include <string>
 #include <string_view>
@@ -15,10 +15,5 @@ bool isOpenableAddress(std::string_view address);
 /// The program's path: as given when it holds a "/", else the first executable of that name in
 /// $PATH. Empty when there is none.
 std::string findProgram(std::string_view program);
-
-/// Starts the program with exactly one argument, detached: it runs on in its own session after
-/// this returns, and no zombie is left behind. Returns once the program has been executed (or has
-/// failed to be); false, with the reason in `error`, when it could not be started.
-bool startDetached(std::string_view program, const std::string& argument, std::string* error);
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/render/SpriteAssets.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -61,15 +62,76 @@ std::shared_ptr<Texture> SpriteAssets::softDot() {
 
 int roundedSquareCoverage(int x, int y, int size, float radius) {
     const float lo = radius, hi = static_cast<float>(size) - radius;  // centres of the corner circles
+    // The samples' offsets from the corner circles' centres, per column and per row (the test of a
+    // sample only combines the two).
+    float dx2[4], dy2[4];
+    bool columnsInside = true, rowsInside = true;
+    for (int s = 0; s < 4; ++s) {
+        const float offset = (static_cast<float>(s) + 0.5f) / 4;
+        const float fx = static_cast<float>(x) + offset, fy = static_cast<float>(y) + offset;
+        const float dx = fx - std::clamp(fx, lo, hi), dy = fy - std::clamp(fy, lo, hi);
+        dx2[s] = dx * dx;
+        dy2[s] = dy * dy;
+        columnsInside = columnsInside && dx == 0;
+        rowsInside = rowsInside && dy == 0;
+    }
+    const float r2 = radius * radius;
+    // Between the corners one offset is 0 for every sample: four tests decide all sixteen.
+    if (columnsInside || rowsInside) {
+        bool all = true;
+        for (int s = 0; s < 4; ++s) all = all && dx2[s] + dy2[s] <= r2;
+        if (all) return 16;
+    }
     int inside = 0;
     for (int sy = 0; sy < 4; ++sy)
-        for (int sx = 0; sx < 4; ++sx) {
-            const float fx = static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / 4;
-            const float fy = static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / 4;
-            const float dx = fx - std::clamp(fx, lo, hi), dy = fy - std::clamp(fy, lo, hi);
-            if (dx * dx + dy * dy <= radius * radius) ++inside;
-        }
+        for (int sx = 0; sx < 4; ++sx)
+            if (dx2[sx] + dy2[sy] <= r2) ++inside;
     return inside;
+}
+
+std::vector<std::uint8_t> roundedSquareAlpha(int n, float radius) {
+    const float lo = radius, hi = static_cast<float>(n) - radius, r2 = radius * radius;
+    struct Line {
+        std::array<float, 4> d2{};  // the squared offsets of its four samples
+        float least = 0, most = 0;  // the smallest and the largest of them
+        bool between = true;        // all four lie between the corners (offset 0)
+        int count = 0;              // how many of them lie within the radius
+    };
+    std::vector<Line> lines(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        Line& l = lines[static_cast<std::size_t>(i)];
+        for (std::size_t s = 0; s < 4; ++s) {
+            const float f = static_cast<float>(i) + (static_cast<float>(s) + 0.5f) / 4;
+            const float d = f - std::clamp(f, lo, hi);
+            l.d2[s] = d * d;
+            l.between = l.between && d == 0;
+            l.count += l.d2[s] <= r2;
+        }
+        l.least = *std::min_element(l.d2.begin(), l.d2.end());
+        l.most = *std::max_element(l.d2.begin(), l.d2.end());
+    }
+    std::vector<std::uint8_t> alpha(static_cast<std::size_t>(n * n));
+    for (int y = 0; y < n; ++y) {
+        const Line& row = lines[static_cast<std::size_t>(y)];
+        for (int x = 0; x < n; ++x) {
+            const Line& column = lines[static_cast<std::size_t>(x)];
+            int inside = 0;
+            if (column.between) {
+                inside = 4 * row.count;  // 0 + a row offset: the row's own test, once per column
+            } else if (row.between) {
+                inside = 4 * column.count;
+            } else if (column.most + row.most <= r2) {
+                inside = 16;  // a sum grows with each of its terms: the farthest sample is inside
+            } else if (column.least + row.least > r2) {
+                inside = 0;  // and the nearest one outside
+            } else {
+                for (float dy2 : row.d2)
+                    for (float dx2 : column.d2) inside += dx2 + dy2 <= r2;
+            }
+            alpha[static_cast<std::size_t>(y * n + x)] = static_cast<std::uint8_t>(inside * 255 / 16);
+        }
+    }
+    return alpha;
 }
 
 std::shared_ptr<Sprite> SpriteAssets::roundedRect(int radius) {
@@ -79,10 +141,8 @@ std::shared_ptr<Sprite> SpriteAssets::roundedRect(int radius) {
     const int n = 2 * radius + 2;
     const float r = static_cast<float>(radius);
     std::vector<std::uint8_t> px(static_cast<size_t>(n * n * 4), 255);
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x)
-            px[static_cast<size_t>((y * n + x) * 4 + 3)] =
-                static_cast<std::uint8_t>(roundedSquareCoverage(x, y, n, r) * 255 / 16);
+    const std::vector<std::uint8_t> alpha = roundedSquareAlpha(n, r);
+    for (size_t i = 0; i < alpha.size(); ++i) px[i * 4 + 3] = alpha[i];
     auto sprite = Sprite::create(Texture::fromRgba(n, n, px, "RoundedRect" + std::to_string(radius)),
                                  "RoundedRect" + std::to_string(radius));
     sprite->border = {r, r, r, r};

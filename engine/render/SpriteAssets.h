@@ -5,10 +5,12 @@
 // Also holds the small pictures the engine makes in code (the particles' soft dot, a white square).
 // Main thread only.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/render/Sprite.h"
@@ -51,6 +53,10 @@ class SpriteAssets : public Module {
 /// How much of pixel (x, y) a rounded square of `size` pixels with corners of `radius` covers, in
 /// 16ths (4x4 samples a pixel): the alpha of anti-aliased rounded pictures made in code.
 int roundedSquareCoverage(int x, int y, int size, float radius);
+/// roundedSquareCoverage's alpha (coverage * 255 / 16) of every pixel of the square, rows from the
+/// top: the same samples decided by the same sums, each column's and row's offsets worked out once
+/// and the pixels away from a corner's rim decided without their sixteen tests.
+std::vector<std::uint8_t> roundedSquareAlpha(int size, float radius);
 
 /// Shorthands for SpriteAssets of the engine.
 inline std::shared_ptr<Sprite> loadSprite(Engine& engine, std::string_view path,

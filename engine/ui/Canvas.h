@@ -6,6 +6,7 @@
 // time. A canvas inside another one draws as a canvas of its own, after its enclosing canvas when
 // both share layer and order. Main thread only.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -52,10 +53,13 @@ class Canvas : public ComponentOf<Canvas> {
     void onDisable() override;
 
   private:
+    friend class UiSystem;
     std::string layer_{kDefaultLayer};
     int order_ = 0;
     RenderMode mode_ = RenderMode::ScreenSpaceOverlay;
     unsigned long long serial_ = 0;
+    // The transform's version at the canvas's last layout: a move that came from above it.
+    Transient<std::uint64_t> laidOutAt_{};
 };
 
 /// The canvas an object draws on (the nearest one among it and its parents), or null.

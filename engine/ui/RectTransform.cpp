@@ -140,7 +140,11 @@ void RectTransform::syncHierarchy() {
 template <class F>
 void RectTransform::change(F&& f) {
     pullTree();
+    const std::array<Vec2, 5> before{anchorMin_, anchorMax_, pivot_, anchoredPosition_, sizeDelta_};
     f();
+    // A new size moves nothing by itself, yet fitters and groups above and below depend on it.
+    if (before != std::array<Vec2, 5>{anchorMin_, anchorMax_, pivot_, anchoredPosition_, sizeDelta_})
+        gameObject().markLayoutDirty();
     pushTree();
 }
 

@@ -89,18 +89,43 @@ void groupTree(GameObject& g) {
 }  // namespace
 
 void UiSystem::layout() {
-    std::vector<Canvas*> roots;
+    layout(false);
+}
+
+void UiSystem::layoutAll() {
+    layout(true);
+}
+
+void UiSystem::layout(bool all) {
+    std::erase_if(layoutDrivers_, [](const Ref<Component>& r) { return !r.alive() || r->destroyed(); });
+    // The objects of the root canvases that hold a fitter or a group: laid out every time.
+    driven_.clear();
+    for (auto& d : layoutDrivers_) {
+        GameObject* top = nullptr;
+        for (GameObject* g = &d->gameObject(); g; g = g->parent())
+            if (g->getComponent<Canvas>()) top = g;
+        if (top && std::find(driven_.begin(), driven_.end(), top) == driven_.end()) driven_.push_back(top);
+    }
+    roots_.clear();
     for (auto& r : canvases_)
         if (Canvas* c = r.get(); c && !c->destroyed() && c->isActiveAndEnabled() && !c->parentCanvas())
-            roots.push_back(c);
-    std::erase_if(layoutDrivers_, [](const Ref<Component>& r) { return !r.alive() || r->destroyed(); });
-    const bool drivers = !layoutDrivers_.empty();
-    for (Canvas* c : roots) {
+            roots_.push_back(r);
+    for (auto& r : roots_) {
+        Canvas* c = r.get();
+        if (!c || c->destroyed()) continue;  // a layout before it ended the canvas
         GameObject& g = c->gameObject();
+        const bool driven = std::find(driven_.begin(), driven_.end(), &g) != driven_.end();
+        const std::uint64_t moved = c->transform().version();
+        if (!all && !driven && !g.layoutDirty() && moved == *c->laidOutAt_) continue;
+        // Cleared first: whatever this layout changes marks the canvas again for the next one.
+        g.clearLayoutDirty();
+        ++canvasLayouts_;
         c->rectTransform().syncHierarchy();
-        if (!drivers) continue;
-        fitTree(g);
-        groupTree(g);
+        if (driven) {
+            fitTree(g);
+            groupTree(g);
+        }
+        *c->laidOutAt_ = c->transform().version();
     }
 }
 

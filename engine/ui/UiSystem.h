@@ -1,6 +1,8 @@
 #pragma once
-// UiSystem: the UI module. Keeps the enabled canvases, lays out every canvas (rectangles, size
-// fitters, layout groups) before pointer events and again before drawing, answers which UI target
+// UiSystem: the UI module. Keeps the enabled canvases, lays out the canvases that changed
+// (rectangles, size fitters, layout groups) before pointer events and again before drawing: a
+// canvas whose tree carries no layout mark (GameObject::markLayoutDirty) and that holds no size
+// fitter or layout group is left alone, so an unchanged screen costs nothing. Answers which UI target
 // lies under a screen point, and draws the canvases through the renderer's screen-space pass, in
 // drawing order: by sorting layer, sorting order, nesting, then the order in which they were
 // enabled. Created on first use by the first canvas. Main thread only.
@@ -37,9 +39,16 @@ class UiSystem : public Module {
     /// The canvases that draw, bottom first.
     std::vector<Canvas*> canvasesInDrawingOrder() const;
 
-    /// Lays out every canvas now: rectangles in step with their transforms, then size fitters,
-    /// then layout groups.
+    /// Lays out the canvases that need it now: rectangles in step with their transforms, then size
+    /// fitters, then layout groups. A root canvas is laid out when something in its tree changed
+    /// since its last layout (the layout mark on its object), when its transform moved with an
+    /// object above it, or when it holds a size fitter or layout group (their inputs, such as a
+    /// text's size, change without a mark).
     void layout();
+    /// Lays out every canvas, changed or not (what layout() did before it skipped any).
+    void layoutAll();
+    /// How many root canvases were laid out so far (lets tests see the skipping work).
+    long long canvasLayouts() const { return canvasLayouts_; }
     /// Size fitters and layout groups report here when they wake: while none is alive the layout
     /// leaves out the two passes that would look for them on every element of every canvas.
     void addLayoutDriver(Component& driver);
@@ -75,11 +84,15 @@ class UiSystem : public Module {
   private:
     void collect(GameObject& g, Canvas& canvas, bool clipped, ScreenRect clip,
                  std::vector<DrawItem>& out) const;
+    void layout(bool all);
 
     Engine& engine_;
     std::vector<Ref<Canvas>> canvases_;
     std::vector<Ref<Component>> layoutDrivers_;
+    std::vector<GameObject*> driven_;  // scratch of layout(), kept to save its allocations
+    std::vector<Ref<Canvas>> roots_;
     unsigned long long serial_ = 0;
+    long long canvasLayouts_ = 0;
     std::unique_ptr<FontCache> fonts_;
     int passId_ = -1;
 };

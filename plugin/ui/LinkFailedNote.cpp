@@ -1,7 +1,5 @@
 #include "plugin/ui/LinkFailedNote.h"
 
-#include "plugin/LocalizationManager.h"
-#include "plugin/PluginManager.h"
 #include "sdk/overlay/OverlayKit.h"
 
 namespace TobrelPlugin::UI {
@@ -16,11 +14,9 @@ void LinkFailedNote::Show(engine::Engine& engine) {
         // Wide enough for the note on one line in the longest language.
         auto& card = ok::panel(root, "Card", {60, 330, 960, 120}, engine::Color::bytes(30, 30, 40, 225), 40);
         card.setRaycastTarget(false);
-        std::string text = kText;
-        if (auto* plugin = PluginManager::Instance())
-            if (auto* texts = plugin->localization()) text = texts->GetText(kTextId, kText);
-        auto& label = ok::text(card.gameObject(), "Text", {30, 0, 900, 120}, text, 42, engine::Color::white(),
-                               true, engine::TextAnchor::MiddleCenter);
+        // A translated label: the note is kept across scenes and speaks a language chosen later.
+        auto& label = ok::text(card.gameObject(), "Text", {30, 0, 900, 120}, kText, 42,
+                               engine::Color::white(), true, engine::TextAnchor::MiddleCenter);
         label.setRaycastTarget(false);
         note->card = card.gameObject().ref();
     }

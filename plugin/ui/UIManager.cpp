@@ -94,8 +94,13 @@ void UIManager::ShowRateUsWithFeedback(std::function<void(bool)> handler) {
     auto text = [&](const char* id, const char* def) { return texts ? texts->GetText(id, def) : def; };
     const std::string submit = text("ok", "OK");
     const std::string feedback = text("feedback", "FEEDBACK");
-    const std::string title =
-        text("enjoy", "Enjoying") + " " + root_.engine().require<engine::Platform>().productName() + "?";
+    // "Enjoying Tessaro?"; a language that puts the name first marks its place with "{0}".
+    const std::string product = root_.engine().require<engine::Platform>().productName();
+    std::string title = text("enjoy", "Enjoying");
+    if (const auto at = title.find("{0}"); at != std::string::npos)
+        title.replace(at, 3, product);
+    else
+        title += " " + product + "?";
     const std::string instruction = text("tap_text", "Tap a star to rate it on the store.");
     dialog->SetButtonText(title, instruction, feedback, submit, std::move(handler));
 }

@@ -1,7 +1,9 @@
 #include "sdk/ads/AdCreative.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "engine/render/SpriteAssets.h"
@@ -47,7 +49,18 @@ std::shared_ptr<engine::Sprite> gradientSprite(Color top, Color bottom) {
 
 namespace {
 
-/// The icon picture: the gradient inside a rounded square, with soft bubbles, anti-aliased.
+/// Color::toSdl's byte of a channel (lround of the channel times 255, clamped), without the call
+/// to the maths library: for a value v >= 0 below 2^23, v minus its whole part is exact, so the
+/// halfway test is too.
+std::uint8_t channelByte(float v) {
+    const float scaled = engine::clamp01(v) * 255.0f;
+    const int whole = static_cast<int>(scaled);
+    return static_cast<std::uint8_t>(whole + (scaled - static_cast<float>(whole) >= 0.5f ? 1 : 0));
+}
+
+/// The icon picture: the gradient inside a rounded square, with soft bubbles, anti-aliased. Drawn
+/// once per app; a bubble is only worked out where it can reach (elsewhere it adds nothing: the
+/// pixel's colour stays exactly as it was), so the picture costs little more than its pixels.
 std::shared_ptr<engine::Sprite> iconSprite(const AdCreative& creative) {
     constexpr int n = 256;
     constexpr float radius = 58;
@@ -56,23 +69,50 @@ std::shared_ptr<engine::Sprite> iconSprite(const AdCreative& creative) {
     };
     const Bubble bubbles[] = {
         {0.78f, 0.24f, 0.17f, 0.35f}, {0.22f, 0.80f, 0.11f, 0.28f}, {0.76f, 0.80f, 0.06f, 0.45f}};
+    // A bubble adds to a pixel only where its distance is below the radius; the pixels farther
+    // than this along either axis are left out (the margin covers the rounding of the distance).
+    // Which bubbles can reach a column and a row is worked out once: a pixel that none reaches
+    // has its row's colour.
+    auto reach = [](const Bubble& b) { return b.r * 1.001f + 1.0f / n; };
+    std::array<unsigned, n> columns{}, rows{};
+    for (int i = 0; i < n; ++i)
+        for (unsigned k = 0; k < 3; ++k) {
+            const Bubble& b = bubbles[k];
+            if (!(std::fabs(static_cast<float>(i) / n - b.x) > reach(b)))
+                columns[static_cast<std::size_t>(i)] |= 1u << k;
+            if (!(std::fabs(static_cast<float>(i) / n - b.y) > reach(b)))
+                rows[static_cast<std::size_t>(i)] |= 1u << k;
+        }
+    const std::vector<std::uint8_t> alpha = engine::roundedSquareAlpha(n, radius);
     std::vector<std::uint8_t> px(static_cast<std::size_t>(n * n * 4));
-    for (int y = 0; y < n; ++y)
+    for (int y = 0; y < n; ++y) {
+        const Color row = Color::lerp(creative.top, creative.bottom, static_cast<float>(y) / (n - 1));
+        const std::uint8_t rowBytes[] = {channelByte(row.r), channelByte(row.g), channelByte(row.b)};
+        const unsigned rowMask = rows[static_cast<std::size_t>(y)];
         for (int x = 0; x < n; ++x) {
-            Color c = Color::lerp(creative.top, creative.bottom, static_cast<float>(y) / (n - 1));
-            for (const Bubble& b : bubbles) {
+            auto* p = &px[static_cast<std::size_t>((y * n + x) * 4)];
+            p[3] = alpha[static_cast<std::size_t>(y * n + x)];
+            const unsigned mask = rowMask & columns[static_cast<std::size_t>(x)];
+            if (!mask) {
+                p[0] = rowBytes[0];
+                p[1] = rowBytes[1];
+                p[2] = rowBytes[2];
+                continue;
+            }
+            Color c = row;
+            for (unsigned k = 0; k < 3; ++k) {
+                if (!(mask & (1u << k))) continue;
+                const Bubble& b = bubbles[k];
                 const float dx = static_cast<float>(x) / n - b.x, dy = static_cast<float>(y) / n - b.y;
                 const float d = std::sqrt(dx * dx + dy * dy);
                 const float a = std::clamp((b.r - d) * n, 0.0f, 1.0f) * b.alpha;  // a one-pixel soft rim
                 c = Color::lerp(c, Color::white(), a);
             }
-            const SDL_Color s = c.toSdl();
-            auto* p = &px[static_cast<std::size_t>((y * n + x) * 4)];
-            p[0] = s.r;
-            p[1] = s.g;
-            p[2] = s.b;
-            p[3] = static_cast<std::uint8_t>(engine::roundedSquareCoverage(x, y, n, radius) * 255 / 16);
+            p[0] = channelByte(c.r);
+            p[1] = channelByte(c.g);
+            p[2] = channelByte(c.b);
         }
+    }
     return engine::Sprite::create(engine::Texture::fromRgba(n, n, px, "AdIcon " + creative.app),
                                   "AdIcon " + creative.app);
 }

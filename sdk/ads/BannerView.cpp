@@ -1,6 +1,7 @@
 #include "sdk/ads/BannerView.h"
 
 #include "engine/ui/Canvas.h"
+#include "sdk/ads/AdBadge.h"
 #include "sdk/overlay/OverlayKit.h"
 
 namespace sdk::ads {
@@ -35,16 +36,13 @@ void BannerView::build(AdRuntime& runtime, BannerPosition position, const AdCrea
               Color(0, 0, 0, 0.12f))
         .setRaycastTarget(false);
     drawAppIcon(bar.gameObject(), {24, 22, 106, 106}, creative);
-    auto& badge =
-        ok::panel(bar.gameObject(), "AdBadge", {14, BH - 44, 58, 34}, Color::bytes(251, 192, 45), 8);
-    badge.setRaycastTarget(false);
-    ok::text(badge.gameObject(), "Text", {0, 0, 58, 34}, "Ad", 24, kInk, true, TextAnchor::MiddleCenter);
+    AdBadge::make(bar.gameObject(), {14, BH - 44, 58, 34}, 8, 24);
     ok::text(bar.gameObject(), "App", {156, 76, 560, 54}, creative.app, 42, kInk, true,
              TextAnchor::MiddleLeft)
         .setWrap(false);
-    ok::text(bar.gameObject(), "Rating", {156, 24, 560, 46},
-             ratingLine(creative) + "  \u00b7  " + ok::translated(runtime.engine(), "FREE"), 32, kGrey, false,
-             TextAnchor::MiddleLeft)
+    ok::composedText(bar.gameObject(), "Rating", {156, 24, 560, 46},
+                     {{ratingLine(creative) + "  \u00b7  "}, {"FREE", true}}, 32, kGrey, false,
+                     TextAnchor::MiddleLeft)
         .setWrap(false);
     auto& install = ok::button(bar.gameObject(), "Install", {W - 24 - 260, 30, 260, 90},
                                Color::bytes(52, 168, 83), 45, "INSTALL", 38, Color::white());

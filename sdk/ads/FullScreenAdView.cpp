@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/render/SpriteAssets.h"
+#include "sdk/ads/AdBadge.h"
 #include "sdk/overlay/OverlayKit.h"
 
 namespace sdk::ads {
@@ -15,7 +16,6 @@ using engine::TextAnchor;
 namespace {
 constexpr float W = engine::kCanvasWidth, H = engine::kCanvasHeight;
 constexpr Color kInstall = Color::bytes(52, 168, 83);
-constexpr Color kBadge = Color::bytes(251, 192, 45);
 constexpr Color kInk = Color::bytes(32, 33, 36);
 constexpr Color kGrey = Color::bytes(95, 99, 104);
 constexpr Color kDark = Color(0, 0, 0, 0.45f);
@@ -89,12 +89,10 @@ void FullScreenAdView::build(const AdCreative& creative) {
              TextAnchor::MiddleCenter);
 
     // The "Ad" badge and the network that served the ad.
-    auto& badge = ok::panel(root, "AdBadge", {40, H - 40 - 72, 104, 72}, kBadge, 16);
-    badge.setRaycastTarget(false);
-    ok::text(badge.gameObject(), "Text", {0, 0, 104, 72}, "Ad", 40, kInk, true, TextAnchor::MiddleCenter);
-    ok::text(root, "Network", {40, 40, W - 80, 60},
-             ok::translated(root.engine(), "Ad by") + " " + adNetworkName(network_), 34,
-             Color(1, 1, 1, 0.85f), false, TextAnchor::MiddleCenter);
+    AdBadge& badge = AdBadge::make(root, {40, H - 40 - 72, 104, 72}, 16, 40);
+    ok::composedText(root, "Network", {40, 40, W - 80, 60},
+                     {{"Ad by", true}, {std::string(" ") + adNetworkName(network_)}}, 34,
+                     Color(1, 1, 1, 0.85f), false, TextAnchor::MiddleCenter);
 
     // Close (top right).
     auto& close = ok::button(root, "Close", {W - 40 - 112, H - 40 - 112, 112, 112}, kDark, 56, "\u2715", 52,
@@ -108,7 +106,8 @@ void FullScreenAdView::build(const AdCreative& creative) {
 
     if (kind_ != AdKind::Rewarded) return;
     // A rewarded ad: the countdown pill, the video's progress and the skip button.
-    auto& pill = ok::panel(root, "Countdown", {164, H - 40 - 72, 420, 72}, kDark, 36);
+    const ScreenRect pillRect{164, H - 40 - 72, 420, 72};
+    auto& pill = ok::panel(root, "Countdown", pillRect, kDark, 36);
     pill.setRaycastTarget(false);
     auto& label = ok::text(pill.gameObject(), "Text", {0, 0, 420, 72}, "", 36, Color::white(), true,
                            TextAnchor::MiddleCenter);
@@ -126,6 +125,11 @@ void FullScreenAdView::build(const AdCreative& creative) {
         (*runtime_)->fullScreenAdClosed(*this, false);
     });
     skip_ = skip.gameObject().ref();
+    // A long word on the badge pushes the pill to the right, short of the skip button.
+    badge.follower = pill.gameObject().getComponent<engine::RectTransform>()->refAs<engine::RectTransform>();
+    badge.followerRect = pillRect;
+    badge.followerLimit = W - 40 - 112 - 24 - 220 - 20;
+    badge.fit();
 }
 
 void FullScreenAdView::refresh() {

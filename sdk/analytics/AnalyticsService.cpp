@@ -60,9 +60,9 @@ void AnalyticsService::open(std::string apiKey, LogLevel level) {
     level_ = level;
     if (queue_) return;
     const auto limit = engine_.config().getInt("analytics_queue_limit", 10000, 1, 10000000);
-    queue_ =
-        std::make_unique<EventQueue>(engine_.dataDir() / "analytics" / "queue.jsonl",
-                                     static_cast<std::size_t>(std::max<long long>(1, limit)), engine_.log());
+    queue_ = std::make_unique<EventQueue>(engine_.dataDir() / "analytics" / "queue.jsonl",
+                                          static_cast<std::size_t>(std::max<long long>(1, limit)),
+                                          engine_.log(), &engine_.durableWriter());
     queue_->load();
     // The installation's id: made once, kept beside the queue.
     const auto idFile = engine_.dataDir() / "analytics" / "install-id";

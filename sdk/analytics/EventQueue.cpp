@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/core/AtomicFile.h"
+#include "engine/core/DurableWriter.h"
 #include "engine/core/JsonSafe.h"
 #include "engine/core/Log.h"
 
@@ -14,8 +15,8 @@ namespace sdk::analytics {
 
 namespace fs = std::filesystem;
 
-EventQueue::EventQueue(fs::path file, std::size_t limit, engine::Log& log)
-    : file_(std::move(file)), limit_(limit < 1 ? 1 : limit), log_(log) {}
+EventQueue::EventQueue(fs::path file, std::size_t limit, engine::Log& log, engine::DurableWriter* writer)
+    : file_(std::move(file)), limit_(limit < 1 ? 1 : limit), log_(log), writer_(writer) {}
 
 EventQueue::~EventQueue() {
     closeFile();
@@ -99,7 +100,13 @@ bool EventQueue::append(const nlohmann::json& record) {
             p += n;
             left -= static_cast<std::size_t>(n);
         }
-        durable = left == 0 && ::fsync(fd_) == 0;
+        if (left == 0 && writer_) {
+            // In the kernel now, so a kill loses nothing; on the disk once the writer's fsync ran.
+            writer_->sync(fd_, file_, "Analytics: cannot write the event queue " + file_.string());
+            durable = true;
+        } else {
+            durable = left == 0 && ::fsync(fd_) == 0;
+        }
         if (!durable)
             log_.warning("Analytics: cannot write the event queue " + file_.string() + ": " +
                          std::strerror(errno));

@@ -1,7 +1,9 @@
 #pragma once
 // EventQueue: the analytics SDK's durable queue, one JSON object per line in a file of the data
-// folder. Every append is written, flushed and fsynced before it returns, so an event survives a
-// kill right after it; a batch leaves the queue only when the uploader says it arrived. The queue
+// folder. Every append is written into the file before it returns, so an event survives a kill
+// right after it; its fsync (which makes it survive a loss of power too) goes to the engine's
+// writer thread when one is given, else it is done before the append returns. A batch leaves the
+// queue only when the uploader says it arrived. The queue
 // holds at most `limit` events: past that the oldest go first, and how many went is counted. A
 // damaged line (a torn last line after a kill, bytes that are no event) is skipped with a log line
 // when the file is read, never a crash. Main thread only.
@@ -17,8 +19,9 @@
 #include <vector>
 
 namespace engine {
+class DurableWriter;
 class Log;
-}
+}  // namespace engine
 
 namespace sdk::analytics {
 
@@ -30,7 +33,9 @@ class EventQueue {
         std::string line;
     };
 
-    EventQueue(std::filesystem::path file, std::size_t limit, engine::Log& log);
+    /// Without a writer every append is fsynced before it returns.
+    EventQueue(std::filesystem::path file, std::size_t limit, engine::Log& log,
+               engine::DurableWriter* writer = nullptr);
     ~EventQueue();
     EventQueue(const EventQueue&) = delete;
     EventQueue& operator=(const EventQueue&) = delete;
@@ -63,6 +68,7 @@ class EventQueue {
     std::filesystem::path file_;
     std::size_t limit_;
     engine::Log& log_;
+    engine::DurableWriter* writer_ = nullptr;  // not owned: the engine's
     std::deque<Entry> entries_;
     std::uint64_t dropped_ = 0;
     std::size_t staleLines_ = 0;  // lines still in the file for records dropped from memory

@@ -63,6 +63,16 @@ engine::Label& text(engine::GameObject& parent, std::string name, engine::Screen
     return label;
 }
 
+engine::Label& composedText(engine::GameObject& parent, std::string name, engine::ScreenRect r,
+                            std::vector<ComposedLabel::Part> parts, int size, engine::Color color, bool bold,
+                            engine::TextAnchor align) {
+    auto& label = text(parent, std::move(name), r, "", size, color, bold, align);
+    auto& composed = label.gameObject().addComponent<ComposedLabel>();
+    composed.parts = std::move(parts);
+    composed.compose();
+    return label;
+}
+
 engine::Button& button(engine::GameObject& parent, std::string name, engine::ScreenRect r, engine::Color fill,
                        int radius, std::string_view caption, int size, engine::Color captionColor,
                        bool bold) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/render/Color.h"
@@ -17,6 +18,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
+#include "sdk/overlay/ComposedLabel.h"
 
 namespace sdk::overlay {
 
@@ -41,6 +43,11 @@ engine::Image& panel(engine::GameObject& parent, std::string name, engine::Scree
 engine::Label& text(engine::GameObject& parent, std::string name, engine::ScreenRect r,
                     std::string_view content, int size, engine::Color color, bool bold = false,
                     engine::TextAnchor align = engine::TextAnchor::UpperLeft);
+/// A label put together from parts, some in the player's language, kept in it when the language
+/// changes (ComposedLabel).
+engine::Label& composedText(engine::GameObject& parent, std::string name, engine::ScreenRect r,
+                            std::vector<ComposedLabel::Part> parts, int size, engine::Color color,
+                            bool bold = false, engine::TextAnchor align = engine::TextAnchor::UpperLeft);
 /// A rounded button with a centred caption; the caption's object is named "Text".
 engine::Button& button(engine::GameObject& parent, std::string name, engine::ScreenRect r, engine::Color fill,
                        int radius, std::string_view caption, int size, engine::Color captionColor,

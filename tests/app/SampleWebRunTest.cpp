@@ -85,7 +85,7 @@ TEST(SampleWebRun, TheBundleButtonDownloadsTheDemoSceneOnceAndOpensIt) {
     ASSERT_EQ(first.program.code, 0) << first.program.out;
     EXPECT_EQ(first.state.value("scene", ""), "BundleDemoScene") << first.program.out;
     EXPECT_TRUE(says(first, "PluginSample: Bundle Download: downloading demo-scene.bundle"));
-    EXPECT_TRUE(says(first, "PluginSample: Bundle Download: loaded 4 assets; opening BundleDemoScene"))
+    EXPECT_TRUE(says(first, "PluginSample: Bundle Download: loaded 4 assets, opening BundleDemoScene"))
         << first.program.out;
     EXPECT_EQ(server.bundleRequests(), 1);
     std::string kept;

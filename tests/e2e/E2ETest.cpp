@@ -13,12 +13,16 @@
 // somewhere in the array (each item itself a subset).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "engine/core/AtomicFile.h"
 #include "support/StudioServerRun.h"
@@ -132,80 +136,100 @@ TEST(EndToEnd, MatcherCatchesDifferences) {
     EXPECT_FALSE(matches(json::parse(R"({"missing":1})"), actual, w));
 }
 
-TEST(EndToEnd, Scripts) {
-    if (!fs::exists(scriptsDir())) GTEST_SKIP() << "no scripts";
-    // The expectations name the picks of a fixed launch seed (the more-apps rotation, the promo
-    // video): the runs get it even when this program is started by hand rather than by ctest.
-    ::setenv("TESSARO_LAUNCH_RANDOM_SEED", "12345", 0);
-    int ran = 0;
-    std::vector<fs::path> scripts;
+namespace {
+
+/// Every script of the folder (NAME.json, not its expectations or settings), in name order.
+std::vector<std::string> allScripts() {
+    std::vector<std::string> scripts;
+    if (!fs::exists(scriptsDir())) return scripts;
     for (auto& e : fs::directory_iterator(scriptsDir())) {
         auto name = e.path().filename().string();
         if (e.path().extension() == ".json" && name.find(".expect.") == std::string::npos &&
             name.find(".settings.") == std::string::npos)
-            scripts.push_back(e.path());
+            scripts.push_back(e.path().string());
     }
     std::sort(scripts.begin(), scripts.end());
-    for (auto& script : scripts) {
-        SCOPED_TRACE(script.filename().string());
-        fs::path expectFile = script;
-        expectFile.replace_extension(".expect.json");
-        std::string text;
-        ASSERT_TRUE(engine::readFile(expectFile, text)) << "missing " << expectFile;
-        json expect = json::parse(text);
-        testing_support::TempDir data;
-        // NAME.settings.json beside the script, when there is one, is the run's --settings file.
-        fs::path settings = script;
-        settings.replace_extension(".settings.json");
-        // A script may play levels of its own: "levels" in its expectations names a level file of
-        // tests/e2e/levels, which the run takes as its built-in level file.
-        fs::path assets;
-        if (expect.contains("levels")) {
-            assets = testing_support::assetsWithOwnLevelFile(data.path() / "fixture");
-            fs::copy_file(scriptsDir().parent_path() / "levels" / expect["levels"].get<std::string>(),
-                          assets / "Resources" / "Json" / "save.json");
-        }
-        fs::create_directories(data.path() / "data");
-        fs::path runSettings = fs::exists(settings) ? settings : fs::path();
-        // "studioServer": the runs talk to a studio dev server of their own, on a port of the test's.
-        std::unique_ptr<testing_support::StudioServerRun> server;
-        if (expect.value("studioServer", false)) {
-            server = std::make_unique<testing_support::StudioServerRun>(
-                fs::path(TESSARO_SOURCE_DIR) / "assets/dev-server", data.path() / "studio");
-            ASSERT_GT(server->port(), 0) << "the studio server did not start";
-            json merged = json::object();
-            if (!runSettings.empty() && engine::readFile(runSettings, text)) merged = json::parse(text);
-            merged["storage_server_url"] = server->origin();
-            merged["web_server_url"] = server->origin();
-            merged["storage_host_prefix"] = server->origin() + "/";
-            runSettings = data.path() / "settings.json";
-            ASSERT_TRUE(engine::writeFileAtomically(runSettings, merged.dump()));
-        }
-        auto check = [&](const fs::path& steps, const json& want) {
-            ScriptRun r = runScript(steps, data.path() / "data", runSettings, assets);
-            std::string err;
-            engine::readFile(data.path() / "data" / "stderr.txt", err);
-            EXPECT_EQ(r.exit, want.value("exit", 0)) << err.substr(err.size() > 4000 ? err.size() - 4000 : 0);
-            for (auto& needed : want.value("stderr", json::array()))
-                EXPECT_NE(err.find(needed.get<std::string>()), std::string::npos)
-                    << "stderr lacks " << needed;
-            json state = json::parse(r.out, nullptr, false);
-            ASSERT_FALSE(state.is_discarded()) << "no state printed: " << r.out;
-            std::string where = "state";
-            EXPECT_TRUE(matches(want.value("state", json::object()), state, where))
-                << where << "\nthe run's stderr ends with:\n"
-                << err.substr(err.size() > 4000 ? err.size() - 4000 : 0);
-        };
-        check(script, expect);
-        // "relaunch": later runs on the same data folder, each {"steps": [...], "exit", "stderr", "state"}.
-        int launch = 0;
-        for (auto& again : expect.value("relaunch", json::array())) {
-            SCOPED_TRACE("relaunch " + std::to_string(++launch));
-            fs::path steps = data.path() / ("relaunch" + std::to_string(launch) + ".json");
-            ASSERT_TRUE(engine::writeFileAtomically(steps, again.value("steps", json::array()).dump()));
-            check(steps, again);
-        }
-        ++ran;
-    }
-    EXPECT_GT(ran, 0);
+    return scripts;
 }
+
+// One case a script: the 75 runs in one case took two and a half minutes of its five on a loaded
+// machine. The cases are listed when the test program is built; a script added later is run once
+// the program is built again.
+class EndToEndScript : public ::testing::TestWithParam<std::string> {};
+
+}  // namespace
+
+TEST(EndToEnd, ThereAreScripts) {
+    EXPECT_FALSE(allScripts().empty()) << "no scripts in " << scriptsDir();
+}
+
+TEST_P(EndToEndScript, Runs) {
+    const fs::path script = GetParam();
+    // The expectations name the picks of a fixed launch seed (the more-apps rotation, the promo
+    // video): the runs get it even when this program is started by hand rather than by ctest.
+    ::setenv("TESSARO_LAUNCH_RANDOM_SEED", "12345", 0);
+    fs::path expectFile = script;
+    expectFile.replace_extension(".expect.json");
+    std::string text;
+    ASSERT_TRUE(engine::readFile(expectFile, text)) << "missing " << expectFile;
+    json expect = json::parse(text);
+    testing_support::TempDir data;
+    // NAME.settings.json beside the script, when there is one, is the run's --settings file.
+    fs::path settings = script;
+    settings.replace_extension(".settings.json");
+    // A script may play levels of its own: "levels" in its expectations names a level file of
+    // tests/e2e/levels, which the run takes as its built-in level file.
+    fs::path assets;
+    if (expect.contains("levels")) {
+        assets = testing_support::assetsWithOwnLevelFile(data.path() / "fixture");
+        fs::copy_file(scriptsDir().parent_path() / "levels" / expect["levels"].get<std::string>(),
+                      assets / "Resources" / "Json" / "save.json");
+    }
+    fs::create_directories(data.path() / "data");
+    fs::path runSettings = fs::exists(settings) ? settings : fs::path();
+    // "studioServer": the runs talk to a studio dev server of their own, on a port of the test's.
+    std::unique_ptr<testing_support::StudioServerRun> server;
+    if (expect.value("studioServer", false)) {
+        server = std::make_unique<testing_support::StudioServerRun>(
+            fs::path(TESSARO_SOURCE_DIR) / "assets/dev-server", data.path() / "studio");
+        ASSERT_GT(server->port(), 0) << "the studio server did not start";
+        json merged = json::object();
+        if (!runSettings.empty() && engine::readFile(runSettings, text)) merged = json::parse(text);
+        merged["storage_server_url"] = server->origin();
+        merged["web_server_url"] = server->origin();
+        merged["storage_host_prefix"] = server->origin() + "/";
+        runSettings = data.path() / "settings.json";
+        ASSERT_TRUE(engine::writeFileAtomically(runSettings, merged.dump()));
+    }
+    auto check = [&](const fs::path& steps, const json& want) {
+        ScriptRun r = runScript(steps, data.path() / "data", runSettings, assets);
+        std::string err;
+        engine::readFile(data.path() / "data" / "stderr.txt", err);
+        EXPECT_EQ(r.exit, want.value("exit", 0)) << err.substr(err.size() > 4000 ? err.size() - 4000 : 0);
+        for (auto& needed : want.value("stderr", json::array()))
+            EXPECT_NE(err.find(needed.get<std::string>()), std::string::npos) << "stderr lacks " << needed;
+        json state = json::parse(r.out, nullptr, false);
+        ASSERT_FALSE(state.is_discarded()) << "no state printed: " << r.out;
+        std::string where = "state";
+        EXPECT_TRUE(matches(want.value("state", json::object()), state, where))
+            << where << "\nthe run's stderr ends with:\n"
+            << err.substr(err.size() > 4000 ? err.size() - 4000 : 0);
+    };
+    check(script, expect);
+    // "relaunch": later runs on the same data folder, each {"steps": [...], "exit", "stderr", "state"}.
+    int launch = 0;
+    for (auto& again : expect.value("relaunch", json::array())) {
+        SCOPED_TRACE("relaunch " + std::to_string(++launch));
+        fs::path steps = data.path() / ("relaunch" + std::to_string(launch) + ".json");
+        ASSERT_TRUE(engine::writeFileAtomically(steps, again.value("steps", json::array()).dump()));
+        check(steps, again);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, EndToEndScript, ::testing::ValuesIn(allScripts()),
+                         [](const ::testing::TestParamInfo<std::string>& script) {
+                             std::string name = fs::path(script.param).stem().string();
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });

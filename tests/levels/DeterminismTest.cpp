@@ -38,8 +38,8 @@ struct Golden {
 // Walls only; a moving obstacle; speed pads and turned obstacles; a turned, smaller board; the
 // board upside down with obstacles at odd angles.
 constexpr Golden kGolden[] = {
-    {3, 0xda675345aa900b1aull},  {12, 0x372b4d999e7c431aull}, {31, 0x909dd8084d989e59ull},
-    {48, 0x5615d70132209458ull}, {54, 0x81a257da7bae5dc3ull},
+    {3, 0xda675345aa900b1aull},  {12, 0x6cd07bc0a576c837ull}, {31, 0x86d5c076befec66dull},
+    {48, 0x8641d03b26009486ull}, {54, 0x4902e2d517a5f16eull},
 };
 
 constexpr int kFlightFrames = 30;  // the dump in flight: half a second after the last release
@@ -105,7 +105,8 @@ fs::path dumpFile(const fs::path& dir, int round, int level, const char* when) {
     return dir / ("round" + std::to_string(round) + "-level" + std::to_string(level) + "-" + when + ".json");
 }
 
-// The five levels, twice over with a pause between: each opened, its shots played, its bodies
+// The five levels, twice over with a pause between: each opened, its shots played after their
+// waits, its bodies
 // dumped in flight and at the end.
 json goldenScript(const fs::path& dir) {
     json steps = json::array();
@@ -116,6 +117,8 @@ json goldenScript(const fs::path& dir) {
             steps.push_back({{"level", g.level}});
             steps.push_back({{"load", "PlayScene"}});
             for (size_t i = 0; i < shots.size(); ++i) {
+                if (int frames = FramesOf(shippedSolutions().at(g.level).waitBefore(i)); frames > 0)
+                    steps.push_back({{"frames", frames}});
                 steps.push_back({{"drag", shots[i].toJson()}});
                 if (i + 1 < shots.size()) steps.push_back({{"frames", kFramesBetweenShots}});
             }

@@ -1,11 +1,16 @@
 // Replays every level's solution from assets/Resources/Json/solutions.json through the real
 // executable, headless, each level in a fresh data folder: the coin must drop in exactly the
-// listed number of shots and the level's record get the stars of that count. A change to the
-// physics, the pieces or a level that breaks a level's solution fails here.
+// listed number of shots and the level's record get the stars of that count. Each solution is
+// played with its stored waits, and again with every wait a tenth of a second shorter and longer
+// (a player's hand is never on the exact frame). A change to the physics, the pieces or a level
+// that breaks a level's solution fails here. 180 runs of the game, each about 2.5 s: some 150 CPU
+// seconds under the asan preset, in parallel under ctest.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
+#include <tuple>
 
 #include "engine/core/AtomicFile.h"
 #include "levels/GameScriptRun.h"
@@ -37,15 +42,19 @@ TEST(Solutions, FileCoversEveryLevelInAtMostThreeShots) {
     }
 }
 
-class SolutionReplay : public ::testing::TestWithParam<int> {};
+// A level and the shift of every stored wait, in tenths of a second.
+class SolutionReplay : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
 TEST_P(SolutionReplay, PotsTheCoinInTheListedShots) {
-    const int n = GetParam();
+    const auto [n, shift] = GetParam();
     auto it = shippedSolutions().find(n);
     ASSERT_NE(it, shippedSolutions().end()) << "Level" << n << " has no solution";
     const auto& shots = it->second.shots;
+    std::vector<double> waits;
+    for (size_t i = 0; i < shots.size(); ++i)
+        waits.push_back(std::max(0.0, it->second.waitBefore(i) + shift * 0.1));
     testing_support::TempDir dir;
-    auto r = testing_support::runGameScript(ReplayScript(n, shots, it->second.waits), dir.path());
+    auto r = testing_support::runGameScript(ReplayScript(n, shots, waits), dir.path());
     ASSERT_EQ(r.code, 0) << r.out;
     const json& state = r.state;
     ASSERT_TRUE(state.is_object()) << r.out;
@@ -64,7 +73,12 @@ TEST_P(SolutionReplay, PotsTheCoinInTheListedShots) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, SolutionReplay,
-                         ::testing::Range(1, tessaro::LevelSelector::numberOfLevels + 1),
-                         [](const ::testing::TestParamInfo<int>& level) {
-                             return "Level" + std::to_string(level.param);
+                         ::testing::Combine(::testing::Range(1, tessaro::LevelSelector::numberOfLevels + 1),
+                                            ::testing::Values(0, -1, 1)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& p) {
+                             const int shift = std::get<1>(p.param);
+                             return "Level" + std::to_string(std::get<0>(p.param)) +
+                                    (shift == 0  ? std::string()
+                                     : shift < 0 ? "_WaitLess" + std::to_string(-shift) + "Tenth"
+                                                 : "_WaitMore" + std::to_string(shift) + "Tenth");
                          });

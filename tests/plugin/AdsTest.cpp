@@ -5,7 +5,9 @@
 // no longer hears the package.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "PluginFixture.h"
 #include "engine/audio/Audio.h"
@@ -15,7 +17,10 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
 #include "plugin/AdManager.h"
+#include "plugin/LocalizationManager.h"
+#include "plugin/PluginResources.h"
 #include "sdk/ads/AdIconCache.h"
 #include "sdk/ads/Advertising.h"
 #include "sdk/ads/BannerView.h"
@@ -205,6 +210,7 @@ TEST_F(AdsFixture, TheRewardFlagIsStoredAsOneAndSaved) {
         EXPECT_EQ(ads.IsRewarded(), c.expected);
     }
     ads.IsRewarded(true);
+    t->prefs().flush();  // the save is on the disk once the engine's writer has replaced the file
     engine::Prefs reread(t->log(), t->dataDir() / "prefs.json");
     reread.load();
     EXPECT_EQ(reread.getInt(Ads::AdManager::kRewardKey), 1) << "written and saved";
@@ -302,6 +308,48 @@ TEST_F(AdsFixture, AReplacedServiceNoLongerHearsThePackage) {
     EXPECT_EQ(newCalls, 1);
 }
 
+TEST_F(AdsFixture, TheIconIsPixelForPixelTheStraightDrawing) {
+    // The drawing skips the work that cannot change a pixel; the picture must be exactly the one
+    // that working out every sample and every bubble at every pixel gives.
+    const sdk::ads::AdCreative apps[] = {
+        {"Bubble Garden", "", "4.7", engine::Color::bytes(255, 94, 126), engine::Color::bytes(255, 171, 64)},
+        {"Odd", "", "1.0", engine::Color(0.3f, 0.9f, 0.001f, 1), engine::Color(0.002f, 0.5f, 0.7f, 0.5f)}};
+    for (const auto& app : apps) {
+        SCOPED_TRACE(app.app);
+        const auto& tex = *t->require<sdk::ads::AdIconCache>().icon(app)->texture;
+        constexpr int n = 256;
+        constexpr float radius = 58;
+        const float bubbles[3][4] = {
+            {0.78f, 0.24f, 0.17f, 0.35f}, {0.22f, 0.80f, 0.11f, 0.28f}, {0.76f, 0.80f, 0.06f, 0.45f}};
+        ASSERT_EQ(tex.width(), n);
+        const auto& s = tex.surface();
+        int wrong = 0;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                engine::Color c = engine::Color::lerp(app.top, app.bottom, static_cast<float>(y) / (n - 1));
+                for (const auto& b : bubbles) {
+                    const float dx = static_cast<float>(x) / n - b[0], dy = static_cast<float>(y) / n - b[1];
+                    const float a = std::clamp((b[2] - std::sqrt(dx * dx + dy * dy)) * n, 0.0f, 1.0f) * b[3];
+                    c = engine::Color::lerp(c, engine::Color::white(), a);
+                }
+                int inside = 0;
+                for (int sy = 0; sy < 4; ++sy)
+                    for (int sx = 0; sx < 4; ++sx) {
+                        const float fx = static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / 4;
+                        const float fy = static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / 4;
+                        const float ex = fx - std::clamp(fx, radius, n - radius);
+                        const float ey = fy - std::clamp(fy, radius, n - radius);
+                        if (ex * ex + ey * ey <= radius * radius) ++inside;
+                    }
+                const SDL_Color want = c.toSdl();
+                const auto* p = static_cast<const std::uint8_t*>(s.pixels) + y * s.pitch + x * 4;
+                const std::uint8_t alpha = static_cast<std::uint8_t>(inside * 255 / 16);
+                if (p[0] != want.r || p[1] != want.g || p[2] != want.b || p[3] != alpha) ++wrong;
+            }
+        EXPECT_EQ(wrong, 0) << "pixels that differ from the straight drawing";
+    }
+}
+
 TEST_F(AdsFixture, EachAppIconIsDrawnOnceAndSharedByEveryAdThatShowsIt) {
     boot();
     const sdk::ads::AdCreative first{"Alpha", "", "4.5", engine::Color::bytes(255, 0, 0),
@@ -329,4 +377,92 @@ TEST_F(AdsFixture, EachAppIconIsDrawnOnceAndSharedByEveryAdThatShowsIt) {
     const engine::Color mid = tex.getPixel(tex.width() / 2, 2);
     EXPECT_LT(mid.r, 0.1f);
     EXPECT_GT(mid.g, 0.9f);
+}
+
+// A language chosen while ads show is read at once by every label the ads draw of their own,
+// those put together from parts ("4.7 ★ · FREE", "Ad by AdMob") included.
+TEST_F(AdsFixture, TheAdsOwnLabelsSwitchLanguageWhileTheyShow) {
+    t->config().set("ads_reward_seconds_headless", 30.0);  // the countdown pill shows
+    auto& ads = boot();
+    waitForLoads();
+    ASSERT_TRUE(ads.ShowRewardAd([](bool) {}, false));
+    t->runFrames(2);
+    ASSERT_NE(runtime().currentAd(), nullptr);
+    auto shown = [&](const char* path) -> std::string {
+        engine::GameObject* o = t->find(path);
+        if (!o || !o->getComponent<engine::Label>()) return "(no label at " + std::string(path) + ")";
+        return o->getComponent<engine::Label>()->shownText();
+    };
+    struct Case {
+        const char* path;
+        const char* english;  // a part of the text in English
+        const char* french;   // the same part in French
+    };
+    const Case cases[] = {
+        {"Banner ad/Bar/Rating", "FREE", "GRATUIT"},
+        {"Banner ad/Bar/Install/Text", "INSTALL", "INSTALLER"},
+        {"Banner ad/Bar/AdBadge/Text", "Ad", "Pub"},
+        {"rewarded ad/Network", "Ad by ", "Pub de "},
+        {"rewarded ad/Card/Free", "Free \u00b7 Offers in-app purchases",
+         "Gratuit \u00b7 Achats int\u00e9gr\u00e9s"},
+        {"rewarded ad/Card/Install/Text", "INSTALL", "INSTALLER"},
+        {"rewarded ad/Skip/Text", "Skip", "Passer"},
+        {"rewarded ad/Countdown/Text", "Reward in", "R\u00e9compense dans"},
+    };
+    std::vector<std::string> before;
+    for (const Case& c : cases) {
+        before.push_back(shown(c.path));
+        EXPECT_NE(before.back().find(c.english), std::string::npos) << c.path << ": " << before.back();
+    }
+    const std::string tagline = shown("rewarded ad/Card/Tagline");
+    root->SetLanguage("French");
+    t->frame();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string now = shown(cases[i].path);
+        EXPECT_NE(now.find(cases[i].french), std::string::npos) << cases[i].path << ": " << now;
+        EXPECT_NE(now, before[i]) << cases[i].path;
+    }
+    EXPECT_NE(shown("rewarded ad/Card/Tagline"), tagline) << "the advertised app's line stayed English";
+    // And back: nothing keeps the first translation.
+    root->SetLanguage("English");
+    t->frame();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        if (std::string_view(cases[i].path) == "rewarded ad/Countdown/Text") continue;  // its seconds move on
+        EXPECT_EQ(shown(cases[i].path), before[i]) << cases[i].path;
+    }
+    EXPECT_EQ(shown("rewarded ad/Card/Tagline"), tagline);
+}
+
+// In every language of the table the ads' "Ad" badges hold their word on one line, the banner's
+// badge stays clear of the app's name, and the rewarded ad's countdown pill sits between the
+// badge and the skip button.
+TEST_F(AdsFixture, TheAdBadgesHoldTheirWordInEveryLanguage) {
+    t->config().set("ads_reward_seconds_headless", 30.0);
+    auto& ads = boot();
+    waitForLoads();
+    ASSERT_TRUE(ads.ShowRewardAd([](bool) {}, false));
+    t->runFrames(2);
+    auto rect = [&](const char* path) {
+        engine::GameObject* o = t->find(path);
+        EXPECT_NE(o, nullptr) << path;
+        return o ? o->getComponent<engine::RectTransform>()->worldRect() : engine::ScreenRect{};
+    };
+    for (const std::string& language :
+         Localization::CSV::LocalizationManager::Languages(*root->Resources->Localization)) {
+        SCOPED_TRACE(language);
+        root->SetLanguage(language);
+        t->frame();
+        for (const char* badge : {"Banner ad/Bar/AdBadge", "rewarded ad/AdBadge"}) {
+            auto* text = t->find(std::string(badge) + "/Text")->getComponent<engine::Label>();
+            EXPECT_LE(text->preferredSize().x, rect(badge).width) << badge << ": " << text->shownText();
+            EXPECT_FALSE(text->wrap()) << badge;
+        }
+        EXPECT_LT(rect("Banner ad/Bar/AdBadge").x + rect("Banner ad/Bar/AdBadge").width,
+                  rect("Banner ad/Bar/App").x);
+        const auto badge = rect("rewarded ad/AdBadge"), pill = rect("rewarded ad/Countdown"),
+                   skip = rect("rewarded ad/Skip");
+        EXPECT_GT(pill.x, badge.x + badge.width);
+        EXPECT_LT(pill.x + pill.width, skip.x);
+        EXPECT_NEAR(rect("rewarded ad/Countdown/Text").width, pill.width, 1e-3);
+    }
 }

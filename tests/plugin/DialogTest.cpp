@@ -168,8 +168,10 @@ TEST_F(DialogFixture, TheParentalDialogPassesAtOnce) {
 TEST_F(DialogFixture, SendEmailOpensAMailtoAddress) {
     testing_support::TempDir work;
     const fs::path script = work.path() / "opener.sh";
+    // Written whole, then renamed: the file exists only once it holds the argument.
     ASSERT_TRUE(engine::writeFileAtomically(
-        script, "#!/bin/sh\nprintf '%s' \"$1\" > '" + (work.path() / "arg").string() + "'\n"));
+        script, "#!/bin/sh\nprintf '%s' \"$1\" > '" + (work.path() / "arg.part").string() + "' && mv '" +
+                    (work.path() / "arg.part").string() + "' '" + (work.path() / "arg").string() + "'\n"));
     ::chmod(script.c_str(), 0755);
     t->config().set("url_opener", script.string());
     ui.SendEmail("Line one\nLine & two", "Feedback: Tessaro", "support@studio.example");

@@ -43,7 +43,8 @@ TEST(PlayerInfo, FirstLaunchStartsEveryTimeAndVersionFromNow) {
         EXPECT_EQ(stored(*t, key), now) << key;
     EXPECT_EQ(stored(*t, PlayerInfo::kUserId), info.userID);
 
-    // The stored record was saved: a new engine on the same folder reads it.
+    // The stored record was saved: once on the disk, a new engine on the same folder reads it.
+    t->prefs().flush();
     engine::Engine again(testing_support::testOptions(t.dir.path()));
     EXPECT_EQ(again.prefs().getString(PlayerInfo::kUserId), info.userID);
 }

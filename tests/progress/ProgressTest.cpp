@@ -21,8 +21,9 @@ using testing_support::TestEngine;
 
 namespace {
 
-// The stored settings as a fresh process would read them from disk.
+// The stored settings as a fresh process would read them from disk, once the saves landed.
 std::unique_ptr<engine::Prefs> reread(engine::Engine& e) {
+    e.prefs().flush();  // what was saved is on the disk once the engine's writer has written it
     auto p = std::make_unique<engine::Prefs>(e.log(), e.prefs().file());
     p->load();
     return p;

@@ -288,20 +288,49 @@ TEST_F(Home, ALinkThatCannotBeOpenedSaysSoOnScreen) {
     const char* rate = "Canvas/HomeScreen/Rate Button";
     openAccepted();
     EXPECT_EQ(e->find("Link Note/Card"), nullptr) << "nothing before a failure";
+    TobrelPlugin::PluginManager::Instance()->SetLanguage("French");
     ASSERT_TRUE(tap(rate));
     engine::GameObject* card = e->find("Link Note/Card");
     ASSERT_NE(card, nullptr);
     auto* text = e->find("Link Note/Card/Text");
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->getComponent<engine::Label>()->text(), "Could not open the link");
+    EXPECT_EQ(text->getComponent<engine::Label>()->shownText(), "Impossible d'ouvrir le lien");
     // The note takes no press: whatever is under it still does.
     engine::GameObject* under = e->require<engine::Input>().hitTest({540, 390});
     EXPECT_NE(under, card);
     EXPECT_NE(under, text);
     e->runSeconds(3);
     EXPECT_EQ(e->find("Link Note/Card"), nullptr) << "gone after a moment";
-    // It survives a scene load and shows again for the next failure.
-    open("HomeScene");
-    ASSERT_TRUE(tap(rate));
-    EXPECT_NE(e->find("Link Note/Card"), nullptr);
+    // It survives a scene load and shows again for the next failure, in each language chosen
+    // since (not in the one it first showed in).
+    for (auto [language, shown] : {std::pair{"German", "Der Link lie\u00df sich nicht \u00f6ffnen"},
+                                   std::pair{"English", "Could not open the link"}}) {
+        TobrelPlugin::PluginManager::Instance()->SetLanguage(language);
+        e->runSeconds(3);
+        open("HomeScene");
+        ASSERT_TRUE(tap(rate));
+        EXPECT_NE(e->find("Link Note/Card"), nullptr);
+        EXPECT_EQ(text->getComponent<engine::Label>()->shownText(), shown);
+    }
+}
+
+// An opener that starts and then fails (xdg-open with no browser to hand the link to) brings the
+// note too, a few frames later.
+TEST_F(Home, AnOpenerThatFailsAfterStartingSaysSoOnScreen) {
+    const std::filesystem::path failing = dir.path() / "failing-opener.sh";
+    ASSERT_TRUE(engine::writeFileAtomically(failing, "#!/bin/sh\nsleep 0.2\nexit 3\n"));
+    ::chmod(failing.c_str(), 0755);
+    e->config().set("url_opener", failing.string());
+    openAccepted();
+    ASSERT_TRUE(tap("Canvas/HomeScreen/Rate Button"));
+    EXPECT_EQ(e->find("Link Note/Card"), nullptr) << "the opener has not ended yet";
+    const auto started = std::chrono::steady_clock::now();
+    while (!e->find("Link Note/Card") &&
+           std::chrono::steady_clock::now() - started < std::chrono::seconds(5)) {
+        e->frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_NE(e->find("Link Note/Card"), nullptr);
+    EXPECT_EQ(e->find("Link Note/Card/Text")->getComponent<engine::Label>()->text(),
+              "Could not open the link");
 }

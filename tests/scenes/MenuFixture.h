@@ -46,11 +46,14 @@ class Menus : public ::testing::Test {
         // No studio server: one left running on this machine must not join the test.
         c.set("storage_server_url", "http://127.0.0.1:9");
         c.set("web_server_url", "http://127.0.0.1:9");
-        // Addresses opened with the system land in a file instead of a browser.
+        // Addresses opened with the system land in a file instead of a browser, written whole and
+        // then renamed: the file exists only once it holds the address (the shell creates a file
+        // it redirects to before it writes, and a reader could catch it empty).
         const std::filesystem::path opener = dir.path() / "opener.sh";
         if (!std::filesystem::exists(opener)) {
-            engine::writeFileAtomically(
-                opener, "#!/bin/sh\nprintf '%s' \"$1\" > '" + (dir.path() / "opened.txt").string() + "'\n");
+            const std::string file = (dir.path() / "opened.txt").string();
+            engine::writeFileAtomically(opener, "#!/bin/sh\nprintf '%s' \"$1\" > '" + file + ".$$' && mv '" +
+                                                    file + ".$$' '" + file + "'\n");
             ::chmod(opener.c_str(), 0755);
         }
         c.set("url_opener", opener.string());

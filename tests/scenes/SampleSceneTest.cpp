@@ -2,6 +2,7 @@
 // controls stay clear of the bottom banner, and the sample's ad and Back buttons do what they say.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
+#include "plugin/PluginManager.h"
+#include "plugin/PluginSample.h"
 #include "sdk/ads/AdRuntime.h"
 #include "sdk/ads/FullScreenAdView.h"
 
@@ -132,6 +135,71 @@ TEST_F(SampleScene, BackOpensTheHomeScreen) {
     ASSERT_TRUE(tap("BackButton"));
     e->frame();
     EXPECT_EQ(e->activeSceneName(), "HomeScene");
+}
+
+}  // namespace
+
+namespace {
+// The outcomes on screen speak the player's language, also those reported before the language was
+// chosen; the log keeps the English line. Values inside an outcome (an address) stay as they are.
+TEST_F(SampleScene, OutcomesOnScreenFollowTheChosenLanguage) {
+    e->config().set("ads_fill_rate", 0.0);
+    open("PluginSampleScene");
+    ASSERT_TRUE(tap("InterstitialAdButton"));
+    ASSERT_TRUE(tap("EmailButton"));
+    const std::string to = outcome().substr(outcome().rfind(' ') + 1);
+    EXPECT_EQ(outcome(), "E-mail \u2192 handed to the mail app for " + to);
+    TobrelPlugin::PluginManager::Instance()->SetLanguage("French");
+    e->frame();
+    EXPECT_EQ(outcome(), "E-mail \u2192 confi\u00e9 \u00e0 l'app de mail pour " + to);
+    const std::string history = component<engine::Label>("Canvas/Result/History").text();
+    EXPECT_NE(history.find("Pub plein \u00e9cran \u2192 aucune pr\u00eate"), std::string::npos) << history;
+    EXPECT_NE(history.find("Plugin \u2192 pr\u00eat, version"), std::string::npos) << history;
+    EXPECT_TRUE(e->log().contains("PluginSample: E-mail: handed to the mail app for " + to));
+    EXPECT_TRUE(e->log().contains("PluginSample: Interstitial Ad: none ready"));
+    // The alert's answer comes back as the button's English label; on screen it reads as tapped.
+    ASSERT_TRUE(tap("AlertButton"));
+    std::string error;
+    ASSERT_TRUE(e->require<engine::Input>().tapObject("NativeDialog/Card/Yes", error)) << error;
+    // The native plugin answers from its own thread: wait for it by the clock.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!e->log().contains("PluginSample: Native Alert:") && std::chrono::steady_clock::now() < until) {
+        e->frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(outcome(), "Alerte native \u2192 \u00ab Oui \u00bb touch\u00e9");
+    EXPECT_TRUE(e->log().contains("PluginSample: Native Alert: tapped \"Yes\""));
+    // A value with braces of its own is shown as it is.
+    auto* sample = e->findObjectOfType<TobrelPlugin::PluginSample>();
+    ASSERT_NE(sample, nullptr);
+    sample->Report("Web View", "showing {0}", {"http://127.0.0.1/{1}{0}"});
+    EXPECT_EQ(outcome(), "Vue web \u2192 affiche http://127.0.0.1/{1}{0}");
+}
+
+// The history's lines fit the card in every language, a wide script's too: a line too long ends
+// with an ellipsis within the card instead of running past its edge.
+TEST_F(SampleScene, TheHistoryLinesFitTheCardInEveryLanguage) {
+    for (const char* language : {"English", "French", "Japanese", "Korean"}) {
+        SCOPED_TRACE(language);
+        launch();
+        e->config().set("system_language", language);
+        e->config().set("ads_fill_rate", 0.0);
+        open("PluginSampleScene");
+        for (const char* button : {"EmailButton", "InterstitialAdButton", "AnalyticsButton", "EmailButton"})
+            ASSERT_TRUE(tap(button));
+        auto& history = component<engine::Label>("Canvas/Result/History");
+        const std::string text = history.text();
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
+        EXPECT_NE(text.find("\u2026"), std::string::npos) << "the plugin's long first line is cut: " << text;
+        std::size_t start = 0;
+        while (start <= text.size()) {
+            const std::size_t end = std::min(text.find('\n', start), text.size());
+            const std::string line = text.substr(start, end - start);
+            history.setText(line);
+            EXPECT_LE(history.preferredSize().x, history.rectTransform().rect().width) << line;
+            start = end + 1;
+        }
+    }
 }
 
 }  // namespace

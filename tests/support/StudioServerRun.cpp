@@ -56,14 +56,19 @@ StudioServerRun::StudioServerRun(const fs::path& content, const fs::path& work,
     if (posix_spawn(&pid_, bin.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     const std::string listening = "studio-server listening on http://127.0.0.1:";
+    // However long a loaded machine takes to start it, until it says or ends (a fixed wait failed
+    // runs that were merely slow).
     int port = 0;
-    for (int i = 0; i < 500 && pid_ > 0 && port == 0; ++i) {
+    while (pid_ > 0 && port == 0) {
         std::string said;
         engine::readFile(log_, said);
-        if (const auto at = said.find(listening); at != std::string::npos)
+        if (const auto at = said.find(listening); at != std::string::npos) {
             port = std::atoi(said.c_str() + at + listening.size());
-        else
+        } else if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            pid_ = -1;
+        } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
     if (port <= 0) return;
     const std::string from = "127.0.0.1:8765", to = "127.0.0.1:" + std::to_string(port);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/anim/Tweens.h"
+#include "engine/core/Time.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
@@ -149,9 +150,10 @@ TEST_F(PlayWindow, TheMouseAimsShootsAndPotsAndNextOpensTheNextLevel) {
     const double potted = e->time().time;
     auto* pocket = CheckCollision::Instance.get();
     ASSERT_TRUE(framesUntil([&] { return pocket->TapToNextScreen->activeSelf(); }, 1000));
-    // In game time; the window's frames are as long as the machine makes them, so a frame's slack.
+    // In game time; the window's frames are as long as the machine makes them, so a frame's slack:
+    // on a loaded machine that is the longest frame the engine plays, not a fraction of it.
     EXPECT_GE(e->time().time - potted, 1.25 - 1e-3);
-    EXPECT_LT(e->time().time - potted, 1.25 + 0.25);
+    EXPECT_LE(e->time().time - potted, 1.25 + engine::Time::kMaxFrameDelta + 1e-3);
     EXPECT_EQ(e->prefs().getInt("Coins"), 3);
 
     for (int i = 0; i < 30; ++i) frame();  // the card has settled

@@ -18,6 +18,7 @@
 #include "game/DragFromAnywhere.h"
 #include "game/Obstacle.h"
 #include "game/speedController.h"
+#include "tools/levels/WorldCopy.h"
 
 namespace tessaro::levels {
 
@@ -30,6 +31,10 @@ constexpr int kPositionIterations = 3;
 constexpr int kFramesBeforeRelease = 3;
 // The turn's three seconds of game time, in frames of the simulated clock.
 constexpr int kTurnFrames = static_cast<int>(DragFromAnywhere::kTurnSeconds * engine::Time::kTargetFrameRate);
+// The boards kept before a release: one every this many frames on the way to a state asked for,
+// and at most this many in all (each is a whole Box2D world, a few hundred kilobytes).
+constexpr int kCheckpointFrames = 15;
+constexpr size_t kMostSnapshots = 64;
 
 b2BodyType typeOf(engine::RigidbodyType2D t) {
     using engine::RigidbodyType2D;
@@ -111,10 +116,37 @@ class World final : public b2ContactListener {
             buildFixtures(i, *body);
         }
     }
-    World(const World&) = delete;
+    /// An exact copy of another play's world between two frames, the game's rules' bookkeeping
+    /// with it: it plays on as the original would. `copied()` is false when Box2D's world could not
+    /// be copied.
+    World(const World& from) : copy_(from.copy_), world_(b2Vec2(0, 0)) {
+        world_.SetContactListener(this);
+        WorldCopy::Map map;
+        copied_ = WorldCopy::Into(from.world_, world_, map);
+        if (!copied_) return;
+        bodies_.reserve(from.bodies_.size());
+        for (b2Body* b : from.bodies_) bodies_.push_back(map.bodies.at(b));
+        directions_ = from.directions_;
+        fixtures_.resize(from.fixtures_.size());
+        for (size_t i = 0; i < from.fixtures_.size(); ++i)
+            for (b2Fixture* f : from.fixtures_[i]) fixtures_[i].push_back(map.fixtures.at(f));
+        touching_ = from.touching_;
+        for (const FixturePair& p : from.kinematicTouching_) {
+            b2Fixture *a = map.fixtures.at(p.first), *b = map.fixtures.at(p.second);
+            kinematicTouching_.insert(a < b ? FixturePair{a, b} : FixturePair{b, a});
+        }
+        pending_ = from.pending_;
+        coinPotted_ = from.coinPotted_;
+        strikerPotted_ = from.strikerPotted_;
+        coinMet_ = from.coinMet_;
+        wallContacts_ = from.wallContacts_;
+    }
     World& operator=(const World&) = delete;
 
+    bool copied() const { return copied_; }
+
     b2Body& body(int i) { return *bodies_[static_cast<size_t>(i)]; }
+    engine::Vec3 direction(int i) const { return directions_[static_cast<size_t>(i)]; }
 
     /// One fixed step as the engine takes it: the bars' moves, the step, the touches among the
     /// bodies Box2D makes no contacts for, then the notices to the game's rules.
@@ -340,24 +372,148 @@ class World final : public b2ContactListener {
     bool coinPotted_ = false, strikerPotted_ = false;
     bool coinMet_ = false;
     int wallContacts_ = 0;
+    bool copied_ = true;
 };
+
+// One frame's fixed steps, as many as the engine's accumulator gives (none after a piece drops).
+void runFrame(World& world, double& accumulator) {
+    const double step = engine::Time::kFixedStep;
+    accumulator += 1.0 / engine::Time::kTargetFrameRate;
+    int steps = 0;
+    while (accumulator + 1e-9 >= step && steps < 8) {
+        world.step();
+        accumulator -= step;
+        ++steps;
+        if (world.coinPotted() || world.strikerPotted()) break;
+    }
+    if (steps == 8) accumulator = std::min(accumulator, step);
+}
 
 }  // namespace
 
-FastBoard::FastBoard(std::unique_ptr<Copy> copy) : copy_(std::move(copy)) {}
+// The boards of earlier plays just before their release, by the frame whose steps have run: the
+// frames before a release depend on the wait alone, so a play after a wait starts from the board
+// kept for its last waiting frame (or the nearest one before it) instead of from the load.
+struct FastBoard::Snapshots {
+    struct Kept {
+        std::unique_ptr<World> world;
+        double accumulator = 0;
+        unsigned long used = 0;
+    };
+    std::map<int, Kept> byFrame;
+    unsigned long clock = 0;
+
+    void keep(int frame, const World& world, double accumulator) {
+        if (byFrame.count(frame)) return;
+        if (byFrame.size() >= kMostSnapshots) {
+            auto oldest = std::min_element(byFrame.begin(), byFrame.end(),
+                                           [](auto& a, auto& b) { return a.second.used < b.second.used; });
+            byFrame.erase(oldest);
+        }
+        auto copy = std::make_unique<World>(world);
+        if (copy->copied()) byFrame[frame] = {std::move(copy), accumulator, ++clock};
+    }
+
+    /// The board at the end of `frame` (frame 1 runs the level's start hooks and no step), with the
+    /// accumulator then; nullptr when a piece drops on the way or a kept board cannot be copied.
+    std::unique_ptr<World> at(const Copy& copy, int frame, double& accumulator) {
+        std::unique_ptr<World> world;
+        int reached = 1;
+        accumulator = 1.0 / engine::Time::kTargetFrameRate;
+        auto it = byFrame.upper_bound(frame);
+        if (it != byFrame.begin()) {
+            --it;
+            it->second.used = ++clock;
+            world = std::make_unique<World>(*it->second.world);
+            if (!world->copied()) return nullptr;
+            reached = it->first;
+            accumulator = it->second.accumulator;
+        } else {
+            world = std::make_unique<World>(copy);
+        }
+        while (reached < frame) {
+            ++reached;
+            runFrame(*world, accumulator);
+            if (world->coinPotted() || world->strikerPotted()) return nullptr;
+            if (reached == frame || reached % kCheckpointFrames == 0) keep(reached, *world, accumulator);
+        }
+        return world;
+    }
+};
+
+FastBoard::FastBoard(std::unique_ptr<Copy> copy)
+    : copy_(std::move(copy)), snapshots_(std::make_unique<Snapshots>()) {}
 FastBoard::FastBoard(FastBoard&&) noexcept = default;
 FastBoard& FastBoard::operator=(FastBoard&&) noexcept = default;
 FastBoard::~FastBoard() = default;
+
+void FastBoard::setKeepBoards(bool on) {
+    keepBoards_ = on;
+    if (!on) snapshots_->byFrame.clear();
+}
 
 int FastBoard::bars() const {
     return static_cast<int>(std::count_if(copy_->bodies.begin(), copy_->bodies.end(),
                                           [](const Copy::Body& b) { return b.obstacle; }));
 }
 
+std::optional<FastBoard::Window> FastBoard::timingWindow(const Drag& shot, int waitFrames, int limit) const {
+    auto pots = [&](int frames) { return play(shot, frames).outcome == Outcome::CoinPotted; };
+    if (waitFrames < 0 || !pots(waitFrames)) return std::nullopt;
+    Window w{waitFrames, waitFrames};
+    const int lowest = std::max(0, waitFrames - limit);
+    while (w.first > lowest && pots(w.first - 1)) --w.first;
+    while (w.last < waitFrames + limit && pots(w.last + 1)) ++w.last;
+    return w;
+}
+
 int FastBoard::timingWindowFrames(const Drag& shot, int waitFrames, int limit) const {
-    int frames = 0;
-    while (frames <= limit && play(shot, waitFrames + frames).outcome == Outcome::CoinPotted) ++frames;
-    return frames;
+    auto w = timingWindow(shot, waitFrames, limit);
+    return w ? w->frames() : 0;
+}
+
+int FastBoard::cycleFrames(int limit) const {
+    std::vector<int> moving;
+    for (size_t i = 0; i < copy_->bodies.size(); ++i)
+        if (const Copy::Body& b = copy_->bodies[i];
+            b.obstacle && b.speed > 0 &&
+            b.direction.x * b.direction.x + b.direction.y * b.direction.y > 1e-6f)
+            moving.push_back(static_cast<int>(i));
+    if (moving.empty()) return 0;
+    World world(*copy_);
+    std::vector<b2Vec2> start;
+    std::vector<engine::Vec3> heading;
+    for (int i : moving) {
+        start.push_back(world.body(i).GetPosition());
+        heading.push_back(world.direction(i));
+    }
+    // A bar is back once it has left its start and returns to it on its first heading; the frame
+    // clock and the physics steps do not line up, so "back" allows the length of one step's move.
+    std::vector<int> back(moving.size(), 0);
+    std::vector<bool> left(moving.size(), false);
+    double accumulator = 1.0 / engine::Time::kTargetFrameRate;
+    for (int frame = 1; frame <= limit; ++frame) {
+        accumulator += 1.0 / engine::Time::kTargetFrameRate;
+        while (accumulator + 1e-9 >= engine::Time::kFixedStep) {
+            world.step();
+            accumulator -= engine::Time::kFixedStep;
+        }
+        bool all = true;
+        for (size_t k = 0; k < moving.size(); ++k) {
+            if (back[k]) continue;
+            const Copy::Body& b = copy_->bodies[static_cast<size_t>(moving[k])];
+            const float reach = std::max(0.02f, b.speed * engine::Time::kFixedStep);
+            b2Vec2 p = world.body(moving[k]).GetPosition();
+            const float off = distance({p.x, p.y}, {start[k].x, start[k].y});
+            if (off > 2 * reach) left[k] = true;
+            engine::Vec3 d = world.direction(moving[k]);
+            const bool sameWay = d.x * heading[k].x + d.y * heading[k].y + d.z * heading[k].z > 0;
+            if (left[k] && sameWay && off <= reach) back[k] = frame;
+            all = all && back[k];
+        }
+        if (all) return *std::max_element(back.begin(), back.end());
+    }
+    return limit;
 }
 
 bool FastBoard::Playable(const Drag& shot) {
@@ -488,14 +644,23 @@ TrialResult FastBoard::play(const Drag& shot, int waitFrames, int* wallContacts)
     diff.y = std::clamp(diff.y, -copy_->dragLimit, copy_->dragLimit);
     const engine::Vec2 push{DragFromAnywhere::kPushPerUnit * diff.x, DragFromAnywhere::kPushPerUnit * diff.y};
 
-    World world(*copy_);
     // Frames count from the one that ran the level's start hooks (frame 1, no step yet): the fixed
     // steps of each frame come from the engine's accumulator, which the scene load set to 0.
-    double accumulator = 1.0 / engine::Time::kTargetFrameRate;
-    const double step = engine::Time::kFixedStep;
     const int releaseFrame = 1 + waitFrames + kFramesBeforeRelease + shot.frames;
     // The drag step ends with one more frame; the play then looks at the board before each frame.
     const int firstLook = releaseFrame + 1;
+    // Nothing but the clock acts on the board before the release: the board of the frame before it
+    // is the one kept for that wait; a play whose pieces drop before it runs from the load.
+    double accumulator = 0;
+    int firstFrame = releaseFrame;
+    std::unique_ptr<World> kept =
+        keepBoards_ && releaseFrame > 1 ? snapshots_->at(*copy_, releaseFrame - 1, accumulator) : nullptr;
+    if (!kept) {
+        kept = std::make_unique<World>(*copy_);
+        accumulator = 1.0 / engine::Time::kTargetFrameRate;
+        firstFrame = 2;
+    }
+    World& world = *kept;
     const engine::Vec2 pocket = copy_->pocketAt;
     auto finish = [&] {
         if (wallContacts) *wallContacts = world.wallContacts();
@@ -508,16 +673,8 @@ TrialResult FastBoard::play(const Drag& shot, int waitFrames, int* wallContacts)
         b2Vec2 v = world.body(i).GetLinearVelocity();
         return std::sqrt(v.x * v.x + v.y * v.y);
     };
-    for (int frame = 2; frame <= firstLook + kFramesToPot; ++frame) {
-        accumulator += 1.0 / engine::Time::kTargetFrameRate;
-        int steps = 0;
-        while (accumulator + 1e-9 >= step && steps < 8) {
-            world.step();
-            accumulator -= step;
-            ++steps;
-            if (world.coinPotted() || world.strikerPotted()) break;
-        }
-        if (steps == 8) accumulator = std::min(accumulator, step);
+    for (int frame = firstFrame; frame <= firstLook + kFramesToPot; ++frame) {
+        runFrame(world, accumulator);
         if (frame == releaseFrame) {
             world.release(push);
             r.shotsPlayed = 1;

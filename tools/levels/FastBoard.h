@@ -6,8 +6,11 @@
 // frame: the bars moving along their axes and turning at every touch, the speed pads halving a
 // piece's speed, the pocket taking the coin or the striker, and the release of a drag (the
 // striker's box switched off, the push for one step). Every play starts from a new world made from
-// the copy, so that nothing of one play is left for the next. No scene, UI, ads, analytics or
-// stored settings take part; what the search finds here is kept only once the full game agrees.
+// the copy, so that nothing of one play is left for the next. Nothing but the clock acts on the
+// board before the release, so the board of the last frame before it depends on the wait alone: it is kept
+// (an exact copy of the world) and a later play after the same wait, or a longer one, starts from it. No
+// scene, UI, ads, analytics or stored settings take part; what the search finds here is kept only once the
+// full game agrees.
 
 #include <memory>
 #include <optional>
@@ -35,11 +38,26 @@ class FastBoard {
     /// ones the full game reports. `wallContacts`, when given, receives how many times the striker
     /// began touching a wall before it first touched the coin.
     TrialResult play(const Drag& shot, int waitFrames = 0, int* wallContacts = nullptr) const;
+    /// Whether plays start from the boards kept before earlier releases (the default) or each
+    /// from the load; both end every play alike, to the last bit.
+    void setKeepBoards(bool on);
 
     /// Moving bars on the board.
     int bars() const;
-    /// How many frames in a row, from `waitFrames` on, the shot still pots when it leaves that
-    /// much later; at most `limit` + 1 (it pots at every start tried).
+    /// Frames until every moving bar has come back to where it started, going the way it started
+    /// (the longest of the bars' back-and-forth cycles): 0 without bars, `limit` when a bar has not
+    /// come back within `limit` frames.
+    int cycleFrames(int limit) const;
+
+    /// The start frames around `waitFrames` at which the shot still pots: the first and the last of
+    /// the run of potting starts that holds `waitFrames`, looked for no further than `limit` frames
+    /// either side (and never before frame 0). Nullopt when the shot misses at `waitFrames` itself.
+    struct Window {
+        int first = 0, last = 0;
+        int frames() const { return last - first + 1; }
+    };
+    std::optional<Window> timingWindow(const Drag& shot, int waitFrames, int limit) const;
+    /// How many start frames in a row around `waitFrames` pot (timingWindow's frames; 0 on a miss).
     int timingWindowFrames(const Drag& shot, int waitFrames, int limit) const;
 
     /// Whether the fast path can play this drag: one long enough to start a drag at its first point.
@@ -49,8 +67,12 @@ class FastBoard {
     struct Copy;
 
   private:
+    struct Snapshots;
     explicit FastBoard(std::unique_ptr<Copy> copy);
     std::unique_ptr<Copy> copy_;
+    // The boards kept before releases: filled by plays, hence mutable.
+    mutable std::unique_ptr<Snapshots> snapshots_;
+    bool keepBoards_ = true;
 };
 
 }  // namespace tessaro::levels

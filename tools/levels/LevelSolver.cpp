@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/core/Time.h"
+
 namespace tessaro::levels {
 
 namespace {
@@ -15,6 +17,16 @@ constexpr int kSide = 5;
 // The refinement grid around a hit: twice as wide, so that every centre within the forgiveness
 // range has its whole neighbourhood inside it.
 constexpr int kWideSide = 2 * kSide - 1;
+// Start times: the forgiveness range either side, the coarse search's step and its first start.
+constexpr double kForgivingSeconds = 0.15;
+constexpr int kStartStepFrames = 15;
+constexpr int kFirstStartFrames = 30;
+// The longest bar cycle looked for, in frames; a bar that is not back by then is searched over this.
+constexpr int kLongestCycleFrames = 10 * 60;
+// A timing window a person can hit: half a second of starts; and how many of the best shots are
+// measured for one before the most forgiving is taken whatever its window.
+constexpr int kWideWindowFrames = 30;
+constexpr size_t kWindowLooks = 2000;
 
 float radians(float degrees) {
     return degrees * std::numbers::pi_v<float> / 180.0f;
@@ -31,14 +43,16 @@ float angleApart(float a, float b) {
 }
 
 // Picks up to `count` entries in the given order whose directions lie at least `apart` degrees
-// from every one already picked, so that a search looks at different shots, not one shot twice.
+// (or whose starts lie at least a second) from every one already picked, so that a search looks at
+// different shots, not one shot twice.
 std::vector<size_t> spread(const std::vector<size_t>& order, const std::vector<Aim>& aims, size_t count,
                            float apart) {
     std::vector<size_t> picked;
     for (size_t i : order) {
         if (picked.size() >= count) break;
         bool far = std::all_of(picked.begin(), picked.end(), [&](size_t p) {
-            return angleApart(aims[p].degrees, aims[i].degrees) >= apart;
+            return angleApart(aims[p].degrees, aims[i].degrees) >= apart ||
+                   std::abs(aims[p].waitFrames - aims[i].waitFrames) >= 60;
         });
         if (far) picked.push_back(i);
     }
@@ -63,14 +77,30 @@ Drag LevelSolver::dragOf(Aim aim, float pixelsPerUnit) {
     return *Drag::fromJson(d.toJson(), ignored);
 }
 
-std::vector<Aim> LevelSolver::neighbourhood(Aim aim) {
+int LevelSolver::timingOffset(int k) {
+    // kSide rows over +-0.15 s: the middle one and its neighbours rounded to whole frames.
+    const double perRow = kForgivingSeconds * engine::Time::kTargetFrameRate / (kSide / 2);
+    return static_cast<int>(std::lround(k * perRow));
+}
+
+std::vector<int> LevelSolver::startFrames(int cycleFrames) {
+    if (cycleFrames <= 0) return {0};
+    std::vector<int> out;
+    for (int f = 0; f < cycleFrames; f += kStartStepFrames) out.push_back(kFirstStartFrames + f);
+    return out;
+}
+
+std::vector<Aim> LevelSolver::neighbourhood(Aim aim, bool timed) {
     std::vector<Aim> out;
+    const int times = timed ? kSide : 1;
     for (int i = 0; i < kSide; ++i)
-        for (int j = 0; j < kSide; ++j) {
-            float da = kForgivingDegrees * (static_cast<float>(i) / (kSide - 1) * 2 - 1);
-            float ds = kForgivingStrength * (static_cast<float>(j) / (kSide - 1) * 2 - 1);
-            out.push_back({wrap(aim.degrees + da), aim.length * (1 + ds)});
-        }
+        for (int j = 0; j < kSide; ++j)
+            for (int t = 0; t < times; ++t) {
+                float da = kForgivingDegrees * (static_cast<float>(i) / (kSide - 1) * 2 - 1);
+                float ds = kForgivingStrength * (static_cast<float>(j) / (kSide - 1) * 2 - 1);
+                int dt = timed ? timingOffset(t - kSide / 2) : 0;
+                out.push_back({wrap(aim.degrees + da), aim.length * (1 + ds), aim.waitFrames + dt});
+            }
     return out;
 }
 
@@ -78,7 +108,7 @@ LevelSolution LevelSolver::solve(int level, std::ostream* progress) {
     LevelSolution s = search(level, progress);
     if (s.shots.empty()) return s;
     // What the search found is kept only when the full game pots it too.
-    auto check = pool_.run({{level, s.shots}}, true);
+    auto check = pool_.run({{level, s.shots, s.aims.empty() ? 0 : s.aims[0].waitFrames}}, true);
     ++s.plays;
     if (check[0].outcome == Outcome::CoinPotted &&
         static_cast<size_t>(check[0].shotsPlayed) == s.shots.size())
@@ -109,12 +139,19 @@ LevelSolution LevelSolver::search(int level, std::ostream* progress) {
     }
     const float ppu = probe[0].pixelsPerUnit;
 
-    // Plays each prefix followed by each aim.
-    auto playAll = [&](const std::vector<Drag>& prefix, const std::vector<Aim>& aims) {
+    // The start times: over one whole cycle of the bars, or none on a board without them.
+    const FastBoard* board = pool_.board(level);
+    const int cycle = board ? board->cycleFrames(kLongestCycleFrames) : 0;
+    const std::vector<int> starts = startFrames(cycle);
+    const bool timed = cycle > 0;
+
+    // Plays each prefix (its first shot after `prefixWait` frames) followed by each aim; the aim's
+    // own wait counts only for a first shot (a later shot leaves at the end of the turn before).
+    auto playAll = [&](const std::vector<Drag>& prefix, int prefixWait, const std::vector<Aim>& aims) {
         std::vector<Play> plays;
         plays.reserve(aims.size());
         for (auto& a : aims) {
-            Play p{level, prefix};
+            Play p{level, prefix, prefix.empty() ? a.waitFrames : prefixWait};
             p.shots.push_back(dragOf(a, ppu));
             plays.push_back(std::move(p));
         }
@@ -125,17 +162,20 @@ LevelSolution LevelSolver::search(int level, std::ostream* progress) {
         return r.outcome == Outcome::CoinPotted && static_cast<size_t>(r.shotsPlayed) == shots;
     };
 
-    // The coarse grid: every direction, a few strengths.
+    // The coarse grid: every direction, a few strengths, every start time.
     std::vector<Aim> grid;
-    const size_t strengths = options_.strengths.size();
+    const size_t strengths = options_.strengths.size(), times = starts.size();
     for (float a = 0; a < 360.0f - 1e-3f; a += options_.angleStep)
-        for (float f : options_.strengths) grid.push_back({a, f * longestDrag(a)});
-    auto coarse = playAll({}, grid);
-    const size_t angles = grid.size() / strengths;
-    auto hitAt = [&](long ai, long fi) {
-        if (fi < 0 || fi >= static_cast<long>(strengths)) return false;
+        for (float f : options_.strengths)
+            for (int w : starts) grid.push_back({a, f * longestDrag(a), w});
+    auto coarse = playAll({}, 0, grid);
+    const size_t angles = grid.size() / (strengths * times);
+    auto hitAt = [&](long ai, long fi, long ti) {
+        if (fi < 0 || fi >= static_cast<long>(strengths) || ti < 0 || ti >= static_cast<long>(times))
+            return false;
         long n = static_cast<long>(angles);
-        size_t idx = static_cast<size_t>(((ai % n) + n) % n) * strengths + static_cast<size_t>(fi);
+        size_t idx = (static_cast<size_t>(((ai % n) + n) % n) * strengths + static_cast<size_t>(fi)) * times +
+                     static_cast<size_t>(ti);
         return potted(coarse[idx], 1);
     };
 
@@ -144,11 +184,13 @@ LevelSolution LevelSolver::search(int level, std::ostream* progress) {
     std::vector<int> score(grid.size(), 0);
     size_t hits = 0;
     for (size_t i = 0; i < grid.size(); ++i) {
-        long ai = static_cast<long>(i / strengths), fi = static_cast<long>(i % strengths);
+        long ai = static_cast<long>(i / (strengths * times)), fi = static_cast<long>(i / times % strengths),
+             ti = static_cast<long>(i % times);
         if (!potted(coarse[i], 1)) continue;
         ++hits;
         for (long da = -1; da <= 1; ++da)
-            for (long df = -1; df <= 1; ++df) score[i] += hitAt(ai + da, fi + df) ? 1 : 0;
+            for (long df = -1; df <= 1; ++df)
+                for (long dt = -1; dt <= 1; ++dt) score[i] += hitAt(ai + da, fi + df, ti + dt) ? 1 : 0;
         order.push_back(i);
     }
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return score[a] > score[b]; });
@@ -159,45 +201,71 @@ LevelSolution LevelSolver::search(int level, std::ostream* progress) {
                          [&](size_t a, size_t b) { return coarse[a].coinToPocket < coarse[b].coinToPocket; });
     }
     auto centres = spread(order, grid, hits ? 4 : 6, 3.0f);
-    say(std::to_string(grid.size()) + " drags, " + std::to_string(hits) + " pot");
+    say(std::to_string(grid.size()) + " shots (" + std::to_string(times) + " start times over a cycle of " +
+        std::to_string(cycle) + " frames), " + std::to_string(hits) + " pot");
 
-    // Refinement: a wide grid around each centre; the best aim is the inner point whose
-    // forgiveness neighbourhood (all inside the wide grid) pots most often.
-    float bestShare = -1;
-    Aim best{};
+    // Refinement: a wide grid around each centre; the best shot is the inner point whose
+    // forgiveness neighbourhood (all inside the wide grid) pots most often, among those whose
+    // timing window is wide enough for a person's hand when there is one.
+    struct Scored {
+        float share;
+        Aim aim;
+    };
+    std::vector<Scored> found;
+    const int half = kWideSide / 2, inner = kSide / 2;
+    const int wideTimes = timed ? kWideSide : 1, halfT = timed ? half : 0, innerT = timed ? inner : 0;
+    const int neighbours = kSide * kSide * (timed ? kSide : 1);
     for (size_t c : centres) {
         Aim centre = grid[c];
         std::vector<Aim> wide;
         const float stepA = kForgivingDegrees * 2 / (kSide - 1), stepS = kForgivingStrength * 2 / (kSide - 1);
-        const int half = kWideSide / 2;
         for (int i = -half; i <= half; ++i)
             for (int j = -half; j <= half; ++j)
-                wide.push_back({wrap(centre.degrees + static_cast<float>(i) * stepA),
-                                centre.length * (1 + static_cast<float>(j) * stepS)});
-        auto local = playAll({}, wide);
-        auto at = [&](int i, int j) {
-            return potted(local[static_cast<size_t>((i + half) * kWideSide + j + half)], 1);
+                for (int t = -halfT; t <= halfT; ++t)
+                    wide.push_back({wrap(centre.degrees + static_cast<float>(i) * stepA),
+                                    centre.length * (1 + static_cast<float>(j) * stepS),
+                                    std::max(0, centre.waitFrames + timingOffset(t))});
+        auto local = playAll({}, 0, wide);
+        auto index = [&](int i, int j, int t) {
+            return static_cast<size_t>(((i + half) * kWideSide + j + half) * wideTimes + t + halfT);
         };
-        const int inner = kSide / 2;
+        auto at = [&](int i, int j, int t) { return potted(local[index(i, j, t)], 1); };
         for (int i = -inner; i <= inner; ++i)
-            for (int j = -inner; j <= inner; ++j) {
-                if (!at(i, j)) continue;
-                int n = 0;
-                for (int di = -inner; di <= inner; ++di)
-                    for (int dj = -inner; dj <= inner; ++dj) n += at(i + di, j + dj) ? 1 : 0;
-                float share = static_cast<float>(n) / (kSide * kSide);
-                // Ties go to the point nearest the centre of the refined grid.
-                if (share > bestShare + 1e-6f) {
-                    bestShare = share;
-                    best = wide[static_cast<size_t>((i + half) * kWideSide + j + half)];
+            for (int j = -inner; j <= inner; ++j)
+                for (int t = -innerT; t <= innerT; ++t) {
+                    if (!at(i, j, t)) continue;
+                    int n = 0;
+                    for (int di = -inner; di <= inner; ++di)
+                        for (int dj = -inner; dj <= inner; ++dj)
+                            for (int dt = -innerT; dt <= innerT; ++dt)
+                                n += at(i + di, j + dj, t + dt) ? 1 : 0;
+                    found.push_back(
+                        {static_cast<float>(n) / static_cast<float>(neighbours), wide[index(i, j, t)]});
                 }
+    }
+    // Ties go to the point found first.
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Scored& a, const Scored& b) { return a.share > b.share + 1e-6f; });
+    float bestShare = found.empty() ? -1 : found.front().share;
+    Aim best = found.empty() ? Aim{} : found.front().aim;
+    if (timed && board) {
+        size_t looked = 0;
+        for (const Scored& c : found) {
+            if (looked++ >= kWindowLooks) break;
+            if (board->timingWindowFrames(dragOf(c.aim, ppu), c.aim.waitFrames, kWideWindowFrames) >=
+                kWideWindowFrames) {
+                bestShare = c.share;
+                best = c.aim;
+                break;
             }
+        }
     }
     if (bestShare >= 0) {
         s.shots = {dragOf(best, ppu)};
         s.aims = {best};
         s.forgiveness = bestShare;
-        say("one shot, forgiveness " + std::to_string(static_cast<int>(std::lround(bestShare * 100))) + " %");
+        say("one shot after " + std::to_string(best.waitFrames) + " frames, forgiveness " +
+            std::to_string(static_cast<int>(std::lround(bestShare * 100))) + " %");
         return s;
     }
 
@@ -225,7 +293,7 @@ LevelSolution LevelSolver::search(int level, std::ostream* progress) {
         };
         std::vector<Candidate> after;
         for (auto& p : beam) {
-            auto results = playAll(p.shots, next);
+            auto results = playAll(p.shots, p.aims.front().waitFrames, next);
             for (size_t i = 0; i < next.size(); ++i) {
                 Prefix longer = p;
                 longer.shots.push_back(dragOf(next[i], ppu));

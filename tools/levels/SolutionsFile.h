@@ -2,8 +2,8 @@
 // The solutions file (assets/Resources/Json/solutions.json): for each level "LevelN", the shots
 // that pot its coin, each exactly the automation driver's `drag` step with the seconds of game time
 // to wait before it ("wait"), the forgiveness of the one-shot solution (null when the level needs
-// more shots) and its timing window (the seconds from its wait on in which the first shot still
-// pots when it leaves later; null when not measured):
+// more shots) and its timing window (the width in seconds of the run of start times around its
+// wait, earlier and later, at which the first shot still pots; null when not measured):
 //   {"Level1": {"shots": [{"from": [540, 900], "to": [540, 772], "frames": 6, "wait": 0}],
 //               "forgiveness": 0.84, "timingWindow": 1.5}}
 // The first shot's wait counts from the load of the play scene; a later shot's from the end of the

@@ -32,7 +32,7 @@ struct Record {
 // again.
 int work(const std::vector<Play>& plays, size_t first, size_t stride, const std::filesystem::path& out,
          const std::filesystem::path& assets, const std::filesystem::path& data, bool fast,
-         const FastBoard* shared, int sharedLevel) {
+         const FastBoard* shared, int sharedLevel, bool keepBoards) {
     int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) return 1;
     std::unique_ptr<PlayTrial> trial;
@@ -66,6 +66,7 @@ int work(const std::vector<Play>& plays, size_t first, size_t stride, const std:
             }
             // A board the copy cannot take is played by the full game.
             if (fast) board = FastBoard::Capture(trial->engine(), error);
+            if (board) board->setKeepBoards(keepBoards);
         }
         if (oneShot && board) {
             if (!record(i, board->play(shots[0], plays[i].waitFrames))) return 1;
@@ -103,6 +104,20 @@ TrialPool::~TrialPool() {
     if (!scratch_.empty()) std::filesystem::remove_all(scratch_, ec);
 }
 
+const FastBoard* TrialPool::board(int level) {
+    if (sharedLevel_ != level) {
+        shared_.reset();
+        sharedGame_.reset();
+        sharedLevel_ = level;
+        sharedGame_ = std::make_unique<PlayTrial>(TrialSetup{assetsDir_, scratch_ / "data-shared"});
+        std::string error;
+        if (sharedGame_->open(sharedLevel_, error))
+            shared_ = FastBoard::Capture(sharedGame_->engine(), error);
+        if (shared_) shared_->setKeepBoards(keepBoards_);
+    }
+    return shared_ ? &*shared_ : nullptr;
+}
+
 std::vector<TrialResult> TrialPool::run(const std::vector<Play>& plays, bool fullGame) {
     std::vector<TrialResult> results(plays.size());
     for (auto& r : results) {
@@ -117,15 +132,7 @@ std::vector<TrialResult> TrialPool::run(const std::vector<Play>& plays, bool ful
     const bool fast = fast_ && !fullGame;
     const bool oneLevel =
         std::all_of(plays.begin(), plays.end(), [&](const Play& p) { return p.level == plays[0].level; });
-    if (fast && oneLevel && sharedLevel_ != plays[0].level) {
-        shared_.reset();
-        sharedGame_.reset();
-        sharedLevel_ = plays[0].level;
-        sharedGame_ = std::make_unique<PlayTrial>(TrialSetup{assetsDir_, scratch_ / "data-shared"});
-        std::string error;
-        if (sharedGame_->open(sharedLevel_, error))
-            shared_ = FastBoard::Capture(sharedGame_->engine(), error);
-    }
+    if (fast && oneLevel) board(plays[0].level);
     const FastBoard* shared = fast && oneLevel && shared_ ? &*shared_ : nullptr;
     std::vector<pid_t> pids;
     std::fflush(nullptr);
@@ -134,7 +141,7 @@ std::vector<TrialResult> TrialPool::run(const std::vector<Play>& plays, bool ful
         pid_t pid = fork();
         if (pid == 0)
             _exit(work(plays, static_cast<size_t>(k), static_cast<size_t>(workers), out, assetsDir_,
-                       scratch_ / ("data-" + std::to_string(k)), fast, shared, sharedLevel_));
+                       scratch_ / ("data-" + std::to_string(k)), fast, shared, sharedLevel_, keepBoards_));
         if (pid > 0) pids.push_back(pid);
     }
     for (pid_t pid : pids) {

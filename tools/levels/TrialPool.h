@@ -34,8 +34,17 @@ class TrialPool {
     /// Plays every entry; a worker that dies leaves Outcome::Failed results for its share. With
     /// `fullGame` every play runs through the full game, never the fast board.
     std::vector<TrialResult> run(const std::vector<Play>& plays, bool fullGame = false);
+    /// The fast board of `level` that the pool's one-level batches share (opened here once);
+    /// nullptr when the level cannot be opened or copied.
+    const FastBoard* board(int level);
     /// Whether one-shot plays may use the fast board (default: yes).
     void setFast(bool on) { fast_ = on; }
+    /// Whether fast-board plays start from the boards kept before earlier releases (default: yes;
+    /// off, each plays its wait from the load, as a before-and-after measure of the same plays).
+    void setKeepBoards(bool on) {
+        keepBoards_ = on;
+        if (shared_) shared_->setKeepBoards(on);
+    }
     /// Shots released in all plays so far, and the seconds spent playing them.
     long long shotsPlayed() const { return shots_; }
     double secondsPlaying() const { return seconds_; }
@@ -46,6 +55,7 @@ class TrialPool {
     long long shots_ = 0;
     double seconds_ = 0;
     bool fast_ = true;
+    bool keepBoards_ = true;
     // The level whose board the workers share, and the opened game it was copied from.
     int sharedLevel_ = 0;
     std::unique_ptr<PlayTrial> sharedGame_;

@@ -29,22 +29,29 @@ std::string aimText(const std::vector<Aim>& aims) {
     std::string out;
     char buf[64];
     for (auto& a : aims) {
-        std::snprintf(buf, sizeof buf, "%s%.2f deg x %.3f", out.empty() ? "" : ", ", a.degrees, a.length);
+        std::snprintf(buf, sizeof buf, "%s%.2f deg x %.3f after %.2f s", out.empty() ? "" : ", ", a.degrees,
+                      a.length, a.waitFrames / 60.0);
         out += buf;
     }
     return out;
 }
 
-// Starts scanned for a timing window: six seconds of frames.
+// Starts scanned for a timing window: six seconds of frames either side of the stored wait.
 constexpr int kScanFrames = 6 * 60;
 
-// The solutions file's entry for a solution: its shots leave without a wait, and a one-shot
-// solution gets its timing window measured on the level's fast board.
+// The timing window in seconds as the file stores it: six seconds at most.
+float windowSeconds(int frames) {
+    return static_cast<float>(std::min(frames, kScanFrames)) / 60.0f;
+}
+
+// The solutions file's entry for a solution: each shot's wait as the solver played it, and for a
+// one-shot solution its timing window around that wait, measured on the level's fast board.
 SolutionEntry entryOf(const LevelSolution& s, const std::string& assets) {
     SolutionEntry e;
     e.shots = s.shots;
     e.forgiveness = s.forgiveness;
-    e.waits.assign(s.shots.size(), 0.0);
+    for (size_t i = 0; i < s.shots.size(); ++i)
+        e.waits.push_back(i < s.aims.size() ? s.aims[i].waitFrames / 60.0 : 0.0);
     if (s.shots.size() != 1 || !FastBoard::Playable(s.shots[0])) return e;
     const std::filesystem::path data =
         std::filesystem::temp_directory_path() / ("tessaro-levels-window-" + std::to_string(getpid()));
@@ -53,9 +60,8 @@ SolutionEntry entryOf(const LevelSolution& s, const std::string& assets) {
         std::string error;
         if (trial.open(s.level, error))
             if (auto board = FastBoard::Capture(trial.engine(), error))
-                e.timingWindow = static_cast<float>(std::min(
-                                     board->timingWindowFrames(s.shots[0], 0, kScanFrames), kScanFrames)) /
-                                 60.0f;
+                e.timingWindow =
+                    windowSeconds(board->timingWindowFrames(s.shots[0], FramesOf(e.waits[0]), kScanFrames));
     }
     std::error_code ec;
     std::filesystem::remove_all(data, ec);
@@ -64,7 +70,7 @@ SolutionEntry entryOf(const LevelSolution& s, const std::string& assets) {
 
 // Solves the levels, merges them into the solutions file and prints the table.
 int solve(std::vector<int> levels, int count, int workers, const std::string& out, const std::string& assets,
-          bool fullGame) {
+          bool fullGame, bool fromLoad) {
     SolutionsFile::Levels file;
     std::string text, error;
     if (std::filesystem::exists(out)) {
@@ -83,6 +89,7 @@ int solve(std::vector<int> levels, int count, int workers, const std::string& ou
         for (int n = 1; n <= count; ++n) levels.push_back(n);
     TrialPool pool(workers, assets);
     pool.setFast(!fullGame);
+    pool.setKeepBoards(!fromLoad);
     LevelSolver solver(pool, {});
     auto started = std::chrono::steady_clock::now();
     int unsolved = 0;
@@ -105,7 +112,7 @@ int solve(std::vector<int> levels, int count, int workers, const std::string& ou
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("%-8s %5s %11s %7s  %s\n", "level", "shots", "forgiveness", "plays",
-                "drags (direction x length)");
+                "drags (direction x length, wait)");
     for (auto& s : table) {
         std::string shots = s.shots.empty() ? "-" : std::to_string(s.shots.size());
         std::string forgiving =
@@ -132,9 +139,10 @@ bool better(const LevelSolution& a, const LevelSolution& b) {
 }
 
 // The curve as the stored solutions make it, each measured on its level's fast board: shots,
-// forgiveness (from the file), the timing window (how long from the load on the stored first drag
-// still pots when it leaves later, scanned frame by frame over six seconds), the striker's wall
-// contacts before it meets the coin, and the moving bars. Then the curve's figures.
+// forgiveness (from the file, as the solver measured it), the timing window (the run of start times
+// around the stored wait at which the stored first drag still pots, scanned frame by frame up to six
+// seconds either side), the striker's wall contacts before it meets the coin in the stored shot,
+// and the moving bars. Then the curve's figures.
 int report(std::vector<int> levels, int count, const std::string& solutionsPath, const std::string& assets,
            bool write) {
     std::string text, error;
@@ -156,6 +164,8 @@ int report(std::vector<int> levels, int count, const std::string& solutionsPath,
         size_t shots = 0;
         std::optional<float> forgiveness;
         std::optional<int> windowFrames, walls;
+        bool always = false;  // pots at every start from 0 to 6 s
+        bool open = false;    // still pots at the last start scanned
         int bars = -1;
     };
     std::vector<Row> rows;
@@ -177,20 +187,22 @@ int report(std::vector<int> levels, int count, const std::string& solutionsPath,
             row.bars = board->bars();
             if (row.shots == 1 && FastBoard::Playable(it->second.shots[0])) {
                 const Drag& shot = it->second.shots[0];
+                const int wait = FramesOf(it->second.waitBefore(0));
                 int walls = 0;
-                if (board->play(shot, 0, &walls).outcome == Outcome::CoinPotted) row.walls = walls;
-                row.windowFrames =
-                    board->timingWindowFrames(shot, FramesOf(it->second.waitBefore(0)), kScanFrames);
-                if (write)
-                    it->second.timingWindow =
-                        static_cast<float>(std::min(*row.windowFrames, kScanFrames)) / 60.0f;
+                if (board->play(shot, wait, &walls).outcome == Outcome::CoinPotted) row.walls = walls;
+                auto window = board->timingWindow(shot, wait, kScanFrames);
+                row.windowFrames = window ? window->frames() : 0;
+                row.always = window && window->first == 0 && window->last >= kScanFrames;
+                row.open = window && window->last == wait + kScanFrames;
+                if (write) it->second.timingWindow = windowSeconds(*row.windowFrames);
             }
         }
         auto cell = [](bool known, const std::string& v) { return known ? v : std::string("-"); };
         char window[32];
         if (row.windowFrames)
-            std::snprintf(window, sizeof window, *row.windowFrames > kScanFrames ? ">= %.2f s" : "%.2f s",
-                          (*row.windowFrames > kScanFrames ? kScanFrames : *row.windowFrames) / 60.0);
+            std::snprintf(window, sizeof window,
+                          row.open || *row.windowFrames > kScanFrames ? ">= %.2f s" : "%.2f s",
+                          windowSeconds(*row.windowFrames));
         std::printf("%-8s %5s %11s %13s %13s %11s\n", ("Level" + std::to_string(n)).c_str(),
                     cell(row.shots > 0, std::to_string(row.shots)).c_str(),
                     cell(row.forgiveness.has_value(),
@@ -222,7 +234,7 @@ int report(std::vector<int> levels, int count, const std::string& solutionsPath,
         if (r.level >= 31 && r.level <= 60 && r.walls && *r.walls >= 2) ++banks;
         if (r.shots == 2) ++twoShots;
         if (r.windowFrames && *r.windowFrames >= 30) ++wide;
-        if (r.level <= 10) ++early, earlyAlways += r.windowFrames && *r.windowFrames > kScanFrames ? 1 : 0;
+        if (r.level <= 10) ++early, earlyAlways += r.always ? 1 : 0;
     }
     auto pct = [](std::optional<float> f) {
         return f ? std::to_string(std::lround(*f * 100)) + " %" : std::string("-");
@@ -331,6 +343,10 @@ int main(int argc, char** argv) {
     solveCmd->add_option("--levels", count, "How many levels the game plays")->check(CLI::Range(1, 1000));
     bool fullGame = false;
     solveCmd->add_flag("--full-game", fullGame, "Play every shot through the full game, not the fast board");
+    bool fromLoad = false;
+    solveCmd->add_flag(
+        "--from-load", fromLoad,
+        "Play every wait on the fast board from the load, not from the board kept for it (to measure)");
 
     std::vector<int> tuneLevels;
     int variants = 6;
@@ -372,7 +388,7 @@ int main(int argc, char** argv) {
     }
     if (*reportCmd) return report(reportLevels, count, solutions, assets, writeWindows);
     if (*tuneCmd) return tune(tuneLevels, count, variants, workers, file, solutions, options);
-    if (*solveCmd) return solve(solveLevels, count, workers, solutions, assets, fullGame);
+    if (*solveCmd) return solve(solveLevels, count, workers, solutions, assets, fullGame, fromLoad);
     auto root = GenerateLevelFile(count, options);
     std::string error;
     if (!engine::writeFileAtomically(out, tessaro::LevelFile::Compact(root), &error)) {

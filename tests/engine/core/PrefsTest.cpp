@@ -57,6 +57,7 @@ TEST(Prefs, KindsDefaultsAndRestart) {
     EXPECT_FALSE(p.hasKey("Coins"));
     p.setFloat("Whole", 3.0f);
     ASSERT_TRUE(p.save());
+    p.flush();  // on the disk: another store of the same file reads it
     Engine again(testing_support::testOptions(dir.path()));
     EXPECT_FALSE(again.prefs().hasKey("Coins"));
     EXPECT_FLOAT_EQ(again.prefs().getFloat("Whole"), 3.0f) << "a whole float stays a float";
@@ -101,6 +102,8 @@ TEST(Prefs, SaveIsAtomicAndLeavesNoTemporaryFiles) {
     Engine e(testing_support::testOptions(dir.path()));
     for (int i = 0; i < 200; ++i) e.prefs().setString("Key" + std::to_string(i), std::string(100, 'x'));
     ASSERT_TRUE(e.prefs().save());
+    e.prefs().flush();  // the engine's writer thread has replaced the file
+    EXPECT_TRUE(e.prefs().onDisk());
     for (auto& f : filesIn(dir.path())) EXPECT_EQ(f.string().find(".tmp-"), std::string::npos) << f;
 
     // A save that cannot happen (the folder is gone and a file stands in its way) reports failure
@@ -159,7 +162,8 @@ TEST(Prefs, OnlyAChangeMakesASaveWrite) {
         if (!c.writes) {
             EXPECT_EQ(fs::last_write_time(dir.path() / "prefs.json"), stamp) << c.what;
         }
-        // What the file holds is what the store holds.
+        // What the file holds is what the store holds, once the writer has written it.
+        e.prefs().flush();
         Engine again(testing_support::testOptions(dir.path()));
         EXPECT_EQ(again.prefs().values(), e.prefs().values()) << c.what;
     }

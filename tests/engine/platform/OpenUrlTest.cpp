@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <thread>
 
 #include "engine/core/AtomicFile.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/StartedProgram.h"
 #include "support/TestEngine.h"
 
 using namespace engine;
@@ -116,4 +118,84 @@ TEST(OpenUrl, AMissingOpenerIsReported) {
     t->log().clear();
     EXPECT_FALSE(p.openURL("https://127.0.0.1/"));
     EXPECT_TRUE(t->log().contains("Cannot open"));
+}
+
+namespace {
+/// An executable shell script in `dir` with the given body.
+fs::path script(const fs::path& dir, const std::string& name, const std::string& body) {
+    const fs::path file = dir / name;
+    writeFileAtomically(file, "#!/bin/sh\n" + body + "\n");
+    ::chmod(file.c_str(), 0755);
+    return file;
+}
+}  // namespace
+
+// An opener that starts but then fails (xdg-open finding nothing to open the address with) is
+// heard at a later frame, without the frame waiting on it; one that succeeds is not.
+TEST(OpenUrl, AnOpenerThatEndsWithAFailureIsHeardLater) {
+    testing_support::TempDir work;
+    struct Case {
+        const char* name;
+        const char* body;
+        bool heard;
+    };
+    const Case cases[] = {
+        {"succeeds", "exit 0", false},
+        {"fails", "exit 4", true},
+        {"fails late", "sleep 0.3; exit 3", true},
+        {"killed", "kill -9 $$", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TestEngine t;
+        Platform& p = t->require<Platform>();
+        t->config().set("url_opener", script(work.path(), std::string(c.name) + ".sh", c.body).string());
+        std::vector<std::string> heard;
+        p.addOpenFailedListener([&](std::string_view a) { heard.emplace_back(a); });
+        const auto started = std::chrono::steady_clock::now();
+        ASSERT_TRUE(p.openURL("https://127.0.0.1/page"));
+        EXPECT_TRUE(heard.empty()) << "heard before the opener ended";
+        EXPECT_LT(p.secondsUntilWork(), 1.0) << "a window at rest must wake to look at the opener";
+        while (heard.empty() && p.secondsUntilWork() != Module::kNoWork &&
+               std::chrono::steady_clock::now() - started < std::chrono::seconds(5)) {
+            t->frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (c.heard) {
+            ASSERT_EQ(heard.size(), 1u);
+            EXPECT_EQ(heard[0], "https://127.0.0.1/page");
+            EXPECT_TRUE(t->log().contains("it ended with status"));
+        } else {
+            EXPECT_TRUE(heard.empty());
+            EXPECT_EQ(p.secondsUntilWork(), Module::kNoWork) << "the opener was never reaped";
+        }
+        // Heard once: more frames report nothing again.
+        for (int i = 0; i < 5; ++i) t->frame();
+        EXPECT_EQ(heard.size(), c.heard ? 1u : 0u);
+    }
+}
+
+// A started program is polled without blocking and reaped once it ends: no zombie stays.
+TEST(StartedProgramTest, PollsWithoutBlockingAndLeavesNoZombie) {
+    testing_support::TempDir work;
+    const fs::path go = work.path() / "go";
+    const fs::path waits =
+        script(work.path(), "waits.sh", "while [ ! -e \"$1\" ]; do sleep 0.01; done; exit 7");
+    std::string error;
+    std::optional<StartedProgram> program = StartedProgram::start(waits.string(), go.string(), &error);
+    ASSERT_TRUE(program) << error;
+    const pid_t pid = program->pid();
+    EXPECT_EQ(program->poll(), std::nullopt) << "it is still waiting";
+    ASSERT_TRUE(writeFileAtomically(go, ""));
+    std::optional<int> status;
+    for (int i = 0; i < 500 && !status; ++i) {
+        status = program->poll();
+        if (!status) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(status, 7);
+    EXPECT_EQ(::kill(pid, 0), -1) << "the ended program is still a zombie";
+    EXPECT_EQ(program->poll(), 7) << "the status is kept";
+
+    EXPECT_FALSE(StartedProgram::start((work.path() / "missing").string(), "x", &error));
+    EXPECT_NE(error.find("program not found"), std::string::npos) << error;
 }

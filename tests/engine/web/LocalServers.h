@@ -129,17 +129,22 @@ class RawServer {
     std::vector<std::thread> workers_;
 };
 
-/// A port on 127.0.0.1 with nothing listening on it.
+/// A port on 127.0.0.1 with nothing listening on it, the same for the whole program. Its socket is
+/// bound and never listens, so a connection is refused at once; it stays open, so that no other
+/// test's server, started in parallel, can take the port in the meantime (a port merely found
+/// free could be).
 inline int closedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
+    static const int port = [] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+        return static_cast<int>(ntohs(a.sin_port));
+    }();
+    return port;
 }
 
 /// Runs frames until the request is done or `seconds` of wall time have passed; a short sleep per

@@ -63,12 +63,17 @@ class StudioServerProcess {
             }
             ended_ = true;
         });
-        // The first line names the port; wait for it at most 5 s (or until the program ends).
-        for (int i = 0; i < 500 && pid_ > 0 && firstLine.empty() && !ended_; ++i) {
+        // The first line names the port; wait for it (or for the program's end) however long a loaded
+        // machine takes to start it.
+        while (pid_ > 0) {
+            const bool over = ended_;  // read before the output, so that a last line is not missed
+            {
+                std::lock_guard lock(mutex_);
+                if (const auto end = output_.find('\n'); end != std::string::npos)
+                    firstLine = output_.substr(0, end);
+            }
+            if (!firstLine.empty() || over) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            std::lock_guard lock(mutex_);
-            if (const auto end = output_.find('\n'); end != std::string::npos)
-                firstLine = output_.substr(0, end);
         }
         const auto at = firstLine.find("listening on http://127.0.0.1:");
         if (at != std::string::npos) port = std::atoi(firstLine.c_str() + at + 30);

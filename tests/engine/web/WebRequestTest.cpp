@@ -31,12 +31,10 @@ namespace fs = std::filesystem;
 class WebRequests : public ::testing::Test {
   protected:
     void SetUp() override {
-        // Short limits so that every fault ends within a second or two.
+        // The time limits stay the game's own: a request that should succeed must not fail because a
+        // loaded machine was slow to answer (a one-second limit cut off TLS handshakes). The cases
+        // about time set short limits of their own.
         Config& c = t->config();
-        c.set("web_connect_timeout", 1.0);
-        c.set("web_timeout", 3.0);
-        c.set("web_low_speed_limit", 1000);
-        c.set("web_low_speed_time", 1);
         c.set("web_max_body_bytes", 1 << 20);
         c.set("web_max_redirects", 5);
     }
@@ -562,14 +560,16 @@ TEST_F(WebRequests, EveryFaultEndsWithAClearErrorAndNoPartialFile) {
         std::string url;
         std::string error;  // a part of the expected error text
         long status = 0;
-        double timeout = 3;     // web_timeout for this case
-        long lowSpeedTime = 1;  // web_low_speed_time for this case
+        // Only the cases about time have short limits; the others keep the game's (a short limit
+        // there would end a slow answer with a time-out instead of the fault the case is about).
+        double timeout = 60;     // web_timeout for this case
+        long lowSpeedTime = 20;  // web_low_speed_time for this case
     };
     const std::vector<Case> cases = {
         {"server down", "http://127.0.0.1:" + std::to_string(web_test::closedPort()) + "/", "connect"},
         {"closes at once", closesAtOnce.url("/"), "Empty reply"},
         {"never answers", neverAnswers.url("/"), "timed out", 0, 1.5, 30},
-        {"trickles", trickles.url("/"), "too slow", 200},
+        {"trickles", trickles.url("/"), "too slow", 200, 60, 1},
         {"closes mid-body", closesMidBody.url("/"), "transfer closed", 200},
         {"404", http.url("/missing?key=SECRET123"), "404 Not Found", 404},
         {"500", http.url("/broken"), "500 Internal Server Error", 500},
@@ -587,6 +587,7 @@ TEST_F(WebRequests, EveryFaultEndsWithAClearErrorAndNoPartialFile) {
         ASSERT_TRUE(writeFileAtomically(target, "old"));
         t->config().set("web_timeout", c.timeout);
         t->config().set("web_low_speed_time", c.lowSpeedTime);
+        t->config().set("web_low_speed_limit", 1000);  // the trickle sends 10 bytes a second
         t->log().clear();
         auto r = web.download(c.url, target);
         ASSERT_TRUE(runUntilDone(*t, *r, c.timeout + 5)) << "still running";

@@ -143,7 +143,9 @@ struct Kit {
         return n;
     }
     std::vector<std::string> openedLinks(bool wait = true) {
-        for (int i = 0; wait && i < 300 && !fs::exists(opened); ++i)
+        // The opener's shell creates the file before it writes the line: wait for a whole line.
+        std::string text;
+        for (int i = 0; wait && i < 300 && !(engine::readFile(opened, text) && text.ends_with('\n')); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::vector<std::string> out;
         std::ifstream in(opened);

@@ -120,7 +120,9 @@ struct Kit {
     }
     std::vector<std::string> openedLinks() {
         std::vector<std::string> out;
-        for (int i = 0; i < 200 && !fs::exists(opened); ++i)
+        // The opener's shell creates the file before it writes the line: wait for a whole line.
+        std::string text;
+        for (int i = 0; i < 200 && !(engine::readFile(opened, text) && text.ends_with('\n')); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::ifstream in(opened);
         for (std::string l; std::getline(in, l);) out.push_back(l);

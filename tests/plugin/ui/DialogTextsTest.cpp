@@ -74,3 +74,16 @@ TEST_F(DialogTextsFixture, AnOpenersMessageOnTheGateWinsOverTheTable) {
     t->runFrames(2);
     EXPECT_EQ(text("ParentalGate(Clone)/Panel/Message"), "Nur für Erwachsene");
 }
+
+// The plugin sample's own question reads in the player's language too.
+TEST_F(DialogTextsFixture, TheSamplesQuestionSpeaksThePlayersLanguage) {
+    boot("German");
+    ui().ShowParentalGate("What is 3 + 4?", "7", [](bool) {});
+    t->frame();
+    auto shown = [&](const std::string& path) {
+        engine::GameObject* o = t->find(path);
+        auto* l = o ? o->getComponentInChildren<engine::Label>(true) : nullptr;
+        return l ? l->shownText() : "<none>";
+    };
+    EXPECT_EQ(shown("ParentalGate(Clone)/Panel/Question"), "Was ist 3 + 4?");
+}

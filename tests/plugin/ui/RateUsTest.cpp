@@ -88,6 +88,8 @@ TEST_F(RateUsFixture, LabelsComeFromTheTableInTheDeviceLanguageOrFromTheDefaults
          "Touchez une étoile pour noter le jeu sur le store.", "AVIS", "OK"},
         {"German", true, "OK", "Später", "Gefällt dir Tessaro?",
          "Tippe auf einen Stern, um das Spiel im Store zu bewerten.", "FEEDBACK", "OK"},
+        {"Japanese", true, "OK", "あとで", "Tessaroを楽しんでいますか？",
+         "星をタップしてストアで評価してね。", "ご意見", "OK"},
         {"Klingon", true, "OK", "Later", "Enjoying Tessaro?", "Tap a star to rate it on the store.",
          "FEEDBACK", "OK"},
         {"French", false, "Ok", "Later", "Enjoying Tessaro?", "Tap a star to rate it on the store.",

@@ -2,7 +2,9 @@
 // A small version of scripts/studio-load's measure (three kills, a second of load each).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "LoadRun.h"
@@ -27,8 +29,17 @@ TEST(IngestKillTest, EveryAcknowledgedEventSurvivesASigkill) {
         load.seconds = 1.0;
         load.acknowledgedIds = ids;
         studio::LoadRun::Result result;
-        std::thread clients([&] { result = studio::LoadRun::run(load); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(300 + 150 * round));
+        const auto before = std::filesystem::exists(ids) ? std::filesystem::file_size(ids) : 0;
+        std::atomic<bool> clientsDone{false};
+        std::thread clients([&] {
+            result = studio::LoadRun::run(load);
+            clientsDone = true;
+        });
+        // Killed while clients post, once the server has acknowledged a batch of this round (a fixed
+        // wait was over before the first answer on a loaded machine), a little later each round.
+        while (!clientsDone && (!std::filesystem::exists(ids) || std::filesystem::file_size(ids) == before))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100 * round));
         server.kill();
         clients.join();
         EXPECT_GT(result.acknowledged, 0)

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "engine/core/AtomicFile.h"
@@ -18,40 +19,27 @@ extern char** environ;
 
 namespace studio_tests {
 
-int freePort() {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (s < 0) return 0;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    int port = 0;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    ::close(s);
-    return port;
-}
-
 std::string StudioProcess::program() {
     return std::string(TESSARO_BINARY_DIR) + "/tools/studio-server/studio-server";
 }
 
 StudioProcess::StudioProcess(const std::filesystem::path& work, const std::vector<std::string>& extra) {
-    const int port = freePort();
-    if (port == 0) return;
+    // The server takes a port of its own choosing and says which: a port found free here could be
+    // taken by another test's server before this one binds it.
     std::filesystem::create_directories(work);
     std::vector<std::string> args = {
         program(),
         "--content",
         std::string(TESSARO_SOURCE_DIR) + "/assets/dev-server",
         "--port",
-        std::to_string(port),
+        "0",
         "--quiet",
         "--solutions",
         std::string(TESSARO_SOURCE_DIR) + "/assets/Resources/Json/solutions.json"};
     args.insert(args.end(), extra.begin(), extra.end());
-    log_ = work / ("server-" + std::to_string(port) + ".log");
+    log_ = work / "server.log";
+    for (int n = 1; std::filesystem::exists(log_); ++n)
+        log_ = work / ("server-" + std::to_string(n) + ".log");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -62,10 +50,15 @@ StudioProcess::StudioProcess(const std::filesystem::path& work, const std::vecto
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
-    // Started once it listens; given up when it ended (a bad option, a database it cannot open).
-    for (int i = 0; i < 1000 && pid_ > 0; ++i) {
-        if (testing_support::acceptsConnections(port)) {
-            port_ = port;
+    // Started once it says where it listens, however long a loaded machine takes; given up when it
+    // ended (a bad option, a database it cannot open).
+    const std::string listening = "studio-server listening on http://127.0.0.1:";
+    while (pid_ > 0) {
+        std::string said;
+        engine::readFile(log_, said);
+        if (const auto at = said.find(listening); at != std::string::npos) {
+            const int port = std::atoi(said.c_str() + at + listening.size());
+            if (port > 0 && testing_support::acceptsConnections(port)) port_ = port;
             return;
         }
         int status = 0;

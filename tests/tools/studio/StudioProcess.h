@@ -1,7 +1,7 @@
 #pragma once
 // The studio-server program run by a test with a database (--data, or --database) on a free port
-// of 127.0.0.1; what it prints goes to a file the test can read. SIGTERM when the object goes, or
-// kill() for a hard stop.
+// of 127.0.0.1 it picks itself; what it prints goes to a file the test can read. SIGTERM when the object
+// goes, or kill() for a hard stop.
 
 #include <sys/types.h>
 
@@ -33,8 +33,5 @@ class StudioProcess {
     int port_ = 0;
     std::filesystem::path log_;
 };
-
-/// A port of 127.0.0.1 that nothing listens on now.
-int freePort();
 
 }  // namespace studio_tests
