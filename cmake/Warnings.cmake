@@ -29,6 +29,7 @@ function(tessaro_library name)
   tessaro_warnings(${name})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   tessaro_precompile(${name})
+  tessaro_unity(${name})
 endfunction()
 
 # A shared module that the program opens with dlopen on the first use of its feature
