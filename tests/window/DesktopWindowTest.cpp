@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -239,8 +240,16 @@ TEST_F(DesktopWindowTest, SizePlaceAndFullScreenAreRememberedForTheNextRun) {
 TEST_F(DesktopWindowTest, UnderAWindowManagerEveryRelaunchOpensWhereTheWindowWasLeft) {
     const std::string openbox = engine::findProgram("openbox");
     if (openbox.empty()) GTEST_SKIP() << "openbox is not installed (scripts/setup installs it)";
+    const std::string touch = engine::findProgram("touch");
+    ASSERT_FALSE(touch.empty());
+    // The manager says when it has started (it runs the --startup command then): a window opened
+    // while it was still starting was at times never mapped, and the window system's open waited
+    // for that forever.
+    const std::string started = (dir.path() / "wm-started").string();
+    std::string startup = touch + " " + started, startupFlag = "--startup";
     pid_t wm = -1;
-    std::vector<char*> argv = {const_cast<char*>(openbox.c_str()), nullptr};
+    std::vector<char*> argv = {const_cast<char*>(openbox.c_str()), startupFlag.data(), startup.data(),
+                               nullptr};
     ASSERT_EQ(posix_spawn(&wm, openbox.c_str(), nullptr, nullptr, argv.data(), environ), 0);
     struct Stop {
         pid_t pid;
@@ -255,6 +264,10 @@ TEST_F(DesktopWindowTest, UnderAWindowManagerEveryRelaunchOpensWhereTheWindowWas
             waitpid(pid, nullptr, 0);
         }
     } stop{wm};
+    while (!std::filesystem::exists(started)) {
+        ASSERT_NE(waitpid(wm, nullptr, WNOHANG), wm) << "the window manager ended before it started";
+        usleep(10000);
+    }
     // The manager is up once it frames a window.
     start([](Renderer& r, DesktopWindow&) { r.setWindowSize(400, 700); });
     ASSERT_TRUE(waitUntil(
