@@ -102,10 +102,10 @@ struct Cover {
 
 class VideoUnderAPopUp : public ::testing::TestWithParam<Cover> {};
 
-TEST_P(VideoUnderAPopUp, HoldsWhileHiddenAndPlaysOnAfter) {
-    const Cover& cover = GetParam();
-    PlayerKit k;
-    k.e.setRendering(true);
+namespace {
+
+// The video's picture on a canvas, and a pop-up canvas above it holding one panel (returned).
+Image& VideoAndPopUp(PlayerKit& k) {
     auto& canvas = k.e.createObject("Canvas").addComponent<Canvas>();
     auto& raw = k.e.createObject("Video", &canvas.gameObject()).addComponent<RawImage>();
     raw.rectTransform().placeInParent({140, 1200, 800, 400});
@@ -113,15 +113,26 @@ TEST_P(VideoUnderAPopUp, HoldsWhileHiddenAndPlaysOnAfter) {
     auto& popUpCanvas = k.e.createObject("PopUp").addComponent<Canvas>();
     popUpCanvas.setSortingLayerName(Canvas::kPopUpLayer);
     auto& panel = k.e.createObject("Panel", &popUpCanvas.gameObject()).addComponent<Image>();
+    return panel;
+}
+
+}  // namespace
+
+TEST_P(VideoUnderAPopUp, HoldsWhileHiddenAndPlaysOnAfter) {
+    const Cover& cover = GetParam();
+    PlayerKit k;
+    k.e.setRendering(true);
+    Image& panel = VideoAndPopUp(k);
+    GameObject& popUp = *panel.gameObject().parent();
     panel.rectTransform().placeInParent(cover.rect);
     panel.setColor({0, 0, 0, cover.alpha});
-    popUpCanvas.gameObject().setActive(false);
+    popUp.setActive(false);
     k.start(k.video(120).string());
     k.e.runFrames(10);
     EXPECT_EQ(k.player.frame(), 10);
     EXPECT_FALSE(k.player.hidden());
 
-    popUpCanvas.gameObject().setActive(true);
+    popUp.setActive(true);
     k.e.frame();  // the frame that shows the pop-up
     EXPECT_EQ(k.player.frame(), 11);
     k.e.runFrames(20);
@@ -129,7 +140,7 @@ TEST_P(VideoUnderAPopUp, HoldsWhileHiddenAndPlaysOnAfter) {
     EXPECT_EQ(k.player.frame(), cover.hides ? 11 : 31);
     EXPECT_TRUE(k.player.isPlaying());
 
-    popUpCanvas.gameObject().setActive(false);
+    popUp.setActive(false);
     k.e.frame();  // drawn without the pop-up; the video moves on from the next frame
     k.e.runFrames(5);
     EXPECT_FALSE(k.player.hidden());
@@ -146,13 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Covers, VideoUnderAPopUp,
 
 TEST(VideoPlayer, AHeadlessRunThatDrawsNoFramesNeverHoldsIt) {
     PlayerKit k;  // rendering off: only saved pictures are drawn
-    auto& canvas = k.e.createObject("Canvas").addComponent<Canvas>();
-    auto& raw = k.e.createObject("Video", &canvas.gameObject()).addComponent<RawImage>();
-    raw.rectTransform().placeInParent({140, 1200, 800, 400});
-    raw.setTexture(k.texture);
-    auto& popUpCanvas = k.e.createObject("PopUp").addComponent<Canvas>();
-    popUpCanvas.setSortingLayerName(Canvas::kPopUpLayer);
-    auto& panel = k.e.createObject("Panel", &popUpCanvas.gameObject()).addComponent<Image>();
+    Image& panel = VideoAndPopUp(k);
     panel.rectTransform().placeInParent({0, 0, 1080, 1920});
     k.start(k.video(60).string());
     k.e.runFrames(5);
