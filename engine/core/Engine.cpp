@@ -107,6 +107,7 @@ Engine::~Engine() {
     processDestroyQueue();
     routines_.collect();
     objects_.clear();
+    tagged_.clear();
     while (!modules_.empty()) modules_.pop_back();
     // Shutdown flushes: every save handed over is on the disk before the engine ends.
     durable_->flush();
@@ -164,6 +165,7 @@ void Engine::addModule(std::type_index type, std::unique_ptr<Module> m) {
 GameObject& Engine::newObject(std::string name, GameObject* parent) {
     auto o = std::make_shared<GameObject>(*this, std::move(name));
     o->sceneId_ = sceneSerial_;
+    o->serial_ = ++objectSerial_;
     o->pendingAwake_ = building_;
     if (parent) {
         o->parent_ = parent;
@@ -185,6 +187,7 @@ GameObject& Engine::cloneTree(const GameObject& original, GameObject* parent,
     GameObject& copy = newObject(original.name_, parent);
     map[&original] = &copy;
     copy.tag_ = original.tag_;
+    indexTag(copy);
     copy.layer_ = original.layer_;
     copy.activeSelf_ = original.activeSelf_;
     copy.transform_.localPosition_ = original.transform_.localPosition_;
@@ -303,7 +306,40 @@ std::vector<GameObject*> Engine::rootObjects() const {
     return out;
 }
 
+namespace {
+constexpr std::string_view kUntagged = "Untagged";
+}  // namespace
+
+void Engine::indexTag(GameObject& object) {
+    if (object.serial_ == 0 || object.tag_ == kUntagged) return;
+    auto& list = tagged_[object.tag_];
+    auto at = std::upper_bound(list.begin(), list.end(), object.serial_,
+                               [](unsigned long long s, const GameObject* o) { return s < o->serial_; });
+    list.insert(at, &object);
+}
+
+void Engine::unindexTag(GameObject& object, std::string_view tag) {
+    if (tag == kUntagged) return;
+    auto it = tagged_.find(tag);
+    if (it == tagged_.end()) return;
+    std::erase(it->second, &object);
+    if (it->second.empty()) tagged_.erase(it);
+}
+
+void Engine::tagChanged(GameObject& object, const std::string& oldTag) {
+    if (object.serial_ == 0) return;
+    unindexTag(object, oldTag);
+    indexTag(object);
+}
+
 GameObject* Engine::findWithTag(std::string_view tag) const {
+    if (tag != kUntagged) {
+        auto it = tagged_.find(tag);
+        if (it == tagged_.end()) return nullptr;
+        for (GameObject* o : it->second)
+            if (!o->destroyed_ && o->activeInHierarchy()) return o;
+        return nullptr;
+    }
     for (auto& o : objects_)
         if (!o->destroyed_ && o->tag_ == tag && o->activeInHierarchy()) return o.get();
     return nullptr;
@@ -311,6 +347,13 @@ GameObject* Engine::findWithTag(std::string_view tag) const {
 
 std::vector<GameObject*> Engine::findAllWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
+    if (tag != kUntagged) {
+        auto it = tagged_.find(tag);
+        if (it != tagged_.end())
+            for (GameObject* o : it->second)
+                if (!o->destroyed_ && o->activeInHierarchy()) out.push_back(o);
+        return out;
+    }
     for (auto& o : objects_)
         if (!o->destroyed_ && o->tag_ == tag && o->activeInHierarchy()) out.push_back(o.get());
     return out;
@@ -508,6 +551,7 @@ void Engine::processDestroyQueue() {
         // Release components first so their destructors still see their objects.
         for (auto& o : objects_)
             if (o->destroyed_) {
+                unindexTag(*o, o->tag_);
                 o->children_.clear();
                 o->components_.clear();
             }

@@ -216,6 +216,7 @@ class Engine {
     void parentChanged() { ++hierarchyRevision_; }
     void componentEnabledChanged(Component& c);
     void componentAttached(Component& c);
+    void tagChanged(GameObject& object, const std::string& oldTag);
 
   private:
     void addModule(std::type_index type, std::unique_ptr<Module> m);
@@ -232,6 +233,8 @@ class Engine {
     void collectWriteFailures();
     void doSceneLoad();
     void destroyNow(GameObject& root);
+    void indexTag(GameObject& object);
+    void unindexTag(GameObject& object, std::string_view tag);
     /// Clones, lets `place` set the root's placement, remaps references and wakes the clone.
     GameObject& cloneAndPlace(const GameObject& original, GameObject* parent,
                               const std::function<void(GameObject&)>& place);
@@ -258,6 +261,10 @@ class Engine {
     SceneRegistry scenes_;
 
     std::vector<std::shared_ptr<GameObject>> objects_;
+    // The objects of each tag but "Untagged", in the order of objects_, so tag look-ups (the main
+    // camera every frame) need not scan every object.
+    std::map<std::string, std::vector<GameObject*>, std::less<>> tagged_;
+    unsigned long long objectSerial_ = 0;
     std::vector<std::weak_ptr<Component>> pendingStart_;
     std::vector<std::weak_ptr<GameObject>> destroyQueue_;
     std::vector<std::weak_ptr<Component>> destroyComponentQueue_;

@@ -30,7 +30,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
     const std::string& tag() const { return tag_; }
-    void setTag(std::string tag) { tag_ = std::move(tag); }
+    void setTag(std::string tag);
     bool compareTag(std::string_view tag) const { return tag_ == tag; }
     int layer() const { return layer_; }
     void setLayer(int layer) { layer_ = layer; }
@@ -166,6 +166,8 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     // the frame loop passes the object by for them. Cleared when a component is added.
     unsigned char idleHooks_ = 0;
     int sceneId_ = 0;
+    // Creation order among the engine's objects (0: not one of them); orders the tag index.
+    unsigned long long serial_ = 0;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     std::vector<std::shared_ptr<Component>> components_;

@@ -194,3 +194,48 @@ TEST(Lifecycle, FindByTagNamePathAndType) {
     EXPECT_EQ(button.path(), "Canvas/Panel/Button");
     EXPECT_EQ(canvas.getComponentInChildren<Recorder>(), button.getComponent<Recorder>());
 }
+
+// The tag look-ups answer from an index; after every kind of change they must give exactly what a
+// scan of every object in creation order gives.
+TEST(Lifecycle, TagLookupsMatchAScanAfterEveryChange) {
+    testing_support::TestEngine t;
+    auto scan = [&](std::string_view tag) {
+        std::vector<GameObject*> out;
+        for (GameObject* o : t->allObjects())
+            if (o->tag() == tag && o->activeInHierarchy()) out.push_back(o);
+        return out;
+    };
+    auto& a = t->createObject("A");
+    auto& b = t->createObject("B");
+    auto& c = t->createObject("C", &b);
+    auto& d = t->createObject("D");
+    auto check = [&](const char* step) {
+        for (const char* tag : {"MainCamera", "Coins", "Untagged"}) {
+            std::vector<GameObject*> want = scan(tag);
+            EXPECT_EQ(t->findAllWithTag(tag), want) << step << " / " << tag;
+            EXPECT_EQ(t->findWithTag(tag), want.empty() ? nullptr : want.front()) << step << " / " << tag;
+        }
+    };
+    check("fresh");
+    d.setTag("MainCamera");  // the later object first: order must follow creation, not tagging
+    b.setTag("MainCamera");
+    c.setTag("MainCamera");
+    check("tagged out of order");
+    b.setActive(false);
+    check("parent off");
+    b.setActive(true);
+    b.setTag("Coins");
+    check("retagged");
+    GameObject& clone = t->instantiate(d);
+    a.setTag("MainCamera");
+    check("cloned");
+    t->destroy(d);
+    check("destroy requested");
+    t->runFrames(1);
+    check("destroyed");
+    clone.setTag("Untagged");
+    t->destroy(b);
+    t->runFrames(1);
+    check("untagged and subtree destroyed");
+    EXPECT_EQ(t->findWithTag("MainCamera"), &a);
+}
