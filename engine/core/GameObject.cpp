@@ -24,21 +24,23 @@ bool GameObject::activeInHierarchy() const {
     return true;
 }
 
+// The frame loop passed this hierarchy by while it was off: it has work again.
+void GameObject::wakeHierarchy() {
+    std::vector<GameObject*> stack{this};
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        g->idleHooks_ = 0;
+        for (GameObject* ch : g->children_) stack.push_back(ch);
+    }
+}
+
 void GameObject::setActive(bool on) {
     if (activeSelf_ == on) return;
     bool was = activeInHierarchy();
     activeSelf_ = on;
     markLayoutDirty();
-    if (on) {
-        // The frame loop passed this hierarchy by while it was off: it has work again.
-        std::vector<GameObject*> stack{this};
-        while (!stack.empty()) {
-            GameObject* g = stack.back();
-            stack.pop_back();
-            g->idleHooks_ = 0;
-            for (GameObject* ch : g->children_) stack.push_back(ch);
-        }
-    }
+    if (on) wakeHierarchy();
     engine_->activationChanged(*this, was);
 }
 
@@ -85,16 +87,7 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
     auto comps = components_;  // a hook may add components
     for (auto& c : comps)
         if (!c->destroyed_) c->onParentChanged(keepWorld);
-    if (!was && activeInHierarchy()) {
-        // The frame loop passed this hierarchy by while it was off: it has work again.
-        std::vector<GameObject*> stack{this};
-        while (!stack.empty()) {
-            GameObject* g = stack.back();
-            stack.pop_back();
-            g->idleHooks_ = 0;
-            for (GameObject* ch : g->children_) stack.push_back(ch);
-        }
-    }
+    if (!was && activeInHierarchy()) wakeHierarchy();
     if (was != activeInHierarchy()) engine_->activationChanged(*this, was);
 }
 

@@ -146,6 +146,8 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
             return dynamic_cast<T*>(c);
     }
     void attach(std::shared_ptr<Component> c);
+    /// Clears the idle hooks of this object and everything below it (switched on again).
+    void wakeHierarchy();
     template <class T>
     void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy()) return;
