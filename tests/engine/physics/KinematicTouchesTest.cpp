@@ -58,6 +58,19 @@ void PrintTo(const PathCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+// A 1 x 3 body of the given type parked far off to one side, then put in the bar's path at once.
+template <RigidbodyType2D Type>
+void BodyParkedThenMovedIntoThePath(Engine& e, bool later) {
+    if (later) {
+        e.find("Other")->transform().setPosition({6, 0, 0});
+        return;
+    }
+    GameObject& o = e.createObject("Other");
+    o.transform().setPosition({6, 20, 0});
+    o.addComponent<Rigidbody2D>().setBodyType(Type);
+    o.addComponent<BoxCollider2D>().setSize({1, 3});
+}
+
 class BarPath : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(BarPath, HearsWhatIsInItsWayWhereItIs) {
@@ -86,18 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  -1, 4.5f},
         // A static body put in the path after the bar set off (it was far off to one side).
-        PathCase{"StaticBodyMovedIntoItsPath",
-                 [](Engine& e, bool later) {
-                     if (!later) {
-                         GameObject& o = e.createObject("Other");
-                         o.transform().setPosition({6, 20, 0});
-                         o.addComponent<Rigidbody2D>().setBodyType(RigidbodyType2D::Static);
-                         o.addComponent<BoxCollider2D>().setSize({1, 3});
-                     } else {
-                         e.find("Other")->transform().setPosition({6, 0, 0});
-                     }
-                 },
-                 50, 5.0f},
+        PathCase{"StaticBodyMovedIntoItsPath", BodyParkedThenMovedIntoThePath<RigidbodyType2D::Static>, 50,
+                 5.0f},
         PathCase{"StaticColliderMovedIntoItsPath",
                  [](Engine& e, bool later) {
                      if (!later)
@@ -112,17 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  50, 5.0f},
         // A second bar that was parked far off and is moved into the path at once.
-        PathCase{"KinematicBodyJumpedIntoItsPath",
-                 [](Engine& e, bool later) {
-                     if (!later) {
-                         GameObject& o = e.createObject("Other");
-                         o.transform().setPosition({6, 20, 0});
-                         o.addComponent<Rigidbody2D>().setBodyType(RigidbodyType2D::Kinematic);
-                         o.addComponent<BoxCollider2D>().setSize({1, 3});
-                     } else {
-                         e.find("Other")->transform().setPosition({6, 0, 0});
-                     }
-                 },
+        PathCase{"KinematicBodyJumpedIntoItsPath", BodyParkedThenMovedIntoThePath<RigidbodyType2D::Kinematic>,
                  50, 5.0f}),
     [](const auto& p) { return std::string(p.param.name); });
 
