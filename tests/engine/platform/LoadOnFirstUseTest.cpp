@@ -47,6 +47,7 @@ struct ScopedEnv {
     ~ScopedEnv() { unsetenv(name.c_str()); }
 };
 
+// First in its suite: no case before it in the process has opened a module.
 TEST(LoadOnFirstUse, AGameStartThatPlaysNoVideoMapsNeitherFfmpegNorWebKit) {
     EXPECT_EQ(joined(withPrefix(mappedLibraries(), kHeavy)), "") << "linked into the program";
     testing_support::TestEngine te;
@@ -77,8 +78,8 @@ TEST(LoadOnFirstUse, TheFirstVideoOpensTheVideoModuleAndDecodes) {
 }
 
 TEST(LoadOnFirstUse, WithoutTheVideoModuleAVideoFailsWithTheReasonInTheLog) {
-    // (ctest runs each case in a process of its own; run together, an earlier case may have
-    // mapped the module already.)
+    // (ctest runs each suite in a process of its own, its cases in the order written: the
+    // case before this one has mapped the module already.)
     const auto mappedBefore = withPrefix(mappedLibraries(), {"libavcodec", "tessaro-video.so"});
     testing_support::TempDir empty;
     ScopedEnv dir("TESSARO_MODULE_DIR", empty.path().string());
