@@ -54,10 +54,14 @@ std::shared_ptr<engine::Sprite> capsule(int width, int height) {
     const size_t rowBytes = static_cast<size_t>(width) * 4;
     for (int y = 0; y < height; ++y) {
         // Between the end circles every row is the same (its distance from the spine is across
-        // only): those are copies of the first one.
+        // only): those are copies of the first one. The lower end mirrors the upper one (the
+        // distances are multiples of a half pixel, so exactly).
         const bool straight = y + 0.5f >= r && y + 0.5f <= height - r;
-        if (straight && y > 0 && y - 1 + 0.5f >= r) {
-            std::copy_n(&rgba[static_cast<size_t>(y - 1) * rowBytes], rowBytes,
+        const int from = straight && y > 0 && y - 1 + 0.5f >= r     ? y - 1
+                         : height >= width && y + 0.5f > height - r ? height - 1 - y
+                                                                    : -1;
+        if (from >= 0) {
+            std::copy_n(&rgba[static_cast<size_t>(from) * rowBytes], rowBytes,
                         &rgba[static_cast<size_t>(y) * rowBytes]);
             continue;
         }
