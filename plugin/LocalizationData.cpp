@@ -79,13 +79,23 @@ int LocalizationData::IndexOf(const std::vector<std::string>& arr, std::string_v
     return -1;
 }
 
+LocalizationData::Table LocalizationData::Split(const std::vector<std::string>& textLines) {
+    Table table;
+    table.reserve(textLines.size());
+    for (const auto& line : textLines) table.push_back(splitCells(line, ';'));
+    return table;
+}
+
 LocalizationData::LocalizationData(const std::vector<std::string>& textLines, const std::string& language,
-                                   engine::Engine& engine) {
-    if (textLines.size() < 2) throw LocalizationError("the table has fewer than two lines");
+                                   engine::Engine& engine)
+    : LocalizationData(Split(textLines), language, engine) {}
 
-    const int k = IndexOf(splitCells(textLines[0], ';'), language);
+LocalizationData::LocalizationData(const Table& table, const std::string& language, engine::Engine& engine) {
+    if (table.size() < 2) throw LocalizationError("the table has fewer than two lines");
 
-    const std::vector<std::string> columnLine = splitCells(textLines[1], ';');
+    const int k = IndexOf(table[0], language);
+
+    const std::vector<std::string>& columnLine = table[1];
     const std::string_view count = trim(columnLine[0]);
     long long n = -1;
     const auto [end, ec] = std::from_chars(count.data(), count.data() + count.size(), n);
@@ -104,8 +114,8 @@ LocalizationData::LocalizationData(const std::vector<std::string>& textLines, co
     const size_t blockStart = static_cast<size_t>(n) * static_cast<size_t>(std::max(k - 1, 0)) + 1;
     const size_t needed = blockStart + static_cast<size_t>(n);
 
-    for (size_t i = 2; i < textLines.size(); ++i) {
-        const std::vector<std::string> cells = splitCells(textLines[i], ';');
+    for (size_t i = 2; i < table.size(); ++i) {
+        const std::vector<std::string>& cells = table[i];
         const std::string id(trim(cells[0]));
         if (id.empty()) continue;
         if (cells.size() < needed)

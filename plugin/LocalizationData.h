@@ -47,6 +47,13 @@ class LocalizationData {
     LocalizationData(const std::vector<std::string>& textLines, const std::string& language,
                      engine::Engine& engine);
 
+    /// The table's lines, each split into its cells: split once, it gives several languages'
+    /// views without splitting every line again for each.
+    using Table = std::vector<std::vector<std::string>>;
+    static Table Split(const std::vector<std::string>& textLines);
+    /// The same view as from the lines that `table` was split from.
+    LocalizationData(const Table& table, const std::string& language, engine::Engine& engine);
+
     /// The ordinal of `lang` among the non-empty items of `arr`, compared without regard to case,
     /// counting from 0; -1 when no item matches.
     static int IndexOf(const std::vector<std::string>& arr, std::string_view lang);

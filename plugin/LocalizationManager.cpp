@@ -47,11 +47,11 @@ void LocalizationManager::LoadData(const std::string& csv) {
     localizationData_2_.reset();
     defLocalizationData_.reset();
     try {
-        const std::vector<std::string> lines = splitCells(csv, '\n');
-        auto device = std::make_shared<const LocalizationData>(lines, language_, root_.engine());
+        const LocalizationData::Table table = LocalizationData::Split(splitCells(csv, '\n'));
+        auto device = std::make_shared<const LocalizationData>(table, language_, root_.engine());
         auto english = language_ == kEnglish
                            ? device
-                           : std::make_shared<const LocalizationData>(lines, kEnglish, root_.engine());
+                           : std::make_shared<const LocalizationData>(table, kEnglish, root_.engine());
         localizationData_2_ = std::move(device);
         defLocalizationData_ = std::move(english);
         isReady_ = true;

@@ -13,14 +13,11 @@ namespace tessaro {
 void SettingsController::start() {
     buttonClosed = true;
     auto& prefs = engine().prefs();
-    if (!prefs.hasKey(kMusicPref)) {
-        prefs.setString(kMusicPref, "On");
-        prefs.save();
-    }
-    if (!prefs.hasKey(kSfxPref)) {
-        prefs.setString(kSfxPref, "On");
-        prefs.save();
-    }
+    // A missing setting starts "On". Only a default, it goes to the file with the next save (at
+    // the latest when the run ends): a first run writes the file once, not once more at start; a
+    // run killed before then starts with the same defaults next time.
+    if (!prefs.hasKey(kMusicPref)) prefs.setString(kMusicPref, "On");
+    if (!prefs.hasKey(kSfxPref)) prefs.setString(kSfxPref, "On");
     if (prefs.getString(kMusicPref) == "Off")
         if (auto* source = music()) {
             source->setMute(true);

@@ -51,7 +51,20 @@ constexpr float kSettingsSide = 150, kSwitchSide = 130;
 std::shared_ptr<engine::Sprite> capsule(int width, int height) {
     std::vector<std::uint8_t> rgba(static_cast<size_t>(width * height * 4));
     const float r = width * 0.5f, rim = 5;
-    for (int y = 0; y < height; ++y)
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y) {
+        // Between the end circles every row is the same (its distance from the spine is across
+        // only): those are copies of the first one. The lower end mirrors the upper one (the
+        // distances are multiples of a half pixel, so exactly).
+        const bool straight = y + 0.5f >= r && y + 0.5f <= height - r;
+        const int from = straight && y > 0 && y - 1 + 0.5f >= r     ? y - 1
+                         : height >= width && y + 0.5f > height - r ? height - 1 - y
+                                                                    : -1;
+        if (from >= 0) {
+            std::copy_n(&rgba[static_cast<size_t>(from) * rowBytes], rowBytes,
+                        &rgba[static_cast<size_t>(y) * rowBytes]);
+            continue;
+        }
         for (int x = 0; x < width; ++x) {
             // Distance from the capsule's spine: a segment between the two end circles' centres.
             float cx = x + 0.5f - r, cy = std::clamp(y + 0.5f, r, height - r) - (y + 0.5f);
@@ -64,6 +77,7 @@ std::shared_ptr<engine::Sprite> capsule(int width, int height) {
             p[2] = onRim ? 255 : 92;
             p[3] = static_cast<std::uint8_t>(std::lround(inside * (onRim ? 230 : 170)));
         }
+    }
     auto texture = engine::Texture::fromRgba(width, height, rgba, "SettingsBackground");
     return engine::Sprite::create(texture, "SettingsBackground", {0.5f, 1}, kPixelsPerUnit);
 }
@@ -153,13 +167,16 @@ engine::GameObject& buildLanguageMenu(engine::Engine& e) {
     auto& card = menu::PopUpPanel(e, popUp, "LanguageScreen", "Language", {900, 240 + rows * 150});
     ui::PictureButton(e, card, "Close Button", "Sprites/UI/Button_Close", {{1, 1}, {-40, -40}, {140, 140}},
                       menu::Call(ref, &LanguageMenu::Close));
-    const std::vector<std::string> lines = TobrelPlugin::Localization::CSV::splitCells(csv, '\n');
+    using TobrelPlugin::Localization::CSV::LocalizationData;
+    // Split once for all the languages' views.
+    const LocalizationData::Table table =
+        LocalizationData::Split(TobrelPlugin::Localization::CSV::splitCells(csv, '\n'));
     for (size_t i = 0; i < languages.size(); ++i) {
         const std::string& language = languages[i];
         // Each language under its own name, as the table writes it.
         std::string own = language;
         try {
-            TobrelPlugin::Localization::CSV::LocalizationData view(lines, language, e);
+            LocalizationData view(table, language, e);
             if (const auto* v = view.find("Text", "language"))
                 if (const auto* text = std::get_if<std::string>(v)) own = *text;
         } catch (const std::exception&) {

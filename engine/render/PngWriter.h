@@ -1,7 +1,8 @@
 #pragma once
-// PngWriter: writes a picture to a PNG file fast (libpng at zlib level 1 with the Sub filter, which
-// suits screen pictures of flat areas and gradients), RGBA 8 bits a channel. Screenshots of a
-// 1080x1920 frame are written several times faster than at libpng's default settings.
+// PngWriter: writes a picture to a PNG file fast (libpng at zlib level 1, rows unfiltered: on the
+// game's screens, flat areas for the most part, that is both faster and smaller than the Sub
+// filter), RGBA 8 bits a channel. Screenshots of a 1080x1920 frame are written several times faster
+// than at libpng's default settings.
 
 #include <SDL.h>
 

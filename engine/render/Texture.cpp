@@ -1,12 +1,14 @@
 #include "engine/render/Texture.h"
 
 #include <SDL_image.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-
-#include "engine/core/AtomicFile.h"
 
 namespace engine {
 
@@ -23,6 +25,54 @@ SurfacePtr toRgba(SurfacePtr s) {
     if (!s) return nullptr;
     if (s->format->format == SDL_PIXELFORMAT_RGBA32) return s;
     return SurfacePtr(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_RGBA32, 0));
+}
+
+/// An open file descriptor, closed on leaving.
+struct FileDescriptor {
+    int fd = -1;
+    explicit FileDescriptor(const std::filesystem::path& file)
+        : fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~FileDescriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+};
+
+/// Reads `count` bytes at `offset` (fewer at the end of the file) into `out`.
+bool readAt(int fd, off_t offset, size_t count, std::string& out) {
+    out.resize(count);
+    size_t got = 0;
+    while (got < count) {
+        const ssize_t n = ::pread(fd, out.data() + got, count - got, offset + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    out.resize(got);
+    return true;
+}
+
+/// The whole file in one read (the decoder then reads from memory, not in small pieces).
+bool readWhole(const std::filesystem::path& file, std::string& out) {
+    FileDescriptor f(file);
+    struct stat st {};
+    if (f.fd < 0 || ::fstat(f.fd, &st) != 0 || st.st_size < 0) return false;
+    return readAt(f.fd, 0, static_cast<size_t>(st.st_size), out);
+}
+
+/// Decodes a picture file as IMG_Load does (the type named by what follows the path's last dot),
+/// from its bytes read at once.
+SurfacePtr decodeFile(const std::filesystem::path& file) {
+    std::string bytes;
+    if (!readWhole(file, bytes) || bytes.size() > static_cast<size_t>(INT32_MAX)) return nullptr;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!rw) return nullptr;
+    const std::string name = file.string();
+    const auto dot = name.rfind('.');
+    const std::string type = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    return SurfacePtr(IMG_LoadTyped_RW(rw, 1, dot == std::string::npos ? nullptr : type.c_str()));
 }
 
 /// The largest side of a picture decoded on first use (larger ones are decoded at once).
@@ -48,7 +98,7 @@ SDL_Surface& Texture::surface() const {
     if (!surface_) {
         // Released: read from the file again; a file gone or damaged since gives clear pixels of
         // the same size, so that every size worked out from the picture still holds.
-        SurfacePtr s(file_.empty() ? nullptr : IMG_Load(file_.string().c_str()));
+        SurfacePtr s(file_.empty() ? nullptr : decodeFile(file_));
         s = toRgba(std::move(s));
         if (!s || s->w != width_ || s->h != height_) {
             s.reset(SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32));
@@ -74,11 +124,15 @@ std::uint64_t Texture::id() const {
 std::shared_ptr<Texture> Texture::fromFile(const std::filesystem::path& file, std::string* error) {
     // A whole PNG file (its header read, its last chunk there) is decoded when its pixels are
     // first asked for, by a draw or a read: a run that never draws a picture never decodes it.
-    std::string bytes;
-    if (readFile(file, bytes)) {
-        const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-        auto header = ImageHeader::read(std::span<const std::uint8_t>(data, bytes.size()));
-        const bool whole = bytes.size() >= 12 && bytes.compare(bytes.size() - 8, 4, "IEND") == 0;
+    // Only its first bytes (the header) and its last ones (the end chunk) are read here.
+    FileDescriptor f(file);
+    struct stat st {};
+    std::string head, tail;
+    if (f.fd >= 0 && ::fstat(f.fd, &st) == 0 && S_ISREG(st.st_mode) && readAt(f.fd, 0, 64, head) &&
+        (st.st_size < 12 || readAt(f.fd, st.st_size - 8, 8, tail))) {
+        const auto* data = reinterpret_cast<const std::uint8_t*>(head.data());
+        auto header = ImageHeader::read(std::span<const std::uint8_t>(data, head.size()));
+        const bool whole = st.st_size >= 12 && tail.size() == 8 && tail.compare(0, 4, "IEND") == 0;
         if (header && header->format == ImageHeader::Format::Png && whole &&
             !exceedsLimit(*header, {kMaxSide, kMaxSide})) {
             auto texture = std::make_shared<Texture>(nullptr, file.stem().string());

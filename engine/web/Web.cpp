@@ -122,14 +122,21 @@ struct Web::Transfer {
     }
 };
 
-Web::Web(Engine& engine) : engine_(engine), multi_(std::make_unique<CurlMulti>()) {
+Web::Web(Engine& engine) : engine_(engine) {}
+
+bool Web::startCurl() {
+    // libcurl (and the TLS library under it) starts at the first web request: a run that makes
+    // none never pays for it.
+    if (multi_) return multi_->handle != nullptr;
+    multi_ = std::make_unique<CurlMulti>();
     if (!multi_->handle) {
         engine_.log().error("Web requests are unavailable: libcurl could not start");
-        return;
+        return false;
     }
     // Like a browser: a few connections per host, reused; further requests wait their turn
     // instead of flooding one server with connections.
     curl_multi_setopt(multi_->handle, CURLMOPT_MAX_HOST_CONNECTIONS, kMaxHostConnections);
+    return true;
 }
 
 Web::~Web() {
@@ -256,7 +263,7 @@ WebRequestPtr Web::start(WebRequestPtr request, std::string postBody, std::vecto
                                 : "Unsupported address scheme: " + scheme);
         return request;
     }
-    if (!multi_->handle) {
+    if (!startCurl()) {
         r.finish("Web requests are unavailable");
         return request;
     }

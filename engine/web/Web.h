@@ -78,6 +78,7 @@ class Web : public Module {
                         std::vector<std::string> headers = {
                             "Content-Type: application/x-www-form-urlencoded"});
     void readFileAddress(WebRequest& request, const WebLimits& limits);
+    bool startCurl();
     void complete(Transfer& t, int curlCode);
     void conclude(WebRequest& request, const WebLimits& limits);
 

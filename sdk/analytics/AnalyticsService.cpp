@@ -70,9 +70,10 @@ void AnalyticsService::open(std::string apiKey, LogLevel level) {
     if (engine::readFile(idFile, id)) id = id.substr(0, id.find_first_of("\r\n"));
     if (!engine::isUuidText(id)) {
         id = engine::randomUuid();
-        std::string why;
-        if (!engine::writeFileAtomically(idFile, id + "\n", &why))
-            say(LogLevel::Warn, "Analytics: cannot keep the install id: " + why);
+        // Kept through the engine's writer: its fsyncs run beside the start instead of holding
+        // it up. A failure comes back as a warning line ("Analytics: cannot keep the install
+        // id: ..."), and the next run makes a new id.
+        engine_.durableWriter().replace(idFile, id + "\n", "Analytics: cannot keep the install id");
     }
     install_ = id;
     // Events left by an earlier run go out soon, without waiting for new ones.

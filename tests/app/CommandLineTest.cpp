@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "engine/core/AtomicFile.h"
+#include "engine/core/RandomId.h"
 #include "engine/render/Texture.h"
 #include "support/TestEngine.h"
 
@@ -331,6 +332,29 @@ TEST(CommandLineRuns, StoredLastLevelOutsideTheGameOpensLevelOne) {
     ASSERT_FALSE(state.is_discarded()) << next.out;
     EXPECT_EQ(state["values"]["SELECTED_LEVEL"], 1);
     EXPECT_EQ(state["prefs"]["LastLevel"], 1) << "the board that opened stores its own level";
+}
+
+// What a first run leaves in its data folder once it has ended: the settings' defaults and the
+// analytics install id, both handed to the writer thread and on the disk by the end; a second run
+// keeps the id.
+TEST(CommandLineRuns, AFirstRunLeavesItsSettingsAndInstallIdOnTheDisk) {
+    testing_support::TempDir dir;
+    const fs::path data = dir.path() / "data";
+    std::string firstId;
+    for (int run = 0; run < 2; ++run) {
+        Outcome r = tessaro({"--headless", "--data-dir", data.string(), "--frames", "1"}, dir.path());
+        ASSERT_EQ(r.exit, 0) << r.err;
+        std::string text, id;
+        ASSERT_TRUE(engine::readFile(data / "prefs.json", text));
+        EXPECT_EQ(json::parse(text, nullptr, false),
+                  json::parse(R"({"LastLevel": 1, "MusicPref": "On", "SfxPref": "On"})"))
+            << text;
+        ASSERT_TRUE(engine::readFile(data / "analytics" / "install-id", id));
+        id = id.substr(0, id.find('\n'));
+        EXPECT_TRUE(engine::isUuidText(id)) << id;
+        if (run == 0) firstId = id;
+        EXPECT_EQ(id, firstId) << "the second run keeps the id";
+    }
 }
 
 // --level N alone opens level N on the board; with --scene the named scene opens on that level.

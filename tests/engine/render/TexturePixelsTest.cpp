@@ -4,6 +4,7 @@
 // copy; a file that is gone by then gives clear pixels of the same size.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -27,19 +28,33 @@ bool same(Color a, Color b) {
 }
 
 TEST(TexturePixels, APngFileIsDecodedWhenItsPixelsAreFirstAskedFor) {
+    // With an alpha channel and without one (converted to RGBA on decoding): every pixel the same
+    // as the bytes decoded at once.
+    const fs::path backdrop = fs::path(TESSARO_SOURCE_DIR) / "assets/Resources/Sprites/UI/Background.png";
     std::string bytes;
+    for (const fs::path& file : {kCoin, backdrop}) {
+        SCOPED_TRACE(file.string());
+        ASSERT_TRUE(engine::readFile(file, bytes));
+        auto decoded =
+            Texture::fromBytes(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+        auto t = Texture::fromFile(file);
+        ASSERT_TRUE(t && decoded);
+        EXPECT_FALSE(t->hasPixels()) << "nothing decoded at load";
+        EXPECT_EQ(t->width(), decoded->width());
+        EXPECT_EQ(t->height(), decoded->height());
+        EXPECT_EQ(t->name(), file.stem().string());
+        const SDL_Surface &a = t->surface(), &b = decoded->surface();
+        ASSERT_EQ(a.w, b.w);
+        ASSERT_EQ(a.h, b.h);
+        int differing = 0;
+        for (int y = 0; y < a.h; ++y)
+            differing += std::memcmp(static_cast<const char*>(a.pixels) + y * a.pitch,
+                                     static_cast<const char*>(b.pixels) + y * b.pitch,
+                                     static_cast<size_t>(a.w) * 4) != 0;
+        EXPECT_EQ(differing, 0) << "rows differ";
+        EXPECT_TRUE(t->hasPixels());
+    }
     ASSERT_TRUE(engine::readFile(kCoin, bytes));
-    auto decoded =
-        Texture::fromBytes(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-    auto t = Texture::fromFile(kCoin);
-    ASSERT_TRUE(t && decoded);
-    EXPECT_FALSE(t->hasPixels()) << "nothing decoded at load";
-    EXPECT_EQ(t->width(), decoded->width());
-    EXPECT_EQ(t->height(), decoded->height());
-    EXPECT_EQ(t->name(), "Coin");
-    for (int k = 0; k < t->width(); k += 3)
-        EXPECT_TRUE(same(t->getPixel(k, k / 2), decoded->getPixel(k, k / 2))) << k;
-    EXPECT_TRUE(t->hasPixels());
 
     // A file cut short (no last chunk) is refused at load, as before, with the file named.
     testing_support::TempDir dir;
