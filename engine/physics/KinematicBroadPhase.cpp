@@ -128,7 +128,7 @@ void KinematicBroadPhase::rebuild(b2World& world) {
     stale_ = false;
     shapes_.clear();
     moving_.clear();
-    cells_.clear();
+    for (auto& cell : cells_) cell.clear();  // kept with their room for the shapes placed below
     bigShapes_.clear();
     candidates_.clear();
     columns_ = rows_ = 0;
