@@ -9,6 +9,7 @@
 // (made, removed, switched, a static body moved) calls invalidate(), and the next update() takes
 // the whole world afresh. Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -36,7 +37,7 @@ class KinematicBroadPhase {
     const std::vector<Pair>& update(b2World& world);
 
     /// How many pairs of fattened bounds are kept (the pairs looked at every step).
-    size_t keptPairs() const { return candidates_.size(); }
+    std::size_t keptPairs() const { return candidates_.size(); }
 
   private:
     struct Box {
