@@ -577,7 +577,7 @@ int Physics2D::shapeIndex(b2Fixture* f) const {
 
 void Physics2D::kinematicPass() {
     // Box2D makes no contacts between bodies that are both non-dynamic; look for those touches here,
-    // among the pairs whose fattened bounds overlap.
+    // among the pairs whose bounds overlap.
     struct Began {
         std::array<std::uint64_t, 4> order;
         b2Fixture* a;

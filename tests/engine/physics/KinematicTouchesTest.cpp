@@ -166,4 +166,64 @@ TEST(KinematicTouches, EveryLaneOfACrowdedBoardTurnsAsTheFirst) {
     }
 }
 
+// A bar whose handler removes what it hit and makes the next post ahead of it, on its way back:
+// the shapes change during the step's delivery, and each new post must be heard where it stands.
+enum class PostKind { Collider, StaticBody, KinematicBody };
+
+struct RemakeCase {
+    const char* name;
+    PostKind kind;
+};
+
+void PrintTo(const RemakeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PostMaker : public ComponentOf<PostMaker> {
+  public:
+    static constexpr float kAhead = 3.0f;
+    PostKind kind = PostKind::Collider;
+    int made = 0;
+    void onCollisionEnter2D(const Collision2D& c) override {
+        if (GameObject* other = c.gameObject.get()) engine().destroy(*other);
+        // The bar has just turned back (its Bar ran first): the next post is ahead of it.
+        const Bar* b = gameObject().getComponent<Bar>();
+        makePost(engine(), transform().position().x + b->direction * kAhead);
+    }
+    void makePost(Engine& e, float x) {
+        GameObject& o = e.createObject("Post " + std::to_string(++made));
+        o.transform().setPosition({x, 0, 0});
+        if (kind != PostKind::Collider)
+            o.addComponent<Rigidbody2D>().setBodyType(
+                kind == PostKind::StaticBody ? RigidbodyType2D::Static : RigidbodyType2D::Kinematic);
+        o.addComponent<BoxCollider2D>().setSize({0.4f, 2});
+    }
+};
+
+class PostsRemade : public ::testing::TestWithParam<RemakeCase> {};
+
+TEST_P(PostsRemade, EachNewPostIsHeardOnceWhereItStands) {
+    testing_support::TestEngine t;
+    Bar& b = bar(*t, {0, 0}, 1, "Bar");
+    auto& maker = b.gameObject().addComponent<PostMaker>();
+    maker.kind = GetParam().kind;
+    maker.makePost(*t, PostMaker::kAhead);
+    steps(*t, 1000);  // 20 s: a turn every 2.3 units at 0.03 a step
+    ASSERT_GE(b.hitNames.size(), 10u);
+    for (size_t i = 0; i < b.hitNames.size(); ++i) {
+        EXPECT_EQ(b.hitNames[i], "Post " + std::to_string(i + 1)) << "notice " << i;
+        // From one turn to the next: 3 units to the new post's centre, less half of it and half
+        // the bar (and their skins), travelled to within a step.
+        const float expected = PostMaker::kAhead - 0.7f;
+        const float travelled = i == 0 ? b.turnedAt[0] : std::abs(b.turnedAt[i] - b.turnedAt[i - 1]);
+        EXPECT_NEAR(travelled, expected, 0.05f) << "notice " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PostsRemade,
+                         ::testing::Values(RemakeCase{"StaticColliders", PostKind::Collider},
+                                           RemakeCase{"StaticBodies", PostKind::StaticBody},
+                                           RemakeCase{"KinematicBodies", PostKind::KinematicBody}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 }  // namespace
