@@ -287,6 +287,31 @@ TEST_F(FrameTest, ScreenshotIsThePngOfTheFrame) {
     }
 }
 
+TEST_F(FrameTest, ScreenshotOfSeeThroughDrawsHasOnlyOpaquePixels) {
+    // Blending a see-through picture (stretched or at its size, tinted or not) over the opaque
+    // screen leaves the frame's alpha a little short of full: the saved picture is the screen.
+    auto soft = engine::Texture::solid(60, 60, Color{1, 0.8f, 0.2f, 0.5f}, "Soft");
+    renderer.addScreenPass(0, [&soft](engine::RenderContext& c) {
+        c.drawTexture(*soft, {100, 100, 60, 60}, {0.3f, 0.6f, 1, 0.8f});
+        c.drawTexture(*soft, {300, 300, 500, 420}, {1, 1, 1, 0.7f});
+        c.drawTexture(*soft, {200, 900, 60, 60});
+    });
+    for (int frame = 0; frame < 3; ++frame) {  // the kept copies are made by the second frame
+        auto file = e.dir.path() / ("see-through" + std::to_string(frame) + ".png");
+        std::string error;
+        ASSERT_TRUE(renderer.saveScreenshot(file, &error)) << error;
+        engine::SurfacePtr png(IMG_Load(file.string().c_str()));
+        ASSERT_NE(png, nullptr);
+        engine::Texture shot(std::move(png));
+        int seeThrough = 0;
+        for (int y = 0; y < 1920; y += 2)
+            for (int x = 0; x < 1080; x += 2)
+                if (shot.getPixel(x, y).a < 1) ++seeThrough;
+        EXPECT_EQ(seeThrough, 0) << "frame " << frame;
+        EXPECT_EQ(renderer.offscreenPixel(400, 1920 - 400).a, 1);
+    }
+}
+
 TEST_F(FrameTest, ScreenshotIntoAMissingFolderFailsWithTheReason) {
     std::string error;
     EXPECT_FALSE(renderer.saveScreenshot(e.dir.path() / "no" / "such" / "shot.png", &error));
