@@ -137,6 +137,26 @@ std::vector<SDL_Rect> disjoint(std::vector<SDL_Rect> parts) {
 
 }  // namespace
 
+namespace {
+
+/// The clips in force along a record's calls, told apart by whether they keep any of the screen
+/// out (a camera's clip over the whole screen keeps out nothing).
+struct ClipDepth {
+    std::vector<bool> limits;
+    void step(const RenderContext::Record::Call& c) {
+        if (c.op == kPushClip) {
+            const SDL_Rect r = clipPixels(c.rect);
+            const bool all =
+                r.x <= 0 && r.y <= 0 && r.x + r.w >= kLogicalWidth && r.y + r.h >= kLogicalHeight;
+            limits.push_back(!all || limiting());
+        }
+        if (c.op == kPopClip && !limits.empty()) limits.pop_back();
+    }
+    bool limiting() const { return !limits.empty() && limits.back(); }
+};
+
+}  // namespace
+
 bool RenderContext::Record::sameAs(const Record& shown) const {
     if (unknown || shown.unknown || words != shown.words) return false;
     return std::none_of(shown.textures.begin(), shown.textures.end(),
@@ -387,14 +407,14 @@ std::vector<SDL_Rect> RenderContext::draw(const Record& frame, const Record* bef
 size_t RenderContext::lastCover(const Record& frame, size_t to) {
     if (frame.unknown) return 0;
     size_t cover = 0;
-    int clips = 0, layers = 0;
+    ClipDepth clips;
+    int layers = 0;
     for (size_t i = 0; i < std::min(to, frame.calls.size()); ++i) {
         const Record::Call& c = frame.calls[i];
-        if (c.op == kPushClip) ++clips;
-        if (c.op == kPopClip) clips = std::max(clips - 1, 0);
+        clips.step(c);
         if (c.op == kLayerBegin) ++layers;
         if (c.op == kLayerEnd) layers = std::max(layers - 1, 0);
-        if (clips > 0 || layers > 0 || c.stale) continue;
+        if (clips.limiting() || layers > 0 || c.stale) continue;
         bool covers = false;
         if (c.op == kFill) {
             covers = c.color.toSdl().a == 255 && c.rect.x <= 0 && c.rect.y <= 0 &&
@@ -418,14 +438,14 @@ size_t RenderContext::lastCover(const Record& frame, size_t to) {
 size_t RenderContext::lastDim(const Record& frame) {
     if (frame.unknown) return 0;
     size_t dim = 0;
-    int clips = 0, layers = 0;
+    ClipDepth clips;
+    int layers = 0;
     for (size_t i = 0; i < frame.calls.size(); ++i) {
         const Record::Call& c = frame.calls[i];
-        if (c.op == kPushClip) ++clips;
-        if (c.op == kPopClip) clips = std::max(clips - 1, 0);
+        clips.step(c);
         if (c.op == kLayerBegin) ++layers;
         if (c.op == kLayerEnd) layers = std::max(layers - 1, 0);
-        if (clips > 0 || layers > 0 || c.stale || c.color.a < 0.5f) continue;
+        if (clips.limiting() || layers > 0 || c.stale || c.color.a < 0.5f) continue;
         // A see-through fill or upright picture over the whole screen.
         bool covers = false;
         if (c.op == kFill) {
