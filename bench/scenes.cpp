@@ -4,7 +4,9 @@
 // its own engine and runs a second of frames (its screens shown, tweens settled) before the timing.
 // The play scene shows level 30. SceneFrame draws as the game does (only the parts of the screen
 // that changed, the calls that held since the frame before from a kept picture);
-// SceneFrameNoKeptPictures draws every frame whole, as a frame where everything changed would.
+// SceneFrameWhole draws every frame whole, as a frame where everything changed would, save what
+// the game keeps pictures of on purpose (still tile layers, what lies beneath a full-screen dim);
+// SceneFrameNoKeptPictures draws every frame whole without any kept picture (a scene's first frame).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -23,15 +25,21 @@ using bench_support::quietOptions;
 
 namespace {
 
-void SceneFrame(benchmark::State& state, const std::string& scene, bool keptPictures) {
+/// How a frame is drawn: as the game does; whole, with only the kept pictures of still layers and
+/// of what lies beneath a full-screen dim (a frame where everything else changed); whole with no
+/// kept picture at all (a scene's first frame).
+enum class Drawn { AsGame, Whole, FirstSight };
+
+void SceneFrame(benchmark::State& state, const std::string& scene, Drawn drawn) {
     BenchDir dir("scenes");
     Engine e(quietOptions(dir.path));
     tessaro::app::ScriptDriver driver(e);
     tessaro::app::setUpGame(e, driver, {});
     e.exposed().set("SELECTED_LEVEL", 30);
     e.setRendering(true);
-    e.require<Renderer>().setLayerCaching(keptPictures);
-    e.require<Renderer>().setDirtyRectangles(keptPictures);
+    e.require<Renderer>().setLayerCaching(drawn != Drawn::FirstSight);
+    e.require<Renderer>().setHeldBackdrop(drawn == Drawn::AsGame);
+    e.require<Renderer>().setDirtyRectangles(drawn == Drawn::AsGame);
     e.loadSceneNow(scene);
     e.runFrames(60);
     if (e.activeSceneName() != scene) {
@@ -77,9 +85,12 @@ int main(int argc, char** argv) {
         for (auto* s : all) scenes.push_back(s->name);
     }
     for (const std::string& s : scenes) {
-        benchmark::RegisterBenchmark(("SceneFrame/" + s).c_str(), SceneFrame, s, true)
+        benchmark::RegisterBenchmark(("SceneFrame/" + s).c_str(), SceneFrame, s, Drawn::AsGame)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("SceneFrameNoKeptPictures/" + s).c_str(), SceneFrame, s, false)
+        benchmark::RegisterBenchmark(("SceneFrameWhole/" + s).c_str(), SceneFrame, s, Drawn::Whole)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("SceneFrameNoKeptPictures/" + s).c_str(), SceneFrame, s,
+                                     Drawn::FirstSight)
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("ClearOnlyFrame", ClearOnlyFrame)->Unit(benchmark::kMicrosecond);

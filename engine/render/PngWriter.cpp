@@ -32,7 +32,7 @@ void onWarning(png_structp, png_const_charp) {}
 /// The encoding itself. libpng reports errors by a long jump back here, so this function holds no
 /// object with a destructor: the caller owns the buffers and the file.
 bool encode(png_structp png, png_infop info, std::FILE* file, const SDL_Surface& s, SDL_Surface& row,
-            Uint8* rgba) {
+            Uint8* rgba, bool opaque) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_init_io(png, file);
     png_set_compression_level(png, 1);
@@ -47,6 +47,8 @@ bool encode(png_structp png, png_infop info, std::FILE* file, const SDL_Surface&
         if (SDL_ConvertPixels(s.w, 1, s.format->format, from, s.pitch, SDL_PIXELFORMAT_RGBA32, row.pixels,
                               row.pitch) != 0)
             return false;
+        if (opaque)
+            for (int x = 0; x < s.w; ++x) rgba[x * 4 + 3] = 255;
         png_write_row(png, rgba);
     }
     png_write_end(png, info);
@@ -55,7 +57,8 @@ bool encode(png_structp png, png_infop info, std::FILE* file, const SDL_Surface&
 
 }  // namespace
 
-bool PngWriter::write(const SDL_Surface& surface, const std::filesystem::path& file, std::string& error) {
+bool PngWriter::write(const SDL_Surface& surface, const std::filesystem::path& file, std::string& error,
+                      bool opaque) {
     if (!surface.format || surface.format->BytesPerPixel != 4 || surface.w <= 0 || surface.h <= 0) {
         error = "not a 32-bit picture";
         return false;
@@ -77,7 +80,7 @@ bool PngWriter::write(const SDL_Surface& surface, const std::filesystem::path& f
     Failure failure;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, onError, onWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool ok = png && info && encode(png, info, out.get(), surface, *row, rowPixels.data());
+    bool ok = png && info && encode(png, info, out.get(), surface, *row, rowPixels.data(), opaque);
     if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
     ok = std::fclose(out.release()) == 0 && ok;
     if (!ok) {

@@ -14,8 +14,10 @@ namespace engine {
 class PngWriter {
   public:
     /// Writes the surface (any 32-bit format SDL knows) to `file`; false and the reason in `error`
-    /// when it cannot. A file that failed half-way is removed.
-    static bool write(const SDL_Surface& surface, const std::filesystem::path& file, std::string& error);
+    /// when it cannot. A file that failed half-way is removed. `opaque`: every pixel is written
+    /// fully opaque, whatever its alpha (a picture of the screen, which has no see-through pixels).
+    static bool write(const SDL_Surface& surface, const std::filesystem::path& file, std::string& error,
+                      bool opaque = false);
 };
 
 }  // namespace engine

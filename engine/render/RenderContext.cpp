@@ -137,6 +137,26 @@ std::vector<SDL_Rect> disjoint(std::vector<SDL_Rect> parts) {
 
 }  // namespace
 
+namespace {
+
+/// The clips in force along a record's calls, told apart by whether they keep any of the screen
+/// out (a camera's clip over the whole screen keeps out nothing).
+struct ClipDepth {
+    std::vector<bool> limits;
+    void step(const RenderContext::Record::Call& c) {
+        if (c.op == kPushClip) {
+            const SDL_Rect r = clipPixels(c.rect);
+            const bool all =
+                r.x <= 0 && r.y <= 0 && r.x + r.w >= kLogicalWidth && r.y + r.h >= kLogicalHeight;
+            limits.push_back(!all || limiting());
+        }
+        if (c.op == kPopClip && !limits.empty()) limits.pop_back();
+    }
+    bool limiting() const { return !limits.empty() && limits.back(); }
+};
+
+}  // namespace
+
 bool RenderContext::Record::sameAs(const Record& shown) const {
     if (unknown || shown.unknown || words != shown.words) return false;
     return std::none_of(shown.textures.begin(), shown.textures.end(),
@@ -320,15 +340,30 @@ std::vector<SDL_Rect> RenderContext::draw(const Record& frame, const Record* bef
             provisionalCalls_.clear();
         }
     }
-    // The backdrop: the calls that held since the frame before, drawn from a picture of them.
-    const size_t held = caching_ && copiesExactly() && before ? heldPrefix(frame, *before) : 0;
+    // The backdrop: the calls that held since the frame before, or all that lies beneath a dim
+    // over the whole screen (a pop-up's), drawn from a picture of them.
+    const bool exact = caching_ && copiesExactly();
+    const size_t held = exact && heldBackdrop_ && before ? heldPrefix(frame, *before) : 0;
+    const size_t dimmed = exact ? lastDim(frame) : 0;
+    size_t dim = dimmed;
     const bool fits = caching_ && backdropFits(frame);
-    if (held == 0 && !fits) {
-        drawCalls(frame, 0, frame.calls.size());
+    // What lies beneath the dim changed in the frame before as well (a video under it): drawn
+    // directly until it holds, instead of being drawn into a picture that is thrown away again.
+    if (!fits && backdropMade_ == frame_) dim = 0;
+    size_t want = std::max(held, dim);
+    // An opaque draw over the whole screen beyond it hides it all.
+    if (want > 0 && software_ && offscreen_ && lastCover(frame, frame.calls.size()) > want) want = 0;
+    if (want == 0 && !fits) {
+        // The picture goes with the dim it was kept for (a closed pop-up, another scene).
+        if (dimmed == 0)
+            backdrop_ = Backdrop{};
+        else
+            backdrop_.drawn = false;
+        drawWhole(frame, frame.calls.size());
         return {kScreen};
     }
     size_t end = fits ? backdrop_.end : 0;
-    if (!fits || held > end) {
+    if (!fits || want > end) {
         if (!backdrop_.picture) {
             backdrop_.picture.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                                       SDL_TEXTUREACCESS_TARGET, kLogicalWidth,
@@ -336,13 +371,13 @@ std::vector<SDL_Rect> RenderContext::draw(const Record& frame, const Record* bef
             if (backdrop_.picture) SDL_SetTextureBlendMode(backdrop_.picture.get(), SDL_BLENDMODE_NONE);
         }
         if (!backdrop_.picture) {
-            drawCalls(frame, 0, frame.calls.size());
+            drawWhole(frame, frame.calls.size());
             return {kScreen};
         }
-        end = held;
+        end = want;
         SDL_Texture* screen = SDL_GetRenderTarget(renderer_);
         SDL_SetRenderTarget(renderer_, backdrop_.picture.get());
-        drawCalls(frame, 0, end + 1);
+        drawWhole(frame, end + 1);
         SDL_SetRenderTarget(renderer_, screen);
         // A picture with a draw that a later frame would make otherwise is not kept.
         backdrop_.drawn = !provisional_;
@@ -351,6 +386,8 @@ std::vector<SDL_Rect> RenderContext::draw(const Record& frame, const Record* bef
         backdrop_.textures.clear();
         for (size_t i = 0; i <= end; ++i)
             if (frame.calls[i].texture) backdrop_.textures.push_back(frame.calls[i].life);
+        backdropMade_ = frame_;
+        ++backdropRedraws_;
     } else {
         startFrame();
     }
@@ -365,6 +402,72 @@ std::vector<SDL_Rect> RenderContext::draw(const Record& frame, const Record* bef
     }
     drawCalls(frame, end + 1, frame.calls.size());
     return {kScreen};
+}
+
+size_t RenderContext::lastCover(const Record& frame, size_t to) {
+    if (frame.unknown) return 0;
+    size_t cover = 0;
+    ClipDepth clips;
+    int layers = 0;
+    for (size_t i = 0; i < std::min(to, frame.calls.size()); ++i) {
+        const Record::Call& c = frame.calls[i];
+        clips.step(c);
+        if (c.op == kLayerBegin) ++layers;
+        if (c.op == kLayerEnd) layers = std::max(layers - 1, 0);
+        if (clips.limiting() || layers > 0 || c.stale) continue;
+        bool covers = false;
+        if (c.op == kFill) {
+            covers = c.color.toSdl().a == 255 && c.rect.x <= 0 && c.rect.y <= 0 &&
+                     c.rect.x + c.rect.width >= kLogicalWidth && c.rect.y + c.rect.height >= kLogicalHeight;
+        } else if (c.op == kQuad && c.texture && !c.life.expired() && c.color.toSdl().a == 255 &&
+                   c.texture->opaque()) {
+            // An upright opaque picture over the whole screen (drawn at whole pixels, unblended).
+            constexpr float eps = 0.01f;
+            const auto& k = c.corners;
+            const bool upright = std::fabs(k[0].x - k[1].x) < eps && std::fabs(k[2].x - k[3].x) < eps &&
+                                 std::fabs(k[0].y - k[3].y) < eps && std::fabs(k[1].y - k[2].y) < eps;
+            const float x0 = std::min(k[0].x, k[2].x), x1 = std::max(k[0].x, k[2].x);
+            const float y0 = std::min(k[0].y, k[1].y), y1 = std::max(k[0].y, k[1].y);
+            covers = upright && x0 <= 0 && y0 <= 0 && x1 >= kLogicalWidth && y1 >= kLogicalHeight;
+        }
+        if (covers) cover = i;
+    }
+    return cover;
+}
+
+size_t RenderContext::lastDim(const Record& frame) {
+    if (frame.unknown) return 0;
+    size_t dim = 0;
+    ClipDepth clips;
+    int layers = 0;
+    for (size_t i = 0; i < frame.calls.size(); ++i) {
+        const Record::Call& c = frame.calls[i];
+        clips.step(c);
+        if (c.op == kLayerBegin) ++layers;
+        if (c.op == kLayerEnd) layers = std::max(layers - 1, 0);
+        if (clips.limiting() || layers > 0 || c.stale || c.color.a < 0.5f) continue;
+        // A see-through fill or upright picture over the whole screen.
+        bool covers = false;
+        if (c.op == kFill) {
+            covers = c.color.toSdl().a < 255 && c.rect.x <= 0 && c.rect.y <= 0 &&
+                     c.rect.x + c.rect.width >= kLogicalWidth && c.rect.y + c.rect.height >= kLogicalHeight;
+        } else if (c.op == kQuad && c.texture && !c.life.expired() && c.exact &&
+                   (c.color.toSdl().a < 255 || !c.texture->opaque())) {
+            const auto& k = c.corners;
+            const float x0 = std::min(k[0].x, k[2].x), x1 = std::max(k[0].x, k[2].x);
+            const float y0 = std::min(k[0].y, k[1].y), y1 = std::max(k[0].y, k[1].y);
+            covers = x0 <= 0 && y0 <= 0 && x1 >= kLogicalWidth && y1 >= kLogicalHeight;
+        }
+        if (covers) dim = i;
+    }
+    return dim;
+}
+
+void RenderContext::drawWhole(const Record& frame, size_t to) {
+    // What an opaque draw over the whole screen hides later is never drawn.
+    const size_t from = software_ && offscreen_ ? lastCover(frame, to) : 0;
+    if (from > 0) startFrame();
+    drawCalls(frame, from, to);
 }
 
 void RenderContext::drawCalls(const Record& frame, size_t from, size_t to) {
@@ -557,6 +660,11 @@ SDL_Texture* RenderContext::upload(const Texture& texture) {
 
 void RenderContext::collectUploads() {
     std::erase_if(uploads_, [](const auto& kv) { return kv.second.lifetime.expired(); });
+    std::erase_if(tinted_, [this](const auto& kv) {
+        if (!kv.second.lifetime.expired()) return false;
+        tintedPixels_ -= static_cast<long long>(kv.first.w) * kv.first.h;
+        return true;
+    });
     std::erase_if(scaled_, [this](const auto& kv) {
         if (!kv.second.lifetime.expired()) return false;
         if (kv.second.texture) scaledPixels_ -= static_cast<long long>(kv.first.w) * kv.first.h;
@@ -577,6 +685,7 @@ namespace {
 constexpr long long kMaxCopyPixels = 4LL << 20;    // larger pictures are stretched by SDL each time
 constexpr long long kMaxTotalPixels = 32LL << 20;  // all copies together (128 MB)
 constexpr size_t kMaxCopies = 1024;
+constexpr long long kMaxTintedPixels = 4LL << 20;  // unscaled tinted copies together (16 MB)
 
 bool insidePicture(const SDL_Surface& s, const SDL_Rect& r) {
     return r.x >= 0 && r.y >= 0 && r.w > 0 && r.h > 0 && r.x + r.w <= s.w && r.y + r.h <= s.h;
@@ -604,7 +713,17 @@ SdlTexturePtr RenderContext::makeCopy(const Texture& texture, const SDL_Rect& so
     SurfacePtr part(
         SDL_CreateRGBSurfaceWithFormatFrom(first, source.w, source.h, 32, s.pitch, SDL_PIXELFORMAT_RGBA32));
     SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, sw, sh, 32, SDL_PIXELFORMAT_RGBA32));
-    if (!part || !out || SDL_SoftStretchLinear(part.get(), nullptr, out.get(), nullptr) != 0) return nullptr;
+    if (!part || !out) return nullptr;
+    if (!turned && sw == source.w && sh == source.h) {
+        // The same size (a tinted copy): the pixels as they are.
+        for (int y = 0; y < sh; ++y)
+            std::memcpy(static_cast<std::uint8_t*>(out->pixels) +
+                            static_cast<size_t>(y) * static_cast<size_t>(out->pitch),
+                        first + static_cast<size_t>(y) * static_cast<size_t>(s.pitch),
+                        static_cast<size_t>(sw) * 4);
+    } else if (SDL_SoftStretchLinear(part.get(), nullptr, out.get(), nullptr) != 0) {
+        return nullptr;
+    }
     if (turned) {
         // A quarter turn clockwise: the stretched picture's left column becomes the top row.
         SurfacePtr t(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
@@ -625,6 +744,19 @@ SdlTexturePtr RenderContext::makeCopy(const Texture& texture, const SDL_Rect& so
     SdlTexturePtr copy(SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STATIC, w, h));
     if (!copy || !fillTexture(copy.get(), out->pixels, out->pitch, w, h)) return nullptr;
     SDL_SetTextureBlendMode(copy.get(), SDL_BLENDMODE_BLEND);
+    // A copy without a see-through pixel (a nine-slice's centre) is marked, so that drawing it
+    // at full alpha copies it instead of blending.
+    bool opaque = true;
+    for (int y = 0; y < out->h && opaque; ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(out->pixels) +
+                          static_cast<size_t>(y) * static_cast<size_t>(out->pitch);
+        for (int x = 0; x < out->w; ++x)
+            if (row[x * 4 + 3] != 255) {
+                opaque = false;
+                break;
+            }
+    }
+    if (opaque) SDL_SetTextureUserData(copy.get(), this);
     return copy;
 }
 
@@ -687,6 +819,32 @@ SDL_Texture* RenderContext::withTint(Scaled& entry, const Texture& texture, cons
     entry.tintedWith = want;
     tinted = true;
     return entry.tinted.get();
+}
+
+SDL_Texture* RenderContext::tintedCopy(const Texture& texture, const SDL_Rect& source, SDL_Color tint) {
+    if (!insidePicture(texture.surface(), source)) return nullptr;
+    const long long pixels = static_cast<long long>(source.w) * source.h;
+    if (pixels > kMaxTintedPixels) return nullptr;
+    const ScaledKey key{texture.id(), source.x, source.y, source.w, source.h, source.w, source.h, false};
+    const std::uint32_t want = packTint(tint);
+    auto it = tinted_.find(key);
+    if (it != tinted_.end()) {
+        Tinted& kept = it->second;
+        if (!kept.lifetime.expired() && kept.revision == texture.revision() && kept.tint == want)
+            return kept.texture.get();
+        tintedPixels_ -= pixels;
+        tinted_.erase(it);
+    }
+    if (tintedPixels_ + pixels > kMaxTintedPixels) {
+        tinted_.clear();
+        tintedPixels_ = 0;
+    }
+    SdlTexturePtr copy = makeCopy(texture, source, source.w, source.h, false, tint);
+    if (!copy) return nullptr;
+    SDL_Texture* drawn = copy.get();
+    tinted_.emplace(key, Tinted{texture.lifetime(), texture.revision(), want, std::move(copy)});
+    tintedPixels_ += pixels;
+    return drawn;
 }
 
 SDL_Texture* RenderContext::turnedCopy(const Texture& texture, const SDL_Rect& source, int w, int h) {
@@ -885,6 +1043,14 @@ void RenderContext::drawQuad(const Texture* texture, const std::array<Vec2, 4>& 
                         c = {255, 255, 255, 255};
                     }
                 }
+            } else if (blend && packTint(c) != packTint({255, 255, 255, 255})) {
+                // A tinted blended picture at its own size (labels): the tint multiplied into a
+                // kept copy, the very pixels SDL's modulating blitter makes several times slower.
+                if (SDL_Texture* copy = tintedCopy(*texture, *part, c)) {
+                    drawn = copy;
+                    part = nullptr;
+                    c = {255, 255, 255, 255};
+                }
             }
         }
         // SDL stretching a picture itself (no kept copy yet) makes other pixels than a kept copy
@@ -892,7 +1058,10 @@ void RenderContext::drawQuad(const Texture* texture, const std::array<Vec2, 4>& 
         if (software_ && part &&
             (static_cast<float>(part->w) != dst.w || static_cast<float>(part->h) != dst.h))
             callProvisional_ = true;
-        SDL_SetTextureBlendMode(drawn, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        // A copy marked opaque (see makeCopy) at full alpha is copied, which is several times faster
+        // and gives the very pixels blending would.
+        const bool blendDrawn = blend && (drawn == t || c.a < 255 || SDL_GetTextureUserData(drawn) != this);
+        SDL_SetTextureBlendMode(drawn, blendDrawn ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
         SDL_SetTextureColorMod(drawn, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(drawn, c.a);
         const int flip = (h ? SDL_FLIP_HORIZONTAL : 0) | (v ? SDL_FLIP_VERTICAL : 0);

@@ -152,8 +152,17 @@ class RenderContext {
     /// screen, unscaled); elsewhere, and while recording, `draw` simply draws.
     void drawCached(const std::weak_ptr<const void>& owner, const ScreenRect& area,
                     const std::function<void()>& draw);
-    /// Off: every drawCached draws directly (pictures drawn both ways can be compared).
+    /// Off: every drawCached draws directly, and draw() keeps no picture of a backdrop (pictures
+    /// drawn both ways can be compared).
     void setCaching(bool on) { caching_ = on; }
+    /// Off: draw() keeps a picture only of what lies beneath a dim over the whole screen, not of
+    /// the calls that held since the frame before (whole frames can be measured and compared).
+    void setHeldBackdrop(bool on) { heldBackdrop_ = on; }
+    /// How often draw() drew a backdrop into its picture so far.
+    long long backdropRedraws() const { return backdropRedraws_; }
+    /// The index of the last draw over the whole screen, outside any clip and kept layer, that is
+    /// at least half opaque but lets the screen show through (a pop-up's dim); 0 when none.
+    static size_t lastDim(const Record& frame);
     /// How often drawCached drew its layer for real (into its picture, or directly) so far.
     long long cacheRedraws() const { return cacheRedraws_; }
 
@@ -162,8 +171,9 @@ class RenderContext {
     /// `onlyChanges`, only the parts of the screen where the two pictures differ are drawn (each
     /// under a clip of its own) and the returned rectangles (y down, logical pixels) say which;
     /// otherwise the whole frame is drawn and the rectangle is the whole screen. Nothing drawn:
-    /// empty. Either way the calls that held since `before` (a backdrop: the board and the menu
-    /// under a pop-up's dim) come from a picture kept of them (see setCaching).
+    /// empty. Either way the calls that held since `before`, and all that lies beneath a dim over
+    /// the whole screen (a backdrop: the board and the menu under a pop-up's dim), come from a
+    /// picture kept of them, drawn again only when what it shows changed (see setCaching).
     std::vector<SDL_Rect> draw(const Record& frame, const Record* before, bool onlyChanges);
     /// The calls (indices into the record) that the last draw() drew as a later frame will not
     /// (SDL stretching a picture that has no kept copy yet): mark them stale in the record kept
@@ -224,12 +234,20 @@ class RenderContext {
         long long lastTintFrame = -2;  // and the frame it was asked in
         long long missFrame = -2;      // the last frame a tint missed the tinted copy
     };
+    /// A picture at its own size with a tint multiplied into its pixels (the last tint asked for).
+    struct Tinted {
+        std::weak_ptr<const void> lifetime;
+        std::uint64_t revision = 0;
+        std::uint32_t tint = 0;  // bytes r, g, b, a from the top
+        SdlTexturePtr texture;
+    };
     struct Layer {
         std::weak_ptr<const void> owner;
         Record record;  // what the picture shows
         SdlTexturePtr picture;
     };
-    /// The picture of a frame's backdrop: its first calls, up to `end`, as they held.
+    /// The picture of a frame's backdrop: its first calls, up to `end`, as they held or as they
+    /// lie beneath a dim. One at a time; dropped when a frame has none.
     struct Backdrop {
         std::vector<std::uint32_t> words;                 // what it shows
         std::vector<std::weak_ptr<const void>> textures;  // and the lifetimes of its textures
@@ -242,6 +260,11 @@ class RenderContext {
     void finishCall(Record::Call& call, SDL_FRect box, bool exact);
     /// Draws calls [from, to) of a record; while damage_ is set, only those that reach it.
     void drawCalls(const Record& frame, size_t from, size_t to);
+    /// Draws a whole frame's calls [0, to), from its last draw that covers the screen opaquely
+    /// (outside any clip and kept layer) in the software renderer: nothing before it shows.
+    void drawWhole(const Record& frame, size_t to);
+    /// The index of that last opaque draw over the whole screen among calls [0, to); 0 when none.
+    static size_t lastCover(const Record& frame, size_t to);
     /// A frame's start without its clearing: the draw counter at zero, no clip.
     void startFrame();
     /// The clearing at a frame's start (see beginFrame).
@@ -269,6 +292,9 @@ class RenderContext {
     /// modulating every pixel is several times slower) and `tinted` is set.
     SDL_Texture* scaledCopy(const Texture& texture, const SDL_Rect& source, int w, int h, SDL_Color tint,
                             bool& tinted);
+    /// The texture's part `source` at its own size with `tint` multiplied in, kept until another
+    /// tint is asked for; null when SDL fails or the kept copies are too large together.
+    SDL_Texture* tintedCopy(const Texture& texture, const SDL_Rect& source, SDL_Color tint);
     /// The texture's part `source` stretched to h x w pixels and turned a quarter clockwise into a
     /// w x h picture, made at once (the software renderer draws no turned rectangles of its own
     /// right); null when SDL fails or the picture is too large.
@@ -296,6 +322,8 @@ class RenderContext {
     bool software_ = false;
     long long frame_ = 0;
     long long scaledPixels_ = 0;
+    std::unordered_map<ScaledKey, Tinted, ScaledKeyHash> tinted_;
+    long long tintedPixels_ = 0;
     std::vector<SDL_Rect> clips_;
     std::vector<SDL_Vertex> scratch_;
     long long drawCalls_ = 0;
@@ -303,6 +331,9 @@ class RenderContext {
     Record record_;
     bool caching_ = true;
     long long cacheRedraws_ = 0;
+    bool heldBackdrop_ = true;
+    long long backdropRedraws_ = 0;
+    long long backdropMade_ = -2;  // the frame that last drew the backdrop's picture
     std::vector<Layer> layers_;
     size_t recordSize_ = 0;
     std::vector<SDL_Rect> recordClips_;  // the clips in force while recording (y down)

@@ -241,6 +241,15 @@ long long Renderer::layerRedraws() const {
     return offscreenTarget_.context ? offscreenTarget_.context->cacheRedraws() : 0;
 }
 
+void Renderer::setHeldBackdrop(bool on) {
+    heldBackdrop_ = on;
+    if (offscreenTarget_.context) offscreenTarget_.context->setHeldBackdrop(on);
+}
+
+long long Renderer::backdropRedraws() const {
+    return offscreenTarget_.context ? offscreenTarget_.context->backdropRedraws() : 0;
+}
+
 bool Renderer::ensureOffscreen() {
     if (offscreenTarget_.context) return true;
     surface_ = newFrameSurface(kLogicalWidth, kLogicalHeight);
@@ -258,6 +267,7 @@ bool Renderer::ensureOffscreen() {
     offscreenTarget_.context =
         std::make_unique<RenderContext>(*offscreenTarget_.renderer, true, &engine_.log());
     offscreenTarget_.context->setCaching(layerCaching_);
+    offscreenTarget_.context->setHeldBackdrop(heldBackdrop_);
     return true;
 }
 
@@ -301,9 +311,9 @@ Color Renderer::offscreenPixel(int x, int rowFromTop) const {
         return Color::clear();
     const auto* row = static_cast<const Uint8*>(surface_->pixels) + rowFromTop * surface_->pitch;
     Uint32 px = reinterpret_cast<const Uint32*>(row)[x];
-    Uint8 r = 0, g = 0, b = 0, a = 0;
-    SDL_GetRGBA(px, surface_->format, &r, &g, &b, &a);
-    return Color::bytes(r, g, b, a);
+    Uint8 r = 0, g = 0, b = 0;
+    SDL_GetRGB(px, surface_->format, &r, &g, &b);
+    return Color::bytes(r, g, b);
 }
 
 bool Renderer::saveScreenshot(const std::filesystem::path& file, std::string* error) {
@@ -311,7 +321,7 @@ bool Renderer::saveScreenshot(const std::filesystem::path& file, std::string* er
     std::string why;
     if (!frame) {
         why = "Cannot save the screenshot " + file.string() + ": no offscreen picture";
-    } else if (std::string reason; !PngWriter::write(*frame, file, reason)) {
+    } else if (std::string reason; !PngWriter::write(*frame, file, reason, true)) {
         why = "Cannot save the screenshot " + file.string() + ": " + reason;
     } else {
         engine_.log().info("Screenshot saved to " + file.string());

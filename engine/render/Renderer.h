@@ -122,9 +122,12 @@ class Renderer : public Module {
     /// The last offscreen frame, null before the first one.
     const SDL_Surface* offscreenFrame() const { return surface_.get(); }
     /// A pixel of the last offscreen frame at column x and row y counted from the TOP (as in the
-    /// saved picture); clear when there is no frame or the point lies outside.
+    /// saved picture), opaque as the screen shows it; clear when there is no frame or the point
+    /// lies outside.
     Color offscreenPixel(int x, int rowFromTop) const;
-    /// Renders the current frame offscreen and writes it as a PNG; false with the reason.
+    /// Renders the current frame offscreen and writes it as a PNG of opaque pixels (blending
+    /// leaves the frame's alpha a little short of full in places; a screen shows none of it);
+    /// false with the reason.
     bool saveScreenshot(const std::filesystem::path& file, std::string* error = nullptr);
     /// Frames drawn into the window or offscreen so far (a window's unchanged frames are not drawn;
     /// an offscreen picture asked for counts, even when nothing changed since the last one).
@@ -134,6 +137,13 @@ class Renderer : public Module {
     void setLayerCaching(bool on);
     /// How often still layers were drawn for real (not copied from their kept picture) so far.
     long long layerRedraws() const;
+    /// On (the default): the calls that held since the frame before are copied from a kept picture
+    /// of them. Off: only the kept pictures of still layers and of what lies beneath a dim over the
+    /// whole screen are used, so that every frame is drawn whole otherwise (to measure and compare).
+    void setHeldBackdrop(bool on);
+    /// How often the picture of a frame's backdrop (what held, or what lies beneath a dim) was
+    /// drawn so far.
+    long long backdropRedraws() const;
     /// Whether the picture of the frame before this one showed `texture` under something that
     /// hides it (see RenderContext::hidden): a pop-up over a video. False when that frame was not
     /// drawn (headless runs draw only the pictures they save) or did not show the texture.
@@ -198,6 +208,7 @@ class Renderer : public Module {
     std::atomic<bool> windowStale_{true};
     bool windowChanged_ = true;  // the last window frame was drawn
     bool layerCaching_ = true;
+    bool heldBackdrop_ = true;
     bool watching_ = false;
 };
 

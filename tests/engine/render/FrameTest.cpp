@@ -4,6 +4,8 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "RenderFixtures.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/ParticleSystem.h"
@@ -284,6 +286,108 @@ TEST_F(FrameTest, ScreenshotIsThePngOfTheFrame) {
         int x = static_cast<int>(540 + s.world.x * 100), row = static_cast<int>(960 - s.world.y * 100);
         EXPECT_TRUE(near(shot.getPixel(x, row), s.want)) << s.world.x << "," << s.world.y;
         EXPECT_TRUE(near(shot.getPixel(x, row), renderer.offscreenPixel(x, row)));
+    }
+}
+
+TEST_F(FrameTest, ScreenshotOfSeeThroughDrawsHasOnlyOpaquePixels) {
+    // Blending a see-through picture (stretched or at its size, tinted or not) over the opaque
+    // screen leaves the frame's alpha a little short of full: the saved picture is the screen.
+    auto soft = engine::Texture::solid(60, 60, Color{1, 0.8f, 0.2f, 0.5f}, "Soft");
+    renderer.addScreenPass(0, [&soft](engine::RenderContext& c) {
+        c.drawTexture(*soft, {100, 100, 60, 60}, {0.3f, 0.6f, 1, 0.8f});
+        c.drawTexture(*soft, {300, 300, 500, 420}, {1, 1, 1, 0.7f});
+        c.drawTexture(*soft, {200, 900, 60, 60});
+    });
+    for (int frame = 0; frame < 3; ++frame) {  // the kept copies are made by the second frame
+        auto file = e.dir.path() / ("see-through" + std::to_string(frame) + ".png");
+        std::string error;
+        ASSERT_TRUE(renderer.saveScreenshot(file, &error)) << error;
+        engine::SurfacePtr png(IMG_Load(file.string().c_str()));
+        ASSERT_NE(png, nullptr);
+        engine::Texture shot(std::move(png));
+        int seeThrough = 0;
+        for (int y = 0; y < 1920; y += 2)
+            for (int x = 0; x < 1080; x += 2)
+                if (shot.getPixel(x, y).a < 1) ++seeThrough;
+        EXPECT_EQ(seeThrough, 0) << "frame " << frame;
+        EXPECT_EQ(renderer.offscreenPixel(400, 1920 - 400).a, 1);
+    }
+}
+
+TEST(FrameCover, WhatLiesBeneathShowsWhereTheLastFullScreenDrawLetsItThrough) {
+    // The frame is drawn from its last opaque draw over the whole screen on: what lies beneath
+    // must still show wherever that draw does not cover the screen opaquely.
+    constexpr float W = engine::kLogicalWidth, H = engine::kLogicalHeight;
+    const Color beneath = Color::bytes(200, 30, 30), cover = Color::bytes(20, 60, 200);
+    struct Case {
+        const char* name;
+        std::function<void(engine::RenderContext&, engine::Texture&)> draw;
+        Vec2 at;  // a screen point (y up)
+        bool showsBeneath;
+    };
+    const Case cases[] = {
+        {"opaque fill",
+         [&](engine::RenderContext& c, engine::Texture&) {
+             c.fillRect({0, 0, W, H}, cover);
+         },
+         {5, 5},
+         false},
+        {"fill a row short",
+         [&](engine::RenderContext& c, engine::Texture&) {
+             c.fillRect({0, 0, W, H - 1}, cover);
+         },
+         {5, H - 0.5f},
+         true},
+        {"fill under a clip of half the screen",
+         [&](engine::RenderContext& c, engine::Texture&) {
+             c.pushClip({0, 0, W / 2, H});
+             c.fillRect({0, 0, W, H}, cover);
+             c.popClip();
+         },
+         {W - 5, 5},
+         true},
+        {"fill under a clip of the whole screen",
+         [&](engine::RenderContext& c, engine::Texture&) {
+             c.pushClip({0, 0, W, H});
+             c.fillRect({0, 0, W, H}, cover);
+             c.popClip();
+         },
+         {W - 5, 5},
+         false},
+        {"picture with a see-through corner",
+         [&](engine::RenderContext& c, engine::Texture& t) {
+             c.drawTexture(t, {0, 0, W, H});
+         },
+         {1, H - 1},
+         true},
+        {"picture tinted nearly opaque",
+         [&](engine::RenderContext& c, engine::Texture& t) {
+             c.drawTexture(t, {0, 0, W, H}, {1, 1, 1, 0.8f});
+         },
+         {W / 2, H / 2},
+         true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        testing_support::TestEngine e;
+        addCamera(*e, 9.6f, {}, Color::black());
+        auto& renderer = e->require<Renderer>();
+        renderer.setDirtyRectangles(false);
+        auto picture = engine::Texture::solid(108, 192, cover, "Cover");
+        picture->setPixel(0, 0, Color::clear());
+        picture->markChanged();
+        renderer.addScreenPass(0, [&](engine::RenderContext& c) {
+            c.fillRect({0, 0, W, H}, beneath);
+            k.draw(c, *picture);
+        });
+        for (int frame = 0; frame < 3; ++frame) {  // drawn directly, then from kept copies
+            renderer.renderOffscreen();
+            const Color got = screenPixel(renderer, k.at);
+            if (k.showsBeneath)
+                EXPECT_GT(got.r, 0.1f) << "frame " << frame;
+            else
+                EXPECT_TRUE(near(got, cover)) << "frame " << frame;
+        }
     }
 }
 

@@ -45,12 +45,11 @@ TEST_F(WindowTest, WindowPictureAtFullSizeEqualsTheOffscreenFrame) {
     const SDL_Surface* off = r.renderOffscreen();
     ASSERT_NE(off, nullptr);
     engine::Texture a(engine::SurfacePtr(SDL_DuplicateSurface(window.get())));
-    engine::SurfacePtr offCopy(SDL_DuplicateSurface(const_cast<SDL_Surface*>(off)));
-    engine::Texture b(std::move(offCopy));
+    // The offscreen frame as the screen shows it (opaque: its alpha is no part of the picture).
     int differing = 0;
     for (int y = 0; y < 1920; y += 3)
         for (int x = 0; x < 1080; x += 3)
-            if (!near(a.getPixel(x, y), b.getPixel(x, y), 1.0f / 255)) ++differing;
+            if (!near(a.getPixel(x, y), r.offscreenPixel(x, y), 1.0f / 255)) ++differing;
     EXPECT_EQ(differing, 0);
 }
 
