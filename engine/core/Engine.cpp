@@ -197,6 +197,7 @@ GameObject& Engine::cloneTree(const GameObject& original, GameObject* parent,
         if (c->destroyed_) continue;
         auto cc = c->cloneComponent();
         cc->owner_ = &copy;
+        cc->serial_ = ++componentSerial_;
         copy.components_.push_back(std::move(cc));
     }
     for (auto* ch : original.children_)
@@ -396,6 +397,7 @@ void Engine::wakeComponent(Component& c) {
     }
     if (c.enabled_ && !c.enableSent_ && !c.destroyed_ && c.owner_->activeInHierarchy()) {
         c.enableSent_ = true;
+        if (c.started_) hooks_.add(c);
         c.onEnable();
         if (!c.started_) pendingStart_.push_back(c.weak_from_this());
     }
@@ -418,6 +420,7 @@ void Engine::disableHierarchy(GameObject& root) {
     for (auto& c : comps) {
         if (c->enableSent_) {
             c->enableSent_ = false;
+            hooks_.remove(*c);
             c->onDisable();
         }
         routines_.stopAll(*c);
@@ -440,11 +443,13 @@ void Engine::componentEnabledChanged(Component& c) {
         if (c.owner_ && !c.owner_->pendingAwake_ && !building_) wakeComponent(c);
     } else if (c.enableSent_) {
         c.enableSent_ = false;
+        hooks_.remove(c);
         c.onDisable();
     }
 }
 
 void Engine::componentAttached(Component& c) {
+    c.serial_ = ++componentSerial_;
     if (c.owner_->pendingAwake_ || building_) return;
     wakeComponent(c);
 }
@@ -457,34 +462,9 @@ void Engine::runPendingStarts() {
             auto c = w.lock();
             if (!c || c->started_ || c->destroyRequested_ || !c->isActiveAndEnabled()) continue;
             c->started_ = true;
+            hooks_.add(*c);
             c->start();
         }
-    }
-}
-
-void Engine::forEachComponent(void (Component::*hook)(), unsigned char idleBit) {
-    size_t n = objects_.size();
-    for (size_t i = 0; i < n && i < objects_.size(); ++i) {
-        GameObject* o = objects_[i].get();
-        if (o->destroyed_ || (o->idleHooks_ & idleBit)) continue;
-        int active = -1;   // looked up at the object's first component with work, once
-        bool idle = true;  // every component of the object left this hook idle
-        size_t m = o->components_.size();
-        for (size_t j = 0; j < m && j < o->components_.size(); ++j) {
-            Component* c = o->components_[j].get();
-            if (c->idleHooks_ & idleBit) continue;
-            if (active < 0) active = o->activeInHierarchy() ? 1 : 0;
-            if (!active) break;  // nothing of a switched-off object runs: passed by until it is on
-            if (!c->started_ || !c->enableSent_ || c->destroyed_) {
-                idle = false;
-                continue;
-            }
-            auto keep = o->components_[j];
-            (c->*hook)();
-            idle = idle && (c->idleHooks_ & idleBit);
-        }
-        // A component that left a hook idle never takes it up again (the hook is the base's).
-        if (idle && m == o->components_.size() && !o->destroyed_) o->idleHooks_ |= idleBit;
     }
 }
 
@@ -508,6 +488,7 @@ void Engine::destroyNow(GameObject& root) {
             c->destroyRequested_ = true;
             if (c->awoken_ && !c->destroyed_) c->onDestroy();
             c->destroyed_ = true;
+            hooks_.remove(*c);
             routines_.stopAll(*c);
         }
     }
@@ -529,10 +510,12 @@ void Engine::processDestroyQueue() {
             if (!c || c->destroyed_) continue;
             if (c->enableSent_) {
                 c->enableSent_ = false;
+                hooks_.remove(*c);
                 c->onDisable();
             }
             if (c->awoken_) c->onDestroy();
             c->destroyed_ = true;
+            hooks_.remove(*c);
             routines_.stopAll(*c);
             if (c->owner_) {
                 c->owner_->markLayoutDirty();
@@ -673,7 +656,7 @@ void Engine::frame(double dt) {
     while (accumulator_ + 1e-9 >= step && steps < 8) {
         time_.inFixedStep = true;
         time_.deltaTime = time_.fixedDeltaTime;
-        forEachComponent(&Component::fixedUpdate, Component::kIdleFixedUpdate);
+        hooks_.run(FrameHook::FixedUpdate);
         for (Module* m : mods) m->fixedStep(time_.fixedDeltaTime);
         time_.inFixedStep = false;
         accumulator_ -= step;
@@ -683,10 +666,10 @@ void Engine::frame(double dt) {
     time_.deltaTime = static_cast<float>(dt);
 
     for (Module* m : mods) m->beforeUpdate();
-    forEachComponent(&Component::update, Component::kIdleUpdate);
+    hooks_.run(FrameHook::Update);
     routines_.tick(time_.frameCount + 1, time_.time);
     for (Module* m : mods) m->afterUpdate();
-    forEachComponent(&Component::lateUpdate, Component::kIdleLateUpdate);
+    hooks_.run(FrameHook::LateUpdate);
     for (Module* m : mods) m->afterLateUpdate();
     if (rendering_)
         for (Module* m : std::vector<Module*>(ordered_)) m->render();

@@ -19,6 +19,7 @@
 #include "engine/core/Config.h"
 #include "engine/core/DurableWriter.h"
 #include "engine/core/ExposedValues.h"
+#include "engine/core/FrameHooks.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Module.h"
@@ -210,6 +211,8 @@ class Engine {
     /// Grows whenever an object changes parent, so that caches of who carries whom (physics
     /// bodies and their colliders) can tell that the hierarchy moved without walking it.
     std::uint64_t hierarchyRevision() const { return hierarchyRevision_; }
+    /// The components that the frame loop calls for each hook.
+    const FrameHooks& frameHooks() const { return hooks_; }
 
     // Internal hooks used by GameObject and Component ------------------------------------------
     void activationChanged(GameObject& object, bool wasActive);
@@ -225,9 +228,6 @@ class Engine {
     void wakeComponent(Component& c);
     void disableHierarchy(GameObject& root);
     void runPendingStarts();
-    /// Calls a frame hook on every started, enabled component of the active objects, leaving out
-    /// those whose hook is marked idle (`idleBit`).
-    void forEachComponent(void (Component::*hook)(), unsigned char idleBit);
     void processDestroyQueue();
     /// Logs what the writer thread could not write (the store's saves through the store).
     void collectWriteFailures();
@@ -265,6 +265,8 @@ class Engine {
     // camera every frame) need not scan every object.
     std::map<std::string, std::vector<GameObject*>, std::less<>> tagged_;
     unsigned long long objectSerial_ = 0;
+    unsigned long long componentSerial_ = 0;
+    FrameHooks hooks_;
     std::vector<std::weak_ptr<Component>> pendingStart_;
     std::vector<std::weak_ptr<GameObject>> destroyQueue_;
     std::vector<std::weak_ptr<Component>> destroyComponentQueue_;

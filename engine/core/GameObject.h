@@ -134,6 +134,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   private:
     friend class Engine;
     friend class Transform;
+    friend class FrameHooks;
     /// The component as a T, or null: by kind key for the classes that have one (a virtual call
     /// and a few comparisons), else by dynamic_cast (interfaces, classes without ComponentOf).
     template <class T>
@@ -146,8 +147,6 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
             return dynamic_cast<T*>(c);
     }
     void attach(std::shared_ptr<Component> c);
-    /// Clears the idle hooks of this object and everything below it (switched on again).
-    void wakeHierarchy();
     template <class T>
     void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy()) return;
@@ -164,11 +163,9 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     bool destroyed_ = false;
     bool pendingAwake_ = false;  // created while a scene was being built
     bool layoutDirty_ = true;    // new objects have never been laid out
-    // The per-frame hooks (Component::kIdle...) that every component of this object left idle:
-    // the frame loop passes the object by for them. Cleared when a component is added.
-    unsigned char idleHooks_ = 0;
     int sceneId_ = 0;
-    // Creation order among the engine's objects (0: not one of them); orders the tag index.
+    // Creation order among the engine's objects (0: not one of them); orders the tag index and
+    // the frame hooks.
     unsigned long long serial_ = 0;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
