@@ -160,6 +160,14 @@ void Engine::addModule(std::type_index type, std::unique_ptr<Module> m) {
     modules_.push_back(std::move(m));
 }
 
+Module* Engine::findModule(const std::type_info& type) const {
+    if (auto it = moduleByInfo_.find(&type); it != moduleByInfo_.end()) return it->second;
+    auto it = moduleIndex_.find(std::type_index(type));
+    if (it == moduleIndex_.end()) return nullptr;
+    moduleByInfo_.emplace(&type, it->second);
+    return it->second;
+}
+
 // Objects ---------------------------------------------------------------------------------------
 
 GameObject& Engine::newObject(std::string name, GameObject* parent) {

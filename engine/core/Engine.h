@@ -13,6 +13,7 @@
 #include <string_view>
 #include <thread>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -106,8 +107,7 @@ class Engine {
     /// The module of this type, created (with `T(Engine&)`) on first use.
     template <class T>
     T& require() {
-        auto it = moduleIndex_.find(std::type_index(typeid(T)));
-        if (it != moduleIndex_.end()) return static_cast<T&>(*it->second);
+        if (Module* m = findModule(typeid(T))) return static_cast<T&>(*m);
         auto m = std::make_unique<T>(*this);
         T& ref = *m;
         addModule(std::type_index(typeid(T)), std::move(m));
@@ -116,8 +116,7 @@ class Engine {
     /// The module of this type, or nullptr when nothing has created it.
     template <class T>
     T* find() const {
-        auto it = moduleIndex_.find(std::type_index(typeid(T)));
-        return it == moduleIndex_.end() ? nullptr : static_cast<T*>(it->second);
+        return static_cast<T*>(findModule(typeid(T)));
     }
 
     // Objects -----------------------------------------------------------------------------------
@@ -223,6 +222,10 @@ class Engine {
 
   private:
     void addModule(std::type_index type, std::unique_ptr<Module> m);
+    /// The module made for a type, or null. Looked up by the address of the type's type_info
+    /// first (a hash of a pointer; game code asks every frame), then by the type itself (its name
+    /// hashed: the one answer when the same type has two type_info objects).
+    Module* findModule(const std::type_info& type) const;
     GameObject& newObject(std::string name, GameObject* parent);
     void awakeHierarchy(GameObject& root);
     void wakeComponent(Component& c);
@@ -273,7 +276,8 @@ class Engine {
 
     std::vector<std::unique_ptr<Module>> modules_;
     std::unordered_map<std::type_index, Module*> moduleIndex_;
-    std::vector<Module*> ordered_;  // modules_ by order
+    mutable std::unordered_map<const std::type_info*, Module*> moduleByInfo_;  // found in moduleIndex_
+    std::vector<Module*> ordered_;                                             // modules_ by order
 
     std::string activeScene_;
     int activeSceneIndex_ = -1;
