@@ -134,6 +134,16 @@ bool GameObject::isChildOf(const GameObject& other) const {
     return false;
 }
 
+void GameObject::clearLayoutDirtyTree() {
+    std::vector<GameObject*> stack{this};
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        g->clearLayoutDirty();
+        for (GameObject* ch : g->children_) stack.push_back(ch);
+    }
+}
+
 void GameObject::attach(std::shared_ptr<Component> c) {
     c->owner_ = this;
     components_.push_back(c);
