@@ -158,6 +158,7 @@ void Engine::addModule(std::type_index type, std::unique_ptr<Module> m) {
                                [](int order, Module* other) { return order < other->order(); });
     ordered_.insert(at, m.get());
     modules_.push_back(std::move(m));
+    phasesStale_ = true;
 }
 
 Module* Engine::findModule(const std::type_info& type) const {
@@ -641,6 +642,17 @@ void Engine::frame() {
     frame(dt);
 }
 
+void Engine::refreshPhases() {
+    if (!phasesStale_) return;
+    phasesStale_ = false;
+    for (int p = 0; p < Module::kPhases; ++p) {
+        auto& list = phaseModules_[static_cast<size_t>(p)];
+        list.clear();
+        for (Module* m : ordered_)
+            if (!(m->idlePhases() & (1u << p))) list.push_back(m);
+    }
+}
+
 void Engine::frame(double dt) {
     inFrame_ = true;
     routines_.setClock(
@@ -652,9 +664,11 @@ void Engine::frame(double dt) {
     dt = std::min(dt, static_cast<double>(Time::kMaxFrameDelta)) * time_.timeScale;
     time_.deltaTime = static_cast<float>(dt);
     time_.time += dt;
-    auto mods = ordered_;  // a copy: a module may be created during the frame
+    // The modules made during the frame join its phases from its render on (its lists are made
+    // again there and at its end, never while a phase runs).
+    refreshPhases();
 
-    for (Module* m : mods) m->beginFrame();
+    runPhase(0, [](Module& m) { m.beginFrame(); });
     posted_.runAll();
     runPendingStarts();
 
@@ -665,7 +679,7 @@ void Engine::frame(double dt) {
         time_.inFixedStep = true;
         time_.deltaTime = time_.fixedDeltaTime;
         hooks_.run(FrameHook::FixedUpdate);
-        for (Module* m : mods) m->fixedStep(time_.fixedDeltaTime);
+        runPhase(1, [this](Module& m) { m.fixedStep(time_.fixedDeltaTime); });
         time_.inFixedStep = false;
         accumulator_ -= step;
         ++steps;
@@ -673,18 +687,21 @@ void Engine::frame(double dt) {
     if (steps == 8) accumulator_ = std::min(accumulator_, step);
     time_.deltaTime = static_cast<float>(dt);
 
-    for (Module* m : mods) m->beforeUpdate();
+    runPhase(2, [](Module& m) { m.beforeUpdate(); });
     hooks_.run(FrameHook::Update);
     routines_.tick(time_.frameCount + 1, time_.time);
-    for (Module* m : mods) m->afterUpdate();
+    runPhase(3, [](Module& m) { m.afterUpdate(); });
     hooks_.run(FrameHook::LateUpdate);
-    for (Module* m : mods) m->afterLateUpdate();
-    if (rendering_)
-        for (Module* m : std::vector<Module*>(ordered_)) m->render();
+    runPhase(4, [](Module& m) { m.afterLateUpdate(); });
+    if (rendering_) {
+        refreshPhases();
+        runPhase(5, [](Module& m) { m.render(); });
+    }
 
     processDestroyQueue();
     if (!pendingScene_.empty()) doSceneLoad();
-    for (Module* m : std::vector<Module*>(ordered_)) m->endFrame();
+    refreshPhases();
+    runPhase(6, [](Module& m) { m.endFrame(); });
     collectWriteFailures();
     ++time_.frameCount;
     routines_.setClock(time_.frameCount, time_.time);

@@ -2,6 +2,7 @@
 // Engine: owns the scene objects, the scenes, the routines, the clock and the subsystems, and runs
 // the frame loop. One Engine per process in the game; tests make as many as they like.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -278,6 +279,22 @@ class Engine {
     std::unordered_map<std::type_index, Module*> moduleIndex_;
     mutable std::unordered_map<const std::type_info*, Module*> moduleByInfo_;  // found in moduleIndex_
     std::vector<Module*> ordered_;                                             // modules_ by order
+    // For each phase, the modules of ordered_ that have work in it; made again at the points of
+    // the frame named in frame() once a module came or left a phase.
+    std::array<std::vector<Module*>, Module::kPhases> phaseModules_;
+    bool phasesStale_ = true;
+    /// Makes phaseModules_ again when it is stale.
+    void refreshPhases();
+    /// Calls a phase's hook on the modules listed for it; one that leaves the phase makes the
+    /// lists stale.
+    template <class F>
+    void runPhase(int phase, F&& call) {
+        const unsigned char bit = static_cast<unsigned char>(1u << phase);
+        for (Module* m : phaseModules_[static_cast<size_t>(phase)]) {
+            call(*m);
+            if (m->idlePhases() & bit) phasesStale_ = true;
+        }
+    }
 
     std::string activeScene_;
     int activeSceneIndex_ = -1;
