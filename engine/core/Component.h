@@ -68,7 +68,7 @@ class Component : public std::enable_shared_from_this<Component> {
     virtual void onEnable() {}
     virtual void start() {}
     // The three frame hooks: one a component leaves as it is marks itself at its first call, and
-    // the engine calls it no more (most components override none of them).
+    // the engine calls it no more (most components override none of them; see FrameHooks).
     virtual void fixedUpdate() { idleHooks_ |= kIdleFixedUpdate; }
     virtual void update() { idleHooks_ |= kIdleUpdate; }
     virtual void lateUpdate() { idleHooks_ |= kIdleLateUpdate; }
@@ -96,9 +96,13 @@ class Component : public std::enable_shared_from_this<Component> {
   private:
     friend class Engine;
     friend class GameObject;
+    friend class FrameHooks;
     static constexpr unsigned char kIdleFixedUpdate = 1, kIdleUpdate = 2, kIdleLateUpdate = 4;
     GameObject* owner_ = nullptr;
     unsigned char idleHooks_ = 0;
+    unsigned char listedHooks_ = 0;  // the FrameHooks lists that hold this component
+    // Order among the components of the engine's objects (0: attached to none of them yet).
+    unsigned long long serial_ = 0;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

@@ -158,6 +158,15 @@ void Engine::addModule(std::type_index type, std::unique_ptr<Module> m) {
                                [](int order, Module* other) { return order < other->order(); });
     ordered_.insert(at, m.get());
     modules_.push_back(std::move(m));
+    phasesStale_ = true;
+}
+
+Module* Engine::findModule(const std::type_info& type) const {
+    if (auto it = moduleByInfo_.find(&type); it != moduleByInfo_.end()) return it->second;
+    auto it = moduleIndex_.find(std::type_index(type));
+    if (it == moduleIndex_.end()) return nullptr;
+    moduleByInfo_.emplace(&type, it->second);
+    return it->second;
 }
 
 // Objects ---------------------------------------------------------------------------------------
@@ -197,6 +206,7 @@ GameObject& Engine::cloneTree(const GameObject& original, GameObject* parent,
         if (c->destroyed_) continue;
         auto cc = c->cloneComponent();
         cc->owner_ = &copy;
+        cc->serial_ = ++componentSerial_;
         copy.components_.push_back(std::move(cc));
     }
     for (auto* ch : original.children_)
@@ -396,6 +406,7 @@ void Engine::wakeComponent(Component& c) {
     }
     if (c.enabled_ && !c.enableSent_ && !c.destroyed_ && c.owner_->activeInHierarchy()) {
         c.enableSent_ = true;
+        if (c.started_) hooks_.add(c);
         c.onEnable();
         if (!c.started_) pendingStart_.push_back(c.weak_from_this());
     }
@@ -418,6 +429,7 @@ void Engine::disableHierarchy(GameObject& root) {
     for (auto& c : comps) {
         if (c->enableSent_) {
             c->enableSent_ = false;
+            hooks_.remove(*c);
             c->onDisable();
         }
         routines_.stopAll(*c);
@@ -440,11 +452,13 @@ void Engine::componentEnabledChanged(Component& c) {
         if (c.owner_ && !c.owner_->pendingAwake_ && !building_) wakeComponent(c);
     } else if (c.enableSent_) {
         c.enableSent_ = false;
+        hooks_.remove(c);
         c.onDisable();
     }
 }
 
 void Engine::componentAttached(Component& c) {
+    c.serial_ = ++componentSerial_;
     if (c.owner_->pendingAwake_ || building_) return;
     wakeComponent(c);
 }
@@ -457,34 +471,9 @@ void Engine::runPendingStarts() {
             auto c = w.lock();
             if (!c || c->started_ || c->destroyRequested_ || !c->isActiveAndEnabled()) continue;
             c->started_ = true;
+            hooks_.add(*c);
             c->start();
         }
-    }
-}
-
-void Engine::forEachComponent(void (Component::*hook)(), unsigned char idleBit) {
-    size_t n = objects_.size();
-    for (size_t i = 0; i < n && i < objects_.size(); ++i) {
-        GameObject* o = objects_[i].get();
-        if (o->destroyed_ || (o->idleHooks_ & idleBit)) continue;
-        int active = -1;   // looked up at the object's first component with work, once
-        bool idle = true;  // every component of the object left this hook idle
-        size_t m = o->components_.size();
-        for (size_t j = 0; j < m && j < o->components_.size(); ++j) {
-            Component* c = o->components_[j].get();
-            if (c->idleHooks_ & idleBit) continue;
-            if (active < 0) active = o->activeInHierarchy() ? 1 : 0;
-            if (!active) break;  // nothing of a switched-off object runs: passed by until it is on
-            if (!c->started_ || !c->enableSent_ || c->destroyed_) {
-                idle = false;
-                continue;
-            }
-            auto keep = o->components_[j];
-            (c->*hook)();
-            idle = idle && (c->idleHooks_ & idleBit);
-        }
-        // A component that left a hook idle never takes it up again (the hook is the base's).
-        if (idle && m == o->components_.size() && !o->destroyed_) o->idleHooks_ |= idleBit;
     }
 }
 
@@ -508,6 +497,7 @@ void Engine::destroyNow(GameObject& root) {
             c->destroyRequested_ = true;
             if (c->awoken_ && !c->destroyed_) c->onDestroy();
             c->destroyed_ = true;
+            hooks_.remove(*c);
             routines_.stopAll(*c);
         }
     }
@@ -529,10 +519,12 @@ void Engine::processDestroyQueue() {
             if (!c || c->destroyed_) continue;
             if (c->enableSent_) {
                 c->enableSent_ = false;
+                hooks_.remove(*c);
                 c->onDisable();
             }
             if (c->awoken_) c->onDestroy();
             c->destroyed_ = true;
+            hooks_.remove(*c);
             routines_.stopAll(*c);
             if (c->owner_) {
                 c->owner_->markLayoutDirty();
@@ -650,6 +642,17 @@ void Engine::frame() {
     frame(dt);
 }
 
+void Engine::refreshPhases() {
+    if (!phasesStale_) return;
+    phasesStale_ = false;
+    for (int p = 0; p < Module::kPhases; ++p) {
+        auto& list = phaseModules_[static_cast<size_t>(p)];
+        list.clear();
+        for (Module* m : ordered_)
+            if (!(m->idlePhases() & (1u << p))) list.push_back(m);
+    }
+}
+
 void Engine::frame(double dt) {
     inFrame_ = true;
     routines_.setClock(
@@ -661,9 +664,11 @@ void Engine::frame(double dt) {
     dt = std::min(dt, static_cast<double>(Time::kMaxFrameDelta)) * time_.timeScale;
     time_.deltaTime = static_cast<float>(dt);
     time_.time += dt;
-    auto mods = ordered_;  // a copy: a module may be created during the frame
+    // The modules made during the frame join its phases from its render on (its lists are made
+    // again there and at its end, never while a phase runs).
+    refreshPhases();
 
-    for (Module* m : mods) m->beginFrame();
+    runPhase(0, [](Module& m) { m.beginFrame(); });
     posted_.runAll();
     runPendingStarts();
 
@@ -673,8 +678,8 @@ void Engine::frame(double dt) {
     while (accumulator_ + 1e-9 >= step && steps < 8) {
         time_.inFixedStep = true;
         time_.deltaTime = time_.fixedDeltaTime;
-        forEachComponent(&Component::fixedUpdate, Component::kIdleFixedUpdate);
-        for (Module* m : mods) m->fixedStep(time_.fixedDeltaTime);
+        hooks_.run(FrameHook::FixedUpdate);
+        runPhase(1, [this](Module& m) { m.fixedStep(time_.fixedDeltaTime); });
         time_.inFixedStep = false;
         accumulator_ -= step;
         ++steps;
@@ -682,18 +687,21 @@ void Engine::frame(double dt) {
     if (steps == 8) accumulator_ = std::min(accumulator_, step);
     time_.deltaTime = static_cast<float>(dt);
 
-    for (Module* m : mods) m->beforeUpdate();
-    forEachComponent(&Component::update, Component::kIdleUpdate);
+    runPhase(2, [](Module& m) { m.beforeUpdate(); });
+    hooks_.run(FrameHook::Update);
     routines_.tick(time_.frameCount + 1, time_.time);
-    for (Module* m : mods) m->afterUpdate();
-    forEachComponent(&Component::lateUpdate, Component::kIdleLateUpdate);
-    for (Module* m : mods) m->afterLateUpdate();
-    if (rendering_)
-        for (Module* m : std::vector<Module*>(ordered_)) m->render();
+    runPhase(3, [](Module& m) { m.afterUpdate(); });
+    hooks_.run(FrameHook::LateUpdate);
+    runPhase(4, [](Module& m) { m.afterLateUpdate(); });
+    if (rendering_) {
+        refreshPhases();
+        runPhase(5, [](Module& m) { m.render(); });
+    }
 
     processDestroyQueue();
     if (!pendingScene_.empty()) doSceneLoad();
-    for (Module* m : std::vector<Module*>(ordered_)) m->endFrame();
+    refreshPhases();
+    runPhase(6, [](Module& m) { m.endFrame(); });
     collectWriteFailures();
     ++time_.frameCount;
     routines_.setClock(time_.frameCount, time_.time);

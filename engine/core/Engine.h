@@ -2,6 +2,7 @@
 // Engine: owns the scene objects, the scenes, the routines, the clock and the subsystems, and runs
 // the frame loop. One Engine per process in the game; tests make as many as they like.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -13,12 +14,14 @@
 #include <string_view>
 #include <thread>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/core/Config.h"
 #include "engine/core/DurableWriter.h"
 #include "engine/core/ExposedValues.h"
+#include "engine/core/FrameHooks.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Module.h"
@@ -105,8 +108,7 @@ class Engine {
     /// The module of this type, created (with `T(Engine&)`) on first use.
     template <class T>
     T& require() {
-        auto it = moduleIndex_.find(std::type_index(typeid(T)));
-        if (it != moduleIndex_.end()) return static_cast<T&>(*it->second);
+        if (Module* m = findModule(typeid(T))) return static_cast<T&>(*m);
         auto m = std::make_unique<T>(*this);
         T& ref = *m;
         addModule(std::type_index(typeid(T)), std::move(m));
@@ -115,8 +117,7 @@ class Engine {
     /// The module of this type, or nullptr when nothing has created it.
     template <class T>
     T* find() const {
-        auto it = moduleIndex_.find(std::type_index(typeid(T)));
-        return it == moduleIndex_.end() ? nullptr : static_cast<T*>(it->second);
+        return static_cast<T*>(findModule(typeid(T)));
     }
 
     // Objects -----------------------------------------------------------------------------------
@@ -210,6 +211,8 @@ class Engine {
     /// Grows whenever an object changes parent, so that caches of who carries whom (physics
     /// bodies and their colliders) can tell that the hierarchy moved without walking it.
     std::uint64_t hierarchyRevision() const { return hierarchyRevision_; }
+    /// The components that the frame loop calls for each hook.
+    const FrameHooks& frameHooks() const { return hooks_; }
 
     // Internal hooks used by GameObject and Component ------------------------------------------
     void activationChanged(GameObject& object, bool wasActive);
@@ -220,14 +223,15 @@ class Engine {
 
   private:
     void addModule(std::type_index type, std::unique_ptr<Module> m);
+    /// The module made for a type, or null. Looked up by the address of the type's type_info
+    /// first (a hash of a pointer; game code asks every frame), then by the type itself (its name
+    /// hashed: the one answer when the same type has two type_info objects).
+    Module* findModule(const std::type_info& type) const;
     GameObject& newObject(std::string name, GameObject* parent);
     void awakeHierarchy(GameObject& root);
     void wakeComponent(Component& c);
     void disableHierarchy(GameObject& root);
     void runPendingStarts();
-    /// Calls a frame hook on every started, enabled component of the active objects, leaving out
-    /// those whose hook is marked idle (`idleBit`).
-    void forEachComponent(void (Component::*hook)(), unsigned char idleBit);
     void processDestroyQueue();
     /// Logs what the writer thread could not write (the store's saves through the store).
     void collectWriteFailures();
@@ -265,13 +269,32 @@ class Engine {
     // camera every frame) need not scan every object.
     std::map<std::string, std::vector<GameObject*>, std::less<>> tagged_;
     unsigned long long objectSerial_ = 0;
+    unsigned long long componentSerial_ = 0;
+    FrameHooks hooks_;
     std::vector<std::weak_ptr<Component>> pendingStart_;
     std::vector<std::weak_ptr<GameObject>> destroyQueue_;
     std::vector<std::weak_ptr<Component>> destroyComponentQueue_;
 
     std::vector<std::unique_ptr<Module>> modules_;
     std::unordered_map<std::type_index, Module*> moduleIndex_;
-    std::vector<Module*> ordered_;  // modules_ by order
+    mutable std::unordered_map<const std::type_info*, Module*> moduleByInfo_;  // found in moduleIndex_
+    std::vector<Module*> ordered_;                                             // modules_ by order
+    // For each phase, the modules of ordered_ that have work in it; made again at the points of
+    // the frame named in frame() once a module came or left a phase.
+    std::array<std::vector<Module*>, Module::kPhases> phaseModules_;
+    bool phasesStale_ = true;
+    /// Makes phaseModules_ again when it is stale.
+    void refreshPhases();
+    /// Calls a phase's hook on the modules listed for it; one that leaves the phase makes the
+    /// lists stale.
+    template <class F>
+    void runPhase(int phase, F&& call) {
+        const unsigned char bit = static_cast<unsigned char>(1u << phase);
+        for (Module* m : phaseModules_[static_cast<size_t>(phase)]) {
+            call(*m);
+            if (m->idlePhases() & bit) phasesStale_ = true;
+        }
+    }
 
     std::string activeScene_;
     int activeSceneIndex_ = -1;

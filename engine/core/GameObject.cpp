@@ -24,23 +24,11 @@ bool GameObject::activeInHierarchy() const {
     return true;
 }
 
-// The frame loop passed this hierarchy by while it was off: it has work again.
-void GameObject::wakeHierarchy() {
-    std::vector<GameObject*> stack{this};
-    while (!stack.empty()) {
-        GameObject* g = stack.back();
-        stack.pop_back();
-        g->idleHooks_ = 0;
-        for (GameObject* ch : g->children_) stack.push_back(ch);
-    }
-}
-
 void GameObject::setActive(bool on) {
     if (activeSelf_ == on) return;
     bool was = activeInHierarchy();
     activeSelf_ = on;
     markLayoutDirty();
-    if (on) wakeHierarchy();
     engine_->activationChanged(*this, was);
 }
 
@@ -87,7 +75,6 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
     auto comps = components_;  // a hook may add components
     for (auto& c : comps)
         if (!c->destroyed_) c->onParentChanged(keepWorld);
-    if (!was && activeInHierarchy()) wakeHierarchy();
     if (was != activeInHierarchy()) engine_->activationChanged(*this, was);
 }
 
@@ -147,10 +134,19 @@ bool GameObject::isChildOf(const GameObject& other) const {
     return false;
 }
 
+void GameObject::clearLayoutDirtyTree() {
+    std::vector<GameObject*> stack{this};
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        g->clearLayoutDirty();
+        for (GameObject* ch : g->children_) stack.push_back(ch);
+    }
+}
+
 void GameObject::attach(std::shared_ptr<Component> c) {
     c->owner_ = this;
     components_.push_back(c);
-    idleHooks_ = 0;
     markLayoutDirty();
     engine_->componentAttached(*c);
 }

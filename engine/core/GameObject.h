@@ -119,21 +119,29 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     Ref<GameObject> ref() { return Ref<GameObject>(shared_from_this()); }
 
     // Layout marks -------------------------------------------------------------------------------
-    /// Marks this object and every object above it as changed since the UI last laid them out: a
-    /// move, a switch on or off, a child added, removed or reordered, a component added, removed
-    /// or switched, a rectangle or a graphic's preferred size changed. A canvas whose object
-    /// carries no mark needs no layout.
+    /// Marks this object as changed since the UI last laid it out, and every object above it as
+    /// holding a change: a move, a switch on or off, a child added, removed or reordered, a
+    /// component added, removed or switched, a rectangle or a graphic's preferred size changed.
+    /// A canvas whose object carries no mark needs no layout; of one that does, only the branches
+    /// whose objects changed are laid out.
     void markLayoutDirty() {
-        for (GameObject* g = this; g; g = g->parent_) g->layoutDirty_ = true;
+        layoutDirty_ = true;
+        for (GameObject* g = parent_; g; g = g->parent_) g->layoutDirtyBelow_ = true;
     }
-    bool layoutDirty() const { return layoutDirty_; }
-    /// The UI clears the mark of a canvas's object before it lays that canvas out; what the layout
-    /// itself changes marks it again, so that a layout that has not settled runs once more.
-    void clearLayoutDirty() { layoutDirty_ = false; }
+    /// This object or something below it changed since the last layout.
+    bool layoutDirty() const { return layoutDirty_ || layoutDirtyBelow_; }
+    /// This object itself changed, not only something below it.
+    bool layoutChangedItself() const { return layoutDirty_; }
+    /// The UI clears the marks of what it lays out before it does; what the layout itself changes
+    /// marks it again, so that a layout that has not settled runs once more.
+    void clearLayoutDirty() { layoutDirty_ = layoutDirtyBelow_ = false; }
+    /// Clears the marks of this object and of everything below it.
+    void clearLayoutDirtyTree();
 
   private:
     friend class Engine;
     friend class Transform;
+    friend class FrameHooks;
     /// The component as a T, or null: by kind key for the classes that have one (a virtual call
     /// and a few comparisons), else by dynamic_cast (interfaces, classes without ComponentOf).
     template <class T>
@@ -146,8 +154,6 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
             return dynamic_cast<T*>(c);
     }
     void attach(std::shared_ptr<Component> c);
-    /// Clears the idle hooks of this object and everything below it (switched on again).
-    void wakeHierarchy();
     template <class T>
     void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy()) return;
@@ -162,13 +168,12 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     bool activeSelf_ = true;
     bool destroyRequested_ = false;
     bool destroyed_ = false;
-    bool pendingAwake_ = false;  // created while a scene was being built
-    bool layoutDirty_ = true;    // new objects have never been laid out
-    // The per-frame hooks (Component::kIdle...) that every component of this object left idle:
-    // the frame loop passes the object by for them. Cleared when a component is added.
-    unsigned char idleHooks_ = 0;
+    bool pendingAwake_ = false;      // created while a scene was being built
+    bool layoutDirty_ = true;        // new objects have never been laid out
+    bool layoutDirtyBelow_ = false;  // something below changed since the last layout
     int sceneId_ = 0;
-    // Creation order among the engine's objects (0: not one of them); orders the tag index.
+    // Creation order among the engine's objects (0: not one of them); orders the tag index and
+    // the frame hooks.
     unsigned long long serial_ = 0;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;

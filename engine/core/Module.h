@@ -11,23 +11,39 @@ class GameObject;
 
 class Module {
   public:
+    /// The frame phases, as bits of idlePhases().
+    enum Phase : unsigned char {
+        kBeginFrame = 1,
+        kFixedStep = 2,
+        kBeforeUpdate = 4,
+        kAfterUpdate = 8,
+        kAfterLateUpdate = 16,
+        kRender = 32,
+        kEndFrame = 64,
+    };
+    static constexpr int kPhases = 7;
+
     virtual ~Module() = default;
     /// Position within each phase; lower runs first.
     virtual int order() const { return 0; }
+    // The phase hooks. One that a module leaves as the base has it marks itself at its first call,
+    // and the frame loop calls it no more (most modules take part in a few phases only).
     /// After the frame's time has advanced, before any component hook (input is read here).
-    virtual void beginFrame() {}
+    virtual void beginFrame() { idlePhases_ |= kBeginFrame; }
     /// One fixed physics step of the given length, after the components' fixedUpdate.
-    virtual void fixedStep(float /*dt*/) {}
+    virtual void fixedStep(float /*dt*/) { idlePhases_ |= kFixedStep; }
     /// After the fixed steps, just before the components' update (pointer events go out here).
-    virtual void beforeUpdate() {}
+    virtual void beforeUpdate() { idlePhases_ |= kBeforeUpdate; }
     /// After the routines of the frame have been resumed, before lateUpdate (tweens, animators).
-    virtual void afterUpdate() {}
+    virtual void afterUpdate() { idlePhases_ |= kAfterUpdate; }
     /// After lateUpdate (trails, particles, audio bookkeeping).
-    virtual void afterLateUpdate() {}
+    virtual void afterLateUpdate() { idlePhases_ |= kAfterLateUpdate; }
     /// Draws the frame, when the engine renders.
-    virtual void render() {}
+    virtual void render() { idlePhases_ |= kRender; }
     /// At the very end of the frame, after destroyed objects are gone and a scene load happened.
-    virtual void endFrame() {}
+    virtual void endFrame() { idlePhases_ |= kEndFrame; }
+    /// The phases whose hooks this module left as the base has them.
+    unsigned char idlePhases() const { return idlePhases_; }
     /// Told before an object is destroyed, while its components still exist.
     virtual void objectDestroyed(GameObject& /*object*/) {}
 
@@ -40,6 +56,9 @@ class Module {
     /// Blocks until an outside event (input, the window) arrives or `seconds` pass; the event stays
     /// for the next frame. False when this module reads no such events.
     virtual bool waitForEvents(double /*seconds*/) { return false; }
+
+  private:
+    unsigned char idlePhases_ = 0;
 };
 
 }  // namespace engine

@@ -145,6 +145,8 @@ void RoutineScheduler::collect() {
         if (!e->killed && e->owner.expired()) e->killed = true;
     // Finished or stopped routines are destroyed here, never while one of them is running.
     if (current_) return;
+    // Most frames end no routine: nothing to partition (which takes a buffer of its own).
+    if (std::none_of(entries_.begin(), entries_.end(), [](auto& e) { return e->killed; })) return;
     std::vector<std::unique_ptr<Entry>> dead;
     auto it = std::stable_partition(entries_.begin(), entries_.end(), [](auto& e) { return !e->killed; });
     for (auto d = it; d != entries_.end(); ++d) dead.push_back(std::move(*d));

@@ -76,6 +76,10 @@ Vec3 Camera::worldToScreen(Vec3 world) const {
 }
 
 Camera* Camera::main(Engine& engine) {
+    // Asked every frame: the usual answer, the first camera of the first switched-on object so
+    // tagged, is found without making the lists below.
+    if (GameObject* first = engine.findWithTag(kMainCameraTag))
+        if (Camera* c = first->getComponent<Camera>(); c && c->isActiveAndEnabled()) return c;
     for (GameObject* o : engine.findAllWithTag(kMainCameraTag))
         for (Camera* c : o->getComponents<Camera>())
             if (c->isActiveAndEnabled()) return c;

@@ -54,10 +54,13 @@ class WorldRenderer : public Component {
     /// True for renderers whose picture changes only with their data, placement and the camera
     /// (tile maps): a run of them at the bottom of a camera's drawing is kept as one picture.
     virtual bool drawsStill() const { return false; }
-    /// Called once a frame after lateUpdate with the frame's game time (trails, particles).
-    virtual void advance(float /*dt*/) {}
+    /// Called once a frame after lateUpdate with the frame's game time (trails, particles). One
+    /// that leaves it as the base has it marks itself at its first call and is called no more.
+    virtual void advance(float /*dt*/) { advancesNothing_ = true; }
 
   private:
+    friend class Renderer;
+    bool advancesNothing_ = false;
     std::string layer_{"Default"};
     int order_ = 0;
 };

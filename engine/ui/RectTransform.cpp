@@ -137,6 +137,24 @@ void RectTransform::syncHierarchy() {
     pushTree();
 }
 
+void RectTransform::syncChanged() {
+    syncChanged(placeOf());
+}
+
+void RectTransform::syncChanged(const Place& place) {
+    GameObject& g = gameObject();
+    if (g.layoutChangedItself()) {
+        g.clearLayoutDirtyTree();
+        pullTree(place);
+        pushTree(place);
+        return;
+    }
+    g.clearLayoutDirty();
+    forTree(g, [&](RectTransform& rt) {
+        if (rt.gameObject().layoutDirty()) rt.syncChanged(childPlace(place, rt.gameObject()));
+    });
+}
+
 template <class F>
 void RectTransform::change(F&& f) {
     pullTree();

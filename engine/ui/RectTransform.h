@@ -92,6 +92,10 @@ class RectTransform : public ComponentOf<RectTransform> {
     /// Brings the Transform and this rectangle in step for this element and every element below it.
     /// The UI module calls it every frame; setters call it themselves.
     void syncHierarchy();
+    /// The same for just what changed since the UI last laid it out (the layout marks of
+    /// GameObject): a branch whose own object changed is brought in step whole, one that only
+    /// holds a change further down is passed through; the marks of what it passes are cleared.
+    void syncChanged();
     /// True when this object carries the canvas that no other canvas encloses.
     bool isRootCanvas() const;
 
@@ -126,6 +130,7 @@ class RectTransform : public ComponentOf<RectTransform> {
     void pullTree(const Place& p);
     void pushTree();
     void pushTree(const Place& p);
+    void syncChanged(const Place& p);
     template <class F>
     void change(F&& f);
 

@@ -117,13 +117,18 @@ void UiSystem::layout(bool all) {
         const bool driven = std::find(driven_.begin(), driven_.end(), &g) != driven_.end();
         const std::uint64_t moved = c->transform().version();
         if (!all && !driven && !g.layoutDirty() && moved == *c->laidOutAt_) continue;
-        // Cleared first: whatever this layout changes marks the canvas again for the next one.
-        g.clearLayoutDirty();
         ++canvasLayouts_;
-        c->rectTransform().syncHierarchy();
-        if (driven) {
-            fitTree(g);
-            groupTree(g);
+        if (all || driven || moved != *c->laidOutAt_ || g.layoutChangedItself()) {
+            // Cleared first: whatever this layout changes marks the canvas again for the next one.
+            g.clearLayoutDirtyTree();
+            c->rectTransform().syncHierarchy();
+            if (driven) {
+                fitTree(g);
+                groupTree(g);
+            }
+        } else {
+            // Only something below changed: the branches that did.
+            c->rectTransform().syncChanged();
         }
         *c->laidOutAt_ = c->transform().version();
     }

@@ -43,7 +43,8 @@ class UiSystem : public Module {
     /// fitters, then layout groups. A root canvas is laid out when something in its tree changed
     /// since its last layout (the layout mark on its object), when its transform moved with an
     /// object above it, or when it holds a size fitter or layout group (their inputs, such as a
-    /// text's size, change without a mark).
+    /// text's size, change without a mark). Of a canvas that only holds changes further down (its
+    /// own object unchanged), just the branches that changed are laid out.
     void layout();
     /// Lays out every canvas, changed or not (what layout() did before it skipped any).
     void layoutAll();

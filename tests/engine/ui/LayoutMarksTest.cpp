@@ -121,6 +121,16 @@ TEST(LayoutMarks, EveryKindOfChangeIsLaidOutInItsOwnFrame) {
              s.panel.transform().setLocalPosition({0, 0, 0});
              s.panel.gameObject().setActive(true);
          }},
+        {"changes in two branches below an unchanged canvas",
+         [](Screen& s) {
+             s.grandchild.transform().setLocalPosition({-30, 15, 0});
+             s.other.transform().setLocalPosition({200, -100, 0});
+         }},
+        {"a child switched off and its parent resized",
+         [](Screen& s) {
+             s.child.gameObject().setActive(false);
+             s.panel.setSizeDelta({450, 250});
+         }},
         {"a new element",
          [](Screen& s) {
              s.kit.element(s.other.gameObject(), "New", {1, 2, 3, 4});
