@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 #include "engine/render/SpriteAssets.h"
 
@@ -53,9 +55,11 @@ void ParticleSystem::spawn(int count) {
     for (int i = 0; i < count; ++i) {
         Particle p;
         // Direction within the arc, and a start point on the shape along it.
-        float angle = arc >= 360 ? engine().gameplayRandom().range(0.0f, 360.0f) : engine().gameplayRandom().range(0.0f, arc);
+        float angle = arc >= 360 ? engine().gameplayRandom().range(0.0f, 360.0f)
+                                 : engine().gameplayRandom().range(0.0f, arc);
         Vec3 dir{std::cos(angle * kDeg2Rad), std::sin(angle * kDeg2Rad), 0};
-        float from = shape == EmitterShape::Circle ? radius * std::sqrt(engine().gameplayRandom().value()) : 0;
+        float from =
+            shape == EmitterShape::Circle ? radius * std::sqrt(engine().gameplayRandom().value()) : 0;
         Vec3 local = dir * from;
         float speed = pick(startSpeed);
         if (world) {
@@ -111,18 +115,28 @@ void ParticleSystem::advance(float dt) {
             }
         }
     }
-    // Move and age.
-    const bool world = simulationSpace == ParticleSpace::World;
-    Vec3 gravity{0, -kGravity * gravityModifier, 0};
-    if (!world) gravity = transform().rotation().inverse() * gravity;
+    // Move and age, in one pass that also drops the particles whose life is over. Gravity is
+    // worked out (in the object's own axes when the particles live there) only when there is any.
+    Vec3 fall{};
+    if (gravityModifier != 0) {
+        Vec3 gravity{0, -kGravity * gravityModifier, 0};
+        if (simulationSpace != ParticleSpace::World) gravity = transform().rotation().inverse() * gravity;
+        fall = gravity * dt;
+    }
     const float keep = drag > 0 ? std::max(0.0f, 1.0f - drag * dt) : 1.0f;
-    for (Particle& p : *particles_) {
+    std::vector<Particle>& particles = *particles_;
+    std::size_t kept = 0;
+    for (std::size_t i = 0, n = particles.size(); i < n; ++i) {
+        Particle& p = particles[i];
         p.age += dt;
-        p.velocity = (p.velocity + gravity * dt) * keep;
+        if (p.age >= p.lifetime) continue;
+        p.velocity = (p.velocity + fall) * keep;
         p.position += p.velocity * dt;
         p.rotation += p.spin * dt;
+        if (kept != i) particles[kept] = p;  // closes the gap a finished one left
+        ++kept;
     }
-    std::erase_if(*particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+    particles.resize(kept);
     if (*playing_ && !*emitting_ && particles_->empty()) finish();
 }
 

@@ -91,6 +91,7 @@ class ParticleSystem : public ComponentOf<ParticleSystem, WorldRenderer> {
 
     void onEnable() override;
     void advance(float dt) override;
+    bool advances() const override { return true; }
     void draw(RenderContext& context, const WorldView& view) override;
 
   private:

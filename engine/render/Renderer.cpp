@@ -194,7 +194,7 @@ int Renderer::sortingLayerRank(std::string_view name) {
 // Frames ---------------------------------------------------------------------------------------
 
 void Renderer::addWorldRenderer(WorldRenderer& renderer) {
-    worldRenderers_.push_back(renderer.refAs<WorldRenderer>());
+    if (renderer.advances()) worldRenderers_.push_back(renderer.refAs<WorldRenderer>());
 }
 
 void Renderer::afterLateUpdate() {
