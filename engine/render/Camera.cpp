@@ -76,6 +76,10 @@ Vec3 Camera::worldToScreen(Vec3 world) const {
 }
 
 Camera* Camera::main(Engine& engine) {
+    // Asked every frame by many: the first camera of the first tagged object is almost always
+    // the one, found without making the lists the full search goes through.
+    if (GameObject* first = engine.findWithTag(kMainCameraTag))
+        if (Camera* c = first->getComponent<Camera>(); c && c->isActiveAndEnabled()) return c;
     for (GameObject* o : engine.findAllWithTag(kMainCameraTag))
         for (Camera* c : o->getComponents<Camera>())
             if (c->isActiveAndEnabled()) return c;
