@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <span>
 #include <vector>
 
 namespace engine {
@@ -186,10 +189,16 @@ std::shared_ptr<Sprite> SpriteAssets::roundedRect(int radius) {
     // Corners of radius r and a 2-pixel middle that stretches; coverage from 4x4 samples a pixel.
     const int n = 2 * radius + 2;
     const float r = static_cast<float>(radius);
-    std::vector<std::uint8_t> px(static_cast<size_t>(n * n * 4), 255);
     const std::vector<std::uint8_t> alpha = roundedSquareAlpha(n, r);
-    for (size_t i = 0; i < alpha.size(); ++i) px[i * 4 + 3] = alpha[i];
-    auto sprite = Sprite::create(Texture::fromRgba(n, n, px, "RoundedRect" + std::to_string(radius)),
+    // White pixels under the alpha, a whole RGBA32 word at a time.
+    std::vector<std::uint32_t> px(alpha.size());
+    for (size_t i = 0; i < alpha.size(); ++i) {
+        const std::uint32_t a = alpha[i];
+        px[i] = std::endian::native == std::endian::little ? 0x00ffffffu | a << 24 : 0xffffff00u | a;
+    }
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(px.data()),
+                                              px.size() * 4);
+    auto sprite = Sprite::create(Texture::fromRgba(n, n, bytes, "RoundedRect" + std::to_string(radius)),
                                  "RoundedRect" + std::to_string(radius));
     sprite->border = {r, r, r, r};
     return rounded_[radius] = sprite;

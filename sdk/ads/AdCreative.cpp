@@ -95,9 +95,8 @@ std::shared_ptr<engine::Sprite> iconSprite(const AdCreative& creative) {
     for (int i = 0; i < n; ++i)
         for (unsigned k = 0; k < kBubbles; ++k) {
             const Bubble& b = bubbles[k];
-            if (!(std::fabs(static_cast<float>(i) / n - b.x) > reach(b))) {
+            if (!(std::fabs(static_cast<float>(i) / n - b.x) > reach(b)))
                 columns[static_cast<std::size_t>(i)] |= 1u << k;
-            }
             if (!(std::fabs(static_cast<float>(i) / n - b.y) > reach(b)))
                 rows[static_cast<std::size_t>(i)] |= 1u << k;
         }

@@ -35,6 +35,13 @@ TEST(RoundedRect, CornersAreRoundAndEdgesStraight) {
         }
         const float mid = alpha(edge, edge);
         EXPECT_GT(mid, 0.0f);
+        int coloured = 0;  // the picture is white throughout; only its alpha shapes it
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const engine::Color c = tex.getPixel(x, y);
+                coloured += c.r != 1.0f || c.g != 1.0f || c.b != 1.0f;
+            }
+        EXPECT_EQ(coloured, 0) << r;
         EXPECT_EQ(assets.roundedRect(r), s) << "made once per radius";
     }
     EXPECT_EQ(assets.roundedRect(0)->texture->width(), 4) << "clamped to a radius of 1";
