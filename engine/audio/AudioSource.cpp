@@ -17,7 +17,8 @@ constexpr double kEndSlack = 1e-6;
 }  // namespace
 
 Audio* AudioSource::audio() const {
-    return engine().find<Audio>();
+    if (!*audio_) *audio_ = engine().find<Audio>();
+    return *audio_;
 }
 
 double AudioSource::now() const {

@@ -94,6 +94,8 @@ class AudioSource : public ComponentOf<AudioSource> {
     bool loop_ = false;
     float pitch_ = 1;
     Transient<State> state_;
+    /// The audio module once found: asked several times a frame, and modules outlive components.
+    mutable Transient<Audio*> audio_;
 };
 
 }  // namespace engine

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 #include "engine/render/SpriteAssets.h"
 
@@ -50,32 +52,91 @@ void ParticleSystem::spawn(int count) {
     const Transform& t = transform();
     const bool world = simulationSpace == ParticleSpace::World;
     const float scale = world ? t.lossyScale().x : 1.0f;
+    particles_->reserve(particles_->count() + static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-        Particle p;
         // Direction within the arc, and a start point on the shape along it.
-        float angle = arc >= 360 ? engine().gameplayRandom().range(0.0f, 360.0f) : engine().gameplayRandom().range(0.0f, arc);
+        float angle = arc >= 360 ? engine().gameplayRandom().range(0.0f, 360.0f)
+                                 : engine().gameplayRandom().range(0.0f, arc);
         Vec3 dir{std::cos(angle * kDeg2Rad), std::sin(angle * kDeg2Rad), 0};
-        float from = shape == EmitterShape::Circle ? radius * std::sqrt(engine().gameplayRandom().value()) : 0;
+        float from =
+            shape == EmitterShape::Circle ? radius * std::sqrt(engine().gameplayRandom().value()) : 0;
         Vec3 local = dir * from;
         float speed = pick(startSpeed);
+        Vec3 position, velocity;
         if (world) {
-            p.position = t.transformPoint(local);
-            p.velocity = t.transformDirection(dir) * (speed * scale);
+            position = t.transformPoint(local);
+            velocity = t.transformDirection(dir) * (speed * scale);
         } else {
-            p.position = local;
-            p.velocity = dir * speed;
+            position = local;
+            velocity = dir * speed;
         }
-        p.lifetime = std::max(pick(startLifetime), 1e-3f);
-        p.size = pick(startSize) * scale;
-        p.rotation = pick(startRotation);
-        p.spin = pick(angularVelocity);
-        p.color = startColor;
+        const float lifetime = std::max(pick(startLifetime), 1e-3f);
+        const float size = pick(startSize) * scale;
+        const float rotation = pick(startRotation);
+        const float spin = pick(angularVelocity);
+        Color color = startColor;
         if (!startColorChoices.empty()) {
             int k = engine().gameplayRandom().range(0, static_cast<int>(startColorChoices.size()));
-            p.color = p.color * startColorChoices[static_cast<size_t>(k)];
+            color = color * startColorChoices[static_cast<size_t>(k)];
         }
-        particles_->push_back(p);
+        particles_->add(position, velocity, lifetime, size, rotation, spin, color);
     }
+}
+
+void ParticleSystem::Particles::add(Vec3 position, Vec3 velocity, float life, float startSize,
+                                    float startRotation, float startSpin, Color startColor) {
+    x.push_back(position.x);
+    y.push_back(position.y);
+    z.push_back(position.z);
+    vx.push_back(velocity.x);
+    vy.push_back(velocity.y);
+    vz.push_back(velocity.z);
+    age.push_back(0);
+    lifetime.push_back(life);
+    size.push_back(startSize);
+    rotation.push_back(startRotation);
+    spin.push_back(startSpin);
+    color.push_back(startColor);
+}
+
+void ParticleSystem::Particles::dropFinished() {
+    const std::size_t n = count();
+    std::size_t kept = 0;
+    while (kept < n && age[kept] < lifetime[kept]) ++kept;
+    if (kept == n) return;
+    for (std::size_t i = kept + 1; i < n; ++i) {
+        if (age[i] >= lifetime[i]) continue;
+        x[kept] = x[i];
+        y[kept] = y[i];
+        z[kept] = z[i];
+        vx[kept] = vx[i];
+        vy[kept] = vy[i];
+        vz[kept] = vz[i];
+        age[kept] = age[i];
+        lifetime[kept] = lifetime[i];
+        size[kept] = size[i];
+        rotation[kept] = rotation[i];
+        spin[kept] = spin[i];
+        color[kept] = color[i];
+        ++kept;
+    }
+    for (auto* column : {&x, &y, &z, &vx, &vy, &vz, &age, &lifetime, &size, &rotation, &spin})
+        column->resize(kept);
+    color.resize(kept);
+}
+
+void ParticleSystem::Particles::reserve(std::size_t n) {
+    if (n <= age.capacity()) return;
+    n = std::max({n, 2 * age.capacity(), std::size_t{16}});  // room grows as a vector's own would
+    for (auto* column : {&x, &y, &z, &vx, &vy, &vz, &age, &lifetime, &size, &rotation, &spin})
+        column->reserve(n);
+    color.reserve(n);
+}
+
+void ParticleSystem::Particles::clear() {
+    for (auto* column : {&x, &y, &z, &vx, &vy, &vz, &age, &lifetime, &size, &rotation, &spin})
+        column->clear();
+    color.clear();
 }
 
 void ParticleSystem::advance(float dt) {
@@ -111,18 +172,33 @@ void ParticleSystem::advance(float dt) {
             }
         }
     }
-    // Move and age.
-    const bool world = simulationSpace == ParticleSpace::World;
-    Vec3 gravity{0, -kGravity * gravityModifier, 0};
-    if (!world) gravity = transform().rotation().inverse() * gravity;
-    const float keep = drag > 0 ? std::max(0.0f, 1.0f - drag * dt) : 1.0f;
-    for (Particle& p : *particles_) {
-        p.age += dt;
-        p.velocity = (p.velocity + gravity * dt) * keep;
-        p.position += p.velocity * dt;
-        p.rotation += p.spin * dt;
+    // Move and age, a column at a time, then drop the particles whose life is over. Gravity is
+    // worked out (in the object's own axes when the particles live there) only when there is any.
+    Vec3 fall{};
+    if (gravityModifier != 0) {
+        Vec3 gravity{0, -kGravity * gravityModifier, 0};
+        if (simulationSpace != ParticleSpace::World) gravity = transform().rotation().inverse() * gravity;
+        fall = gravity * dt;
     }
-    std::erase_if(*particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+    const float keep = drag > 0 ? std::max(0.0f, 1.0f - drag * dt) : 1.0f;
+    Particles& ps = *particles_;
+    const std::size_t n = ps.count();
+    auto move = [n, keep, dt](float* position, float* velocity, float pull) {
+        for (std::size_t i = 0; i < n; ++i) {
+            velocity[i] = (velocity[i] + pull) * keep;
+            position[i] += velocity[i] * dt;
+        }
+    };
+    move(ps.x.data(), ps.vx.data(), fall.x);
+    move(ps.y.data(), ps.vy.data(), fall.y);
+    move(ps.z.data(), ps.vz.data(), fall.z);
+    bool finished = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        ps.age[i] += dt;
+        ps.rotation[i] += ps.spin[i] * dt;
+        finished |= ps.age[i] >= ps.lifetime[i];
+    }
+    if (finished) ps.dropFinished();
     if (*playing_ && !*emitting_ && particles_->empty()) finish();
 }
 
@@ -154,15 +230,17 @@ void ParticleSystem::draw(RenderContext& context, const WorldView& view) {
     const bool world = simulationSpace == ParticleSpace::World;
     const Mat4 m = transform().localToWorld();
     const float localScale = world ? 1.0f : transform().lossyScale().x;
-    for (const Particle& p : *particles_) {
-        const float life = p.age / p.lifetime;
-        const Color c = p.color * colorOverLifetime.evaluate(life);
+    const Particles& ps = *particles_;
+    for (std::size_t i = 0; i < ps.count(); ++i) {
+        const float life = ps.age[i] / ps.lifetime[i];
+        const Color c = ps.color[i] * colorOverLifetime.evaluate(life);
         if (c.a <= 0) continue;
         const float half =
-            0.5f * p.size * sizeOverLifetime.evaluate(life) * localScale * view.pixelsPerUnit();
+            0.5f * ps.size[i] * sizeOverLifetime.evaluate(life) * localScale * view.pixelsPerUnit();
         if (half <= 0) continue;
-        const Vec2 centre = view.toScreen(world ? p.position : m.transformPoint(p.position));
-        const float a = p.rotation * kDeg2Rad;
+        const Vec3 position{ps.x[i], ps.y[i], ps.z[i]};
+        const Vec2 centre = view.toScreen(world ? position : m.transformPoint(position));
+        const float a = ps.rotation[i] * kDeg2Rad;
         const Vec2 ax{std::cos(a) * half, std::sin(a) * half}, ay{-ax.y, ax.x};
         context.drawQuad(tex, {centre - ax - ay, centre - ax + ay, centre + ax + ay, centre + ax - ay}, c,
                          source);

@@ -13,6 +13,7 @@
 // they were emitted); either way the object's scale scales the shape, the speeds and the sizes.
 // Main thread only.
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -85,30 +86,37 @@ class ParticleSystem : public ComponentOf<ParticleSystem, WorldRenderer> {
     /// Emits this many particles at once (also when not playing).
     void emit(int count);
     void clear();
-    int particleCount() const { return static_cast<int>(particles_->size()); }
+    int particleCount() const { return static_cast<int>(particles_->count()); }
     /// Seconds into the current play.
     float time() const { return time_.get(); }
 
     void onEnable() override;
     void advance(float dt) override;
+    bool advances() const override { return true; }
     void draw(RenderContext& context, const WorldView& view) override;
 
   private:
-    struct Particle {
-        Vec3 position;
-        Vec3 velocity;
-        float age = 0;
-        float lifetime = 1;
-        float size = 1;
-        float rotation = 0;
-        float spin = 0;
-        Color color;
+    /// The live particles, a column per value, so that a frame's move runs down whole columns.
+    struct Particles {
+        std::vector<float> x, y, z;     // position
+        std::vector<float> vx, vy, vz;  // velocity
+        std::vector<float> age, lifetime, size, rotation, spin;
+        std::vector<Color> color;
+        std::size_t count() const { return age.size(); }
+        bool empty() const { return age.empty(); }
+        /// Room for n particles in every column.
+        void reserve(std::size_t n);
+        void add(Vec3 position, Vec3 velocity, float lifetime, float size, float rotation, float spin,
+                 Color color);
+        /// Drops the particles whose age reached their lifetime, keeping the others' order.
+        void dropFinished();
+        void clear();
     };
     void spawn(int count);
     void finish();
     float pick(const MinMax& range);
 
-    Transient<std::vector<Particle>> particles_;
+    Transient<Particles> particles_;
     Transient<bool> playing_;
     Transient<bool> emitting_;
     Transient<float> time_;

@@ -194,13 +194,13 @@ int Renderer::sortingLayerRank(std::string_view name) {
 // Frames ---------------------------------------------------------------------------------------
 
 void Renderer::addWorldRenderer(WorldRenderer& renderer) {
-    worldRenderers_.push_back(renderer.refAs<WorldRenderer>());
+    if (renderer.advances()) worldRenderers_.push_back(renderer.refAs<WorldRenderer>());
 }
 
 void Renderer::afterLateUpdate() {
     const float dt = engine_.time().deltaTime;
     std::erase_if(worldRenderers_, [](const Ref<WorldRenderer>& r) {
-        return !r.alive() || r->destroyed() || r->advancesNothing_;
+        return !r.alive() || r->destroyed();
     });
     // Advancing may wake renderers of its own (a burst's pieces): they advance from the next frame.
     const size_t n = worldRenderers_.size();

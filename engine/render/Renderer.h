@@ -150,8 +150,8 @@ class Renderer : public Module {
     bool hiddenInLastFrame(const Texture& texture) const;
     /// Draw calls of the last drawn frame.
     long long lastDrawCalls() const { return lastDrawCalls_; }
-    /// World renderers report here when they wake, so that every frame advances them (trails,
-    /// particles) without looking through every component of every object.
+    /// World renderers report here when they wake, so that every frame advances those that
+    /// advance (trails, particles) without looking through every component of every object.
     void addWorldRenderer(WorldRenderer& renderer);
 
   private:

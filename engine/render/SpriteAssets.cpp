@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
 #include <vector>
 
 namespace engine {
@@ -90,6 +95,7 @@ int roundedSquareCoverage(int x, int y, int size, float radius) {
 }
 
 std::vector<std::uint8_t> roundedSquareAlpha(int n, float radius) {
+    if (n <= 0) return {};
     const float lo = radius, hi = static_cast<float>(n) - radius, r2 = radius * radius;
     struct Line {
         std::array<float, 4> d2{};  // the squared offsets of its four samples
@@ -97,9 +103,10 @@ std::vector<std::uint8_t> roundedSquareAlpha(int n, float radius) {
         bool between = true;        // all four lie between the corners (offset 0)
         int count = 0;              // how many of them lie within the radius
     };
-    std::vector<Line> lines(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        Line& l = lines[static_cast<std::size_t>(i)];
+    const auto size = static_cast<std::size_t>(n);
+    std::vector<Line> lines(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        Line& l = lines[i];
         for (std::size_t s = 0; s < 4; ++s) {
             const float f = static_cast<float>(i) + (static_cast<float>(s) + 0.5f) / 4;
             const float d = f - std::clamp(f, lo, hi);
@@ -110,26 +117,68 @@ std::vector<std::uint8_t> roundedSquareAlpha(int n, float radius) {
         l.least = *std::min_element(l.d2.begin(), l.d2.end());
         l.most = *std::max_element(l.d2.begin(), l.d2.end());
     }
-    std::vector<std::uint8_t> alpha(static_cast<std::size_t>(n * n));
-    for (int y = 0; y < n; ++y) {
-        const Line& row = lines[static_cast<std::size_t>(y)];
-        for (int x = 0; x < n; ++x) {
-            const Line& column = lines[static_cast<std::size_t>(x)];
-            int inside = 0;
-            if (column.between) {
-                inside = 4 * row.count;  // 0 + a row offset: the row's own test, once per column
-            } else if (row.between) {
-                inside = 4 * column.count;
-            } else if (column.most + row.most <= r2) {
-                inside = 16;  // a sum grows with each of its terms: the farthest sample is inside
-            } else if (column.least + row.least > r2) {
-                inside = 0;  // and the nearest one outside
+    // The samples grow along a line, so the lines between the corners are one run [first, last)
+    // (none when the corners meet).
+    std::size_t first = 0;
+    while (first < size && !lines[first].between) ++first;
+    std::size_t last = first;
+    while (last < size && lines[last].between) ++last;
+    auto byte = [](int inside) { return static_cast<std::uint8_t>(inside * 255 / 16); };
+    // A pixel of a line between the corners has the other line's own test, once per sample of
+    // this one: every row between the corners is the same row, and so is every column.
+    std::vector<std::uint8_t> alpha(size * size);
+    std::uint8_t* middle = nullptr;
+    for (std::size_t y = 0; y < size; ++y) {
+        std::uint8_t* out = alpha.data() + y * size;
+        const Line& row = lines[y];
+        if (row.between) {
+            if (middle) {
+                std::memcpy(out, middle, size);
             } else {
-                for (float dy2 : row.d2)
-                    for (float dx2 : column.d2) inside += dx2 + dy2 <= r2;
+                for (std::size_t x = 0; x < size; ++x) out[x] = byte(4 * lines[x].count);
+                middle = out;
             }
-            alpha[static_cast<std::size_t>(y * n + x)] = static_cast<std::uint8_t>(inside * 255 / 16);
+            continue;
         }
+        std::memset(out + first, byte(4 * row.count), last - first);
+        // The corner columns. Towards the middle a column's offsets shrink, so along the row the
+        // pixels go from wholly outside (their nearest sample is outside) through the rim to wholly
+        // inside (their farthest sample is inside): the two runs are found by bisection and filled,
+        // and only the rim pixels count their samples.
+        auto outside = [&](const Line& column) { return column.least + row.least > r2; };
+        auto inside = [&](const Line& column) { return column.most + row.most <= r2; };
+        auto rim = [&](std::size_t from, std::size_t to) {
+            for (std::size_t x = from; x < to; ++x) {
+                int count = 0;
+                for (float dy2 : row.d2)
+                    for (float dx2 : lines[x].d2) count += dx2 + dy2 <= r2;
+                out[x] = byte(count);
+            }
+        };
+        if (first == size) {  // corners that meet: no line between them to split the row at
+            rim(0, size);
+            continue;
+        }
+        const auto begin = lines.begin();
+        const auto leftRim = static_cast<std::size_t>(
+            std::partition_point(begin, begin + static_cast<std::ptrdiff_t>(first), outside) - begin);
+        const auto leftInside =
+            static_cast<std::size_t>(std::partition_point(begin + static_cast<std::ptrdiff_t>(leftRim),
+                                                          begin + static_cast<std::ptrdiff_t>(first),
+                                                          [&](const Line& c) { return !inside(c); }) -
+                                     begin);
+        std::memset(out, 0, leftRim);
+        rim(leftRim, leftInside);
+        std::memset(out + leftInside, 255, first - leftInside);
+        const auto rightRim = static_cast<std::size_t>(
+            std::partition_point(begin + static_cast<std::ptrdiff_t>(last), lines.end(), inside) - begin);
+        const auto rightOutside = static_cast<std::size_t>(
+            std::partition_point(begin + static_cast<std::ptrdiff_t>(rightRim), lines.end(),
+                                 [&](const Line& c) { return !outside(c); }) -
+            begin);
+        std::memset(out + last, 255, rightRim - last);
+        rim(rightRim, rightOutside);
+        std::memset(out + rightOutside, 0, size - rightOutside);
     }
     return alpha;
 }
@@ -140,10 +189,16 @@ std::shared_ptr<Sprite> SpriteAssets::roundedRect(int radius) {
     // Corners of radius r and a 2-pixel middle that stretches; coverage from 4x4 samples a pixel.
     const int n = 2 * radius + 2;
     const float r = static_cast<float>(radius);
-    std::vector<std::uint8_t> px(static_cast<size_t>(n * n * 4), 255);
     const std::vector<std::uint8_t> alpha = roundedSquareAlpha(n, r);
-    for (size_t i = 0; i < alpha.size(); ++i) px[i * 4 + 3] = alpha[i];
-    auto sprite = Sprite::create(Texture::fromRgba(n, n, px, "RoundedRect" + std::to_string(radius)),
+    // White pixels under the alpha, a whole RGBA32 word at a time.
+    std::vector<std::uint32_t> px(alpha.size());
+    for (size_t i = 0; i < alpha.size(); ++i) {
+        const std::uint32_t a = alpha[i];
+        px[i] = std::endian::native == std::endian::little ? 0x00ffffffu | a << 24 : 0xffffff00u | a;
+    }
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(px.data()),
+                                              px.size() * 4);
+    auto sprite = Sprite::create(Texture::fromRgba(n, n, bytes, "RoundedRect" + std::to_string(radius)),
                                  "RoundedRect" + std::to_string(radius));
     sprite->border = {r, r, r, r};
     return rounded_[radius] = sprite;

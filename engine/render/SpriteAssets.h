@@ -54,8 +54,9 @@ class SpriteAssets : public Module {
 /// 16ths (4x4 samples a pixel): the alpha of anti-aliased rounded pictures made in code.
 int roundedSquareCoverage(int x, int y, int size, float radius);
 /// roundedSquareCoverage's alpha (coverage * 255 / 16) of every pixel of the square, rows from the
-/// top: the same samples decided by the same sums, each column's and row's offsets worked out once
-/// and the pixels away from a corner's rim decided without their sixteen tests.
+/// top: the same samples decided by the same sums, each column's and row's offsets worked out once,
+/// the rows and columns between the corners filled in runs and only the pixels on a corner's rim
+/// given their sixteen tests.
 std::vector<std::uint8_t> roundedSquareAlpha(int size, float radius);
 
 /// Shorthands for SpriteAssets of the engine.

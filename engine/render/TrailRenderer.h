@@ -43,6 +43,7 @@ class TrailRenderer : public ComponentOf<TrailRenderer, WorldRenderer> {
 
     void onEnable() override;
     void advance(float dt) override;
+    bool advances() const override { return true; }
     void draw(RenderContext& context, const WorldView& view) override;
 
   private:

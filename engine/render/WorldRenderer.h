@@ -54,13 +54,13 @@ class WorldRenderer : public Component {
     /// True for renderers whose picture changes only with their data, placement and the camera
     /// (tile maps): a run of them at the bottom of a camera's drawing is kept as one picture.
     virtual bool drawsStill() const { return false; }
-    /// Called once a frame after lateUpdate with the frame's game time (trails, particles). One
-    /// that leaves it as the base has it marks itself at its first call and is called no more.
-    virtual void advance(float /*dt*/) { advancesNothing_ = true; }
+    /// Called once a frame after lateUpdate with the frame's game time (trails, particles), for the
+    /// renderers whose advances() is true: a renderer that overrides advance says so there, so
+    /// that the frame does not visit the many that have nothing to advance.
+    virtual void advance(float /*dt*/) {}
+    virtual bool advances() const { return false; }
 
   private:
-    friend class Renderer;
-    bool advancesNothing_ = false;
     std::string layer_{"Default"};
     int order_ = 0;
 };

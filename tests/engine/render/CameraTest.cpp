@@ -112,8 +112,8 @@ TEST_F(CameraTest, FieldOfViewZoomsTheViewAndLeavesTheSizeAlone) {
         {60, 1},
         {90, 1.7320508f},    // tan 45 / tan 30
         {32.204228f, 0.5f},  // 2 atan(tan 30 / 2): half the view, twice the pixels per unit
-        {10, 0.151535f},      // the narrowest the player's zoom goes
-        {85, 1.587132f},       // the widest
+        {10, 0.151535f},     // the narrowest the player's zoom goes
+        {85, 1.587132f},     // the widest
     };
     auto& cam = addCamera(*e, 9.6f);
     for (auto c : cases) {
@@ -161,6 +161,19 @@ TEST_F(CameraTest, MainIsTheEnabledCameraTaggedMainCamera) {
     EXPECT_EQ(Camera::main(*e), nullptr);
     EXPECT_EQ(Camera::allCameras(*e).size(), 1u);
     EXPECT_EQ(Camera::allCameras(*e).front(), &other);
+}
+
+TEST_F(CameraTest, MainLooksPastADisabledFirstCamera) {
+    // The first tagged object's first camera is off: its second camera, then a later tagged
+    // object's, is the main one.
+    auto& first = addCamera(*e);
+    auto& second = first.gameObject().addComponent<Camera>();
+    auto& later = addCamera(*e);
+    EXPECT_EQ(Camera::main(*e), &first);
+    first.setEnabled(false);
+    EXPECT_EQ(Camera::main(*e), &second);
+    second.setEnabled(false);
+    EXPECT_EQ(Camera::main(*e), &later);
 }
 
 }  // namespace
