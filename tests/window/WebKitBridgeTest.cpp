@@ -112,6 +112,39 @@ TEST(WebKitBridge, ThePersonsCloseOfTheWindowReachesTheDecisionAsBack) {
     EXPECT_EQ(asked[0], site.url("/pages/back"));
 }
 
+// A link whose own click handler keeps the page busy for longer than a follow waits for a
+// navigation to reach the decision (as a loaded machine may): the follow still ends on the new
+// page, its wait starting once the click has run rather than when it was asked for.
+TEST(WebKitBridge, AFollowWaitsForASlowClickToNavigate) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr)
+        << "these tests need an X display (ctest runs them under Xvfb)";
+    std::string why;
+    testing_support::TestEngine te;
+    engine::Engine& e = *te;
+    web_test::HttpServer site{[](httplib::Server& s) {
+        s.Get("/a.html", [](const httplib::Request&, httplib::Response& r) {
+            r.set_content(
+                "<title>A</title><a href=\"b.html\" onclick=\"const t = Date.now(); "
+                "while (Date.now() - t < 3000) {}\">to B</a>",
+                "text/html");
+        });
+        s.Get("/b.html", [](const httplib::Request&, httplib::Response& r) {
+            r.set_content("<title>B</title>", "text/html");
+        });
+    }};
+    e.config().set("webview", "webkit");
+    plugin_test::bootRoot(e);
+    auto& host = e.require<sdk::android::WebViewHost>();
+    WebView::AndroidWV wv(e);
+    ASSERT_TRUE(wv.openWebView(site.url("/a.html"), 0, [](const std::string& u) { return u; }, {}).ok());
+    ASSERT_TRUE(host.webkit()) << "the webkit backend did not start";
+    ASSERT_TRUE(plugin_test::framesUntil(e, [&] {
+        return host.state()["title"] == "A" && !host.webkit()->busy();
+    })) << host.state().dump();
+    ASSERT_TRUE(host.follow("to B", why)) << why;
+    EXPECT_EQ(host.state()["title"], "B") << host.state().dump();
+}
+
 #else
 
 TEST(WebKitBridge, NeedsWebKitGtk) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <mutex>
 #include <optional>
+#include <string_view>
 
 #include "engine/web/Address.h"
 #include "sdk/android/HtmlPage.h"
@@ -18,9 +19,12 @@ namespace {
 using Backend = sdk::android::WebKitWebView;
 using Clock = std::chrono::steady_clock;
 
-/// How long a follow waits for the page's click to reach the decision, and a decided navigation
-/// for its load to start, before it counts as done (a same-page navigation never loads).
+/// How long a follow waits, once the page's click has run, for a navigation to reach the decision
+/// before it counts as done (a link whose page script stops it never navigates).
 constexpr auto kFollowWindow = std::chrono::seconds(2);
+/// How long a navigation let through to another document may take to start loading: a backstop
+/// only, since its load's start ends the wait (a loaded machine may take seconds).
+constexpr auto kLoadStartWindow = std::chrono::seconds(60);
 constexpr int kWindowWidth = 432, kWindowHeight = 768;
 
 /// The links of the page as JSON text: [{text, href, url}], at most as many as HtmlPage keeps.
@@ -40,6 +44,8 @@ struct sdk::android::WebKitWebView::Shared {
     bool loading = false;
     bool readingLinks = false;  // loaded, its links not read yet
     nlohmann::json links = nlohmann::json::array();
+    // A follow's click posted to the GTK thread and not run yet.
+    bool clickPending = false;
     // A navigation asked for (a follow) or let through whose load has not started yet.
     std::optional<Clock::time_point> expectUntil;
 
@@ -63,6 +69,21 @@ using Shared = Backend::Shared;
 
 bool current(const Page& page) {
     return page.shared->generation == page.generation;  // under the shared lock
+}
+
+/// The address without its fragment: two that differ only there are the same document.
+std::string_view documentOf(std::string_view url) {
+    return url.substr(0, url.find('#'));
+}
+
+/// A follow's click has run in the page: a navigation it starts now has kFollowWindow to reach the
+/// decision, unless the decision came first.
+void clickRan(GObject*, GAsyncResult*, gpointer data) {
+    std::unique_ptr<std::shared_ptr<Page>> page(static_cast<std::shared_ptr<Page>*>(data));
+    std::lock_guard lock((*page)->shared->mutex);
+    if (!current(**page) || !(*page)->shared->clickPending) return;
+    (*page)->shared->clickPending = false;
+    if (!(*page)->shared->expectUntil) (*page)->shared->expectUntil = Clock::now() + kFollowWindow;
 }
 
 void readLinks(GObject* object, GAsyncResult* result, gpointer data) {
@@ -155,8 +176,14 @@ gboolean decidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKi
     {
         std::lock_guard lock(page->shared->mutex);
         stillCurrent = current(*page) && !page->shared->closeRequested;
-        if (stillCurrent && !where.empty())
-            page->shared->expectUntil = Clock::now() + kFollowWindow;
+        // A click answered before its script's end is reported needs no window of its own.
+        page->shared->clickPending = false;
+        // Let through to another document, the navigation loads: the wait lasts until its load
+        // starts. Within the page (a fragment) or stopped, nothing more comes.
+        const bool loads = stillCurrent && !where.empty() &&
+                           (where != url || newWindow || documentOf(url) != documentOf(page->shared->url));
+        if (loads)
+            page->shared->expectUntil = Clock::now() + kLoadStartWindow;
         else
             page->shared->expectUntil.reset();
     }
@@ -330,6 +357,7 @@ void WebKitWebView::applyClose() {
         shared_->loading = false;
         shared_->readingLinks = false;
         shared_->links = nlohmann::json::array();
+        shared_->clickPending = false;
         shared_->expectUntil.reset();
     }
     visible_ = false;
@@ -344,7 +372,7 @@ void WebKitWebView::pump() {
 bool WebKitWebView::busy() const {
     if (shared_->deciding > 0) return true;
     std::lock_guard lock(shared_->mutex);
-    return page_ && (shared_->loading || shared_->readingLinks ||
+    return page_ && (shared_->loading || shared_->readingLinks || shared_->clickPending ||
                      (shared_->expectUntil && Clock::now() < *shared_->expectUntil));
 }
 
@@ -382,7 +410,8 @@ bool WebKitWebView::follow(const std::string& target, std::string& error) {
     }
     {
         std::lock_guard lock(shared_->mutex);
-        shared_->expectUntil = Clock::now() + kFollowWindow;
+        shared_->clickPending = true;  // the wait for a navigation starts once the click ran
+        shared_->expectUntil.reset();
     }
     // The page's own script clicks the link (or sets the location for an address that is no
     // link), so the navigation starts inside the page like a player's tap.
@@ -393,7 +422,7 @@ bool WebKitWebView::follow(const std::string& target, std::string& error) {
     thread_.post([page = page_, script] {
         if (page->view)
             webkit_web_view_evaluate_javascript(page->view, script.c_str(), -1, nullptr, nullptr, nullptr,
-                                                nullptr, nullptr);
+                                                clickRan, new std::shared_ptr<Page>(page));
     });
     return true;
 }
