@@ -33,7 +33,7 @@ bool hasExtension(const std::filesystem::path& file, std::initializer_list<const
 }
 
 LocalizedValue loadFont(engine::Engine& engine, const std::string& path) {
-    const auto file = engine.resourceFile(path);
+    const auto file = engine.resourceFile(path, engine::Engine::ResourceKind::Font);
     if (file.empty() || !hasExtension(file, {".ttf"})) {
         engine.log().warning("Localization: font not found: " + path);
         return {};
@@ -43,7 +43,7 @@ LocalizedValue loadFont(engine::Engine& engine, const std::string& path) {
 }
 
 LocalizedValue loadSprite(engine::Engine& engine, const std::string& path) {
-    const auto file = engine.resourceFile(path);
+    const auto file = engine.resourceFile(path, engine::Engine::ResourceKind::Image);
     if (file.empty() || !hasExtension(file, {".png", ".jpg"})) {
         engine.log().warning("Localization: sprite not found: " + path);
         return {};

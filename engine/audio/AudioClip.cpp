@@ -231,7 +231,7 @@ std::shared_ptr<AudioClip> AudioClip::fromBytes(Engine& engine, std::string name
 }
 
 std::shared_ptr<AudioClip> AudioClip::load(Engine& engine, std::string_view resourcePath) {
-    std::filesystem::path file = engine.resourceFile(resourcePath);
+    std::filesystem::path file = engine.resourceFile(resourcePath, Engine::ResourceKind::Sound);
     if (file.empty()) {
         engine.log().error("Sound not found: " + std::string(resourcePath));
         return nullptr;

@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
+#include <span>
 #include <thread>
 
 #include "engine/core/AtomicFile.h"
@@ -123,15 +125,35 @@ void Engine::collectWriteFailures() {
     }
 }
 
-fs::path Engine::resourceFile(std::string_view path) const {
+fs::path Engine::resourceFile(std::string_view path, ResourceKind kind) const {
     fs::path rel(path);
     if (path.empty() || rel.is_absolute()) return {};
     for (auto& part : rel)
         if (part == "..") return {};
     fs::path base = assetsDir_ / "Resources" / rel;
+    // A reader that takes only some kinds of file skips the checks for the others: a start looks
+    // up some forty sprites and sounds, each of which would otherwise fail up to nine checks.
+    static constexpr std::array<const char*, 11> kAny{"",     ".json", ".txt", ".csv", ".xml", ".bytes",
+                                                      ".png", ".jpg",  ".wav", ".ogg", ".ttf"};
+    static constexpr std::array<const char*, 3> kImage{"", ".png", ".jpg"};
+    static constexpr std::array<const char*, 3> kSound{"", ".wav", ".ogg"};
+    static constexpr std::array<const char*, 2> kFont{"", ".ttf"};
+    std::span<const char* const> extensions = kAny;
+    switch (kind) {
+        case ResourceKind::Any:
+            break;
+        case ResourceKind::Image:
+            extensions = kImage;
+            break;
+        case ResourceKind::Sound:
+            extensions = kSound;
+            break;
+        case ResourceKind::Font:
+            extensions = kFont;
+            break;
+    }
     std::error_code ec;
-    for (const char* ext :
-         {"", ".json", ".txt", ".csv", ".xml", ".bytes", ".png", ".jpg", ".wav", ".ogg", ".ttf"}) {
+    for (const char* ext : extensions) {
         fs::path p = base;
         p += ext;
         if (fs::is_regular_file(p, ec)) return p;

@@ -98,9 +98,13 @@ class Engine {
 
     const std::filesystem::path& dataDir() const { return dataDir_; }
     const std::filesystem::path& assetsDir() const { return assetsDir_; }
+    /// What a resource lookup is for: a kind tries only the extensions its readers take
+    /// (Image: ".png", ".jpg"; Sound: ".wav", ".ogg"; Font: ".ttf"), Any tries every known one.
+    enum class ResourceKind { Any, Image, Sound, Font };
     /// The file of a built-in resource addressed by path without extension ("Json/save" is
-    /// assets/Resources/Json/save.json); the first existing file among the known extensions.
-    std::filesystem::path resourceFile(std::string_view path) const;
+    /// assets/Resources/Json/save.json); the first existing file among the path as given and the
+    /// kind's extensions, in the order of the known extensions.
+    std::filesystem::path resourceFile(std::string_view path, ResourceKind kind = ResourceKind::Any) const;
     /// The text of a built-in resource, or nothing (with a log line) when it is missing.
     std::optional<std::string> loadTextResource(std::string_view path);
 

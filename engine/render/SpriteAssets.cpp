@@ -15,7 +15,7 @@ namespace engine {
 std::shared_ptr<Texture> SpriteAssets::texture(std::string_view path) {
     if (auto it = textures_.find(path); it != textures_.end()) return it->second;
     std::shared_ptr<Texture> tex;
-    auto file = engine_.resourceFile(path);
+    auto file = engine_.resourceFile(path, Engine::ResourceKind::Image);
     if (file.empty()) {
         engine_.log().error("Sprite not found: " + std::string(path));
     } else {

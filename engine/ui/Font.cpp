@@ -9,7 +9,7 @@ constexpr const char* kDefaultFontFile = "/usr/share/fonts/truetype/dejavu/DejaV
 }
 
 std::shared_ptr<Font> Font::load(Engine& engine, std::string_view resourcePath) {
-    std::filesystem::path file = engine.resourceFile(resourcePath);
+    std::filesystem::path file = engine.resourceFile(resourcePath, Engine::ResourceKind::Font);
     if (file.empty() || file.extension() != ".ttf") {
         engine.log().error("Font not found: " + std::string(resourcePath));
         return nullptr;
