@@ -64,6 +64,8 @@ constexpr int kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
 constexpr size_t kKeptSizes = 2;
 constexpr long long kIdleFrames = 60;
 constexpr long long kIdleSweepFrames = 30;
+// Frames a texture drawn only at its own size keeps its CPU copy after its upload.
+constexpr long long kKeepPixelsFrames = 30;
 
 /// The whole pixels the software renderer draws an upright rectangle into (SDL coordinates).
 SDL_Rect wholePixels(const SDL_FRect& dst) {
@@ -563,8 +565,16 @@ SDL_Texture* RenderContext::upload(const Texture& texture) {
     }
     if (up.failed && up.revision == texture.revision()) return nullptr;
     if (up.texture && up.revision == texture.revision() && up.width == texture.width() &&
-        up.height == texture.height())
+        up.height == texture.height()) {
+        // The software path draws from its own copy too, and reads the CPU copy again only to
+        // stretch or turn the picture: one drawn at its own size for a while lets it go (a picture
+        // its file holds; one read since keeps it).
+        if (software_ && !up.stretched && !up.released && frame_ > up.frame + kKeepPixelsFrames) {
+            texture.releasePixels();
+            up.released = true;
+        }
         return up.texture.get();
+    }
     const SDL_Surface& s = texture.surface();
     if (!up.texture || up.width != s.w || up.height != s.h) {
         up.texture.reset(SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STATIC, s.w, s.h));
@@ -585,10 +595,16 @@ SDL_Texture* RenderContext::upload(const Texture& texture) {
     up.lifetime = texture.lifetime();
     up.revision = texture.revision();
     up.failed = false;
+    up.frame = frame_;
+    up.released = false;
     // The window's renderer draws from its own copy from now on; a picture that its file holds
-    // lets the CPU copy go. The software path keeps it: it makes scaled and tinted copies from it.
+    // lets the CPU copy go. The software path keeps it until it knows whether it stretches it.
     if (!software_) texture.releasePixels();
     return up.texture.get();
+}
+
+void RenderContext::markStretched(const Texture& texture) {
+    if (auto it = uploads_.find(texture.id()); it != uploads_.end()) it->second.stretched = true;
 }
 
 void RenderContext::collectUploads() {
@@ -761,9 +777,14 @@ SDL_Texture* RenderContext::withTint(Scaled& entry, const Texture& texture, cons
     if (fading && !heldOver) return nullptr;
     const long long pixels = static_cast<long long>(w) * h;
     if (!entry.tinted && scaledPixels_ + pixels > kMaxTotalPixels) return nullptr;
+    // The copy at the tint before goes first: the two are never held at once.
+    if (entry.tinted) {
+        entry.tinted.reset();
+        scaledPixels_ -= pixels;
+    }
     SdlTexturePtr made = makeCopy(texture, source, w, h, false, tint);
     if (!made) return nullptr;
-    if (!entry.tinted) scaledPixels_ += pixels;
+    scaledPixels_ += pixels;
     entry.tinted = std::move(made);
     entry.tintedWith = want;
     tinted = true;
@@ -946,6 +967,7 @@ void RenderContext::drawQuad(const Texture* texture, const std::array<Vec2, 4>& 
             dst = {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(w),
                    static_cast<float>(hh)};
             if (w != part->w || hh != part->h) {
+                markStretched(*texture);
                 bool tinted = false;
                 // Only blended draws take the tint from the copy (the modulating blend is the
                 // slow blitter); an opaque draw keeps SDL's modulating copy, which is fast.
@@ -985,6 +1007,7 @@ void RenderContext::drawQuad(const Texture* texture, const std::array<Vec2, 4>& 
         return;
     }
     if (t && software_) {
+        markStretched(*texture);
         // SDL's software renderer takes two triangles that form an upright rectangle for a plain
         // copy into that rectangle, which stretches a picture turned a quarter into it.
         const SDL_Rect whole{0, 0, texture->width(), texture->height()};

@@ -291,3 +291,35 @@ TEST_F(ContextTest, APictureOnlyEverDrawnTintedKeepsOneCopy) {
     const float grey = 100.0f / 255, red = 103.0f / 255;
     EXPECT_TRUE(near(pixel(500, 500), Color(0.1f * red, 0.1f * grey, 0.1f * grey, 1), 2.0f / 255));
 }
+
+TEST_F(ContextTest, TheSoftwarePathLetsGoOfTheCpuCopyOfAFilePictureItNeverStretches) {
+    // Two pictures from their files: one drawn at its own size, one stretched, for a while; then
+    // the first stretched too, which reads its file again and draws the very pixels it did before.
+    const auto file = std::filesystem::path(TESSARO_SOURCE_DIR) / "assets/Resources/Sprites/Pieces/Coin.png";
+    auto still = engine::Texture::fromFile(file), stretched = engine::Texture::fromFile(file);
+    ASSERT_TRUE(still && stretched);
+    const float w = static_cast<float>(still->width()), h = static_cast<float>(still->height());
+    bool stretchBoth = false;
+    std::vector<Color> seen;
+    for (int i = 0; i < 60; ++i)
+        drawWith([&](RenderContext& c) {
+            c.fillRect({0, 0, 1080, 1920}, Color::bytes(static_cast<std::uint8_t>(i), 100, 100));
+            c.drawTexture(*still, {100, 100, stretchBoth ? w * 2 : w, stretchBoth ? h * 2 : h});
+            c.drawTexture(*stretched, {600, 100, w * 2, h * 2});
+        });
+    EXPECT_FALSE(still->hasPixels()) << "drawn at its own size only: the renderer's copy is enough";
+    EXPECT_TRUE(stretched->hasPixels()) << "its copies are made from its pixels";
+    // Both stretched alike now: the two pictures must match pixel for pixel once both are kept copies.
+    stretchBoth = true;
+    for (int i = 0; i < 3; ++i)
+        drawWith([&](RenderContext& c) {
+            c.fillRect({0, 0, 1080, 1920}, Color::bytes(static_cast<std::uint8_t>(i), 100, 100));
+            c.drawTexture(*still, {100, 100, w * 2, h * 2});
+            c.drawTexture(*stretched, {600, 100, w * 2, h * 2});
+        });
+    for (float y = 110; y < 100 + h * 2; y += 7)
+        for (float x = 5; x < w * 2; x += 7) {
+            const SDL_Color a = pixel(100 + x, y).toSdl(), b = pixel(600 + x, y).toSdl();
+            ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b) << x << "," << y;
+        }
+}
