@@ -323,3 +323,26 @@ TEST_F(ContextTest, TheSoftwarePathLetsGoOfTheCpuCopyOfAFilePictureItNeverStretc
             ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b) << x << "," << y;
         }
 }
+
+TEST_F(ContextTest, TheCopiesOfTheScenesTexturesGoAtTheNextScenesFirstFrame) {
+    // A picture kept stretched, then gone with its scene: nothing of it stays through the next one.
+    auto tex = engine::Texture::solid(16, 16, Color::red());
+    size_t copies = 0;
+    int frames = 0;
+    auto frame = [&] {
+        drawWith([&](RenderContext& c) {
+            copies = c.scaledCopies();  // as the frame before left them
+            c.fillRect({0, 0, 1080, 1920}, Color::bytes(static_cast<std::uint8_t>(++frames), 100, 100));
+            if (tex) c.drawTexture(*tex, {100, 100, 300, 300});
+        });
+    };
+    for (int i = 0; i < 3; ++i) frame();
+    frame();
+    ASSERT_EQ(copies, 1u);
+    tex.reset();
+    e->scenes().add("Next", 0, [](engine::Engine&) {});
+    ASSERT_TRUE(e->loadSceneNow("Next"));
+    frame();
+    frame();
+    EXPECT_EQ(copies, 0u);
+}
