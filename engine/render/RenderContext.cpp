@@ -64,8 +64,6 @@ constexpr int kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
 constexpr size_t kKeptSizes = 2;
 constexpr long long kIdleFrames = 60;
 constexpr long long kIdleSweepFrames = 30;
-// Frames a texture drawn only at its own size keeps its CPU copy after its upload.
-constexpr long long kKeepPixelsFrames = 30;
 
 /// The whole pixels the software renderer draws an upright rectangle into (SDL coordinates).
 SDL_Rect wholePixels(const SDL_FRect& dst) {
@@ -334,6 +332,27 @@ bool RenderContext::backdropFits(const Record& frame) const {
 }
 
 std::vector<SDL_Rect> RenderContext::draw(const Record& frame, const Record* before, bool onlyChanges) {
+    std::vector<SDL_Rect> parts = drawRecord(frame, before, onlyChanges);
+    if (software_) releaseUnstretched(frame);
+    return parts;
+}
+
+void RenderContext::releaseUnstretched(const Record& frame) {
+    // The software path draws from its own copies, and reads a texture's CPU copy again only to
+    // stretch or turn the picture: one that no frame since its upload stretched lets it go (a
+    // picture its file holds; one read again since keeps it).
+    for (const Record::Call& call : frame.calls) {
+        if (!call.texture || call.life.expired()) continue;
+        auto it = uploads_.find(call.texture->id());
+        if (it == uploads_.end() || !it->second.texture) continue;
+        Upload& up = it->second;
+        if (up.stretched || up.released || up.revision != call.texture->revision()) continue;
+        call.texture->releasePixels();
+        up.released = true;
+    }
+}
+
+std::vector<SDL_Rect> RenderContext::drawRecord(const Record& frame, const Record* before, bool onlyChanges) {
     provisional_ = false;
     inexact_ = false;
     provisionalCalls_.clear();
@@ -565,16 +584,8 @@ SDL_Texture* RenderContext::upload(const Texture& texture) {
     }
     if (up.failed && up.revision == texture.revision()) return nullptr;
     if (up.texture && up.revision == texture.revision() && up.width == texture.width() &&
-        up.height == texture.height()) {
-        // The software path draws from its own copy too, and reads the CPU copy again only to
-        // stretch or turn the picture: one drawn at its own size for a while lets it go (a picture
-        // its file holds; one read since keeps it).
-        if (software_ && !up.stretched && !up.released && frame_ > up.frame + kKeepPixelsFrames) {
-            texture.releasePixels();
-            up.released = true;
-        }
+        up.height == texture.height())
         return up.texture.get();
-    }
     const SDL_Surface& s = texture.surface();
     if (!up.texture || up.width != s.w || up.height != s.h) {
         up.texture.reset(SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STATIC, s.w, s.h));
@@ -595,10 +606,10 @@ SDL_Texture* RenderContext::upload(const Texture& texture) {
     up.lifetime = texture.lifetime();
     up.revision = texture.revision();
     up.failed = false;
-    up.frame = frame_;
     up.released = false;
     // The window's renderer draws from its own copy from now on; a picture that its file holds
-    // lets the CPU copy go. The software path keeps it until it knows whether it stretches it.
+    // lets the CPU copy go. The software path keeps it until the frame is drawn, unless it
+    // stretches the picture (see releaseUnstretched).
     if (!software_) texture.releasePixels();
     return up.texture.get();
 }

@@ -202,12 +202,15 @@ class RenderContext {
         std::uint64_t revision = 0;
         int width = 0, height = 0;
         bool failed = false;
-        long long frame = 0;     // the frame it was uploaded in
         bool stretched = false;  // the software path made (or may make) copies from its pixels
         bool released = false;   // its CPU copy was let go since the upload
     };
     /// The software path reads a texture's own pixels again to make its stretched or turned copies.
     void markStretched(const Texture& texture);
+    /// draw() without letting go of CPU copies.
+    std::vector<SDL_Rect> drawRecord(const Record& frame, const Record* before, bool onlyChanges);
+    /// Lets go of the CPU copies of the frame's textures that the software path never stretched.
+    void releaseUnstretched(const Record& frame);
     struct ScaledKey {
         std::uint64_t texture;
         int sx, sy, sw, sh, w, h;
