@@ -125,15 +125,19 @@ BENCHMARK_CAPTURE(StartProcess, empty_program, kEmpty, {})
     ->UseRealTime()
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(StartProcess, core_program, std::string(TESSARO_BINARY_DIR) + "/bench/bench-core-program", {})
+BENCHMARK_CAPTURE(StartProcess, core_program, std::string(TESSARO_BINARY_DIR) + "/bench/bench-core-program",
+                  {})
     ->UseRealTime()
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 
-/// Levels 1 to 10 played through their solutions in one headless `--script` run: the peak resident
-/// memory, and how many of the ten were completed (a record stored with stars).
+/// Levels 1 to 10 played through their solutions in one `--script` run: the peak resident memory,
+/// and how many of the ten were completed (a record stored with stars). Headless, or (window:1) in a
+/// 540x960 window on a virtual X display of its own (scripts/with-xvfb), which draws every frame
+/// in software and shows it.
 void PeakMemoryTenLevels(benchmark::State& state) {
-    BenchDir dir("memory");
+    const bool window = state.range(0) != 0;
+    BenchDir dir(window ? "memory-window" : "memory");
     std::string error;
     auto solutions = bench_support::shippedSolutions(error);
     if (!solutions) {
@@ -157,10 +161,27 @@ void PeakMemoryTenLevels(benchmark::State& state) {
     int completed = 0;
     for (auto _ : state) {
         fs::remove_all(dir.path / "data");
-        auto r = bench_support::runPeakMemory(
-            bench_support::gameExecutable(),
-            {"--headless", "--data-dir", (dir.path / "data").string(), "--script", file.string()},
-            (dir.path / "peak").string(), out.string());
+        bench_support::ProcessResult r;
+        if (window) {
+            // The display's server runs beside the game, outside what the launcher measures.
+            const std::string peakFile = (dir.path / "peak").string();
+            r = bench_support::runProcess(
+                std::string(TESSARO_SOURCE_DIR) + "/scripts/with-xvfb",
+                {"/usr/bin/env", "SDL_AUDIODRIVER=dummy",
+                 std::string(TESSARO_BINARY_DIR) + "/bench/bench-peak-memory", peakFile,
+                 bench_support::gameExecutable(), "--data-dir", (dir.path / "data").string(), "--size",
+                 "540x960", "--script", file.string()},
+                out.string());
+            if (std::FILE* f = std::fopen(peakFile.c_str(), "r")) {
+                if (std::fscanf(f, "%ld", &r.peakKiB) != 1) r.peakKiB = 0;
+                std::fclose(f);
+            }
+        } else {
+            r = bench_support::runPeakMemory(
+                bench_support::gameExecutable(),
+                {"--headless", "--data-dir", (dir.path / "data").string(), "--script", file.string()},
+                (dir.path / "peak").string(), out.string());
+        }
         if (r.exitCode != 0) {
             state.SkipWithError(("the ten-level script exited with " + std::to_string(r.exitCode)).c_str());
             return;
@@ -182,7 +203,13 @@ void PeakMemoryTenLevels(benchmark::State& state) {
     state.counters["peak_rss_mib"] = static_cast<double>(peak) / 1024.0;
     state.counters["levels_completed"] = completed;
 }
-BENCHMARK(PeakMemoryTenLevels)->UseRealTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(PeakMemoryTenLevels)
+    ->ArgName("window")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -16,11 +16,21 @@ constexpr Uint32 kTextureFormat = SDL_PIXELFORMAT_ARGB8888;
 
 /// Fills a texture of kTextureFormat with RGBA32 pixels, converted to its format on the way.
 bool fillTexture(SDL_Texture* texture, const void* rgba, int pitch, int w, int h) {
-    std::vector<std::uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
-    if (SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba, pitch, kTextureFormat, pixels.data(), w * 4) !=
-        0)
-        return false;
-    return SDL_UpdateTexture(texture, nullptr, pixels.data(), w * 4) == 0;
+    // Converted a band of rows at a time: a full-screen picture needs no second full-size buffer.
+    constexpr int kBandRows = 64;
+    const int rows = std::min(h, kBandRows);
+    std::vector<std::uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(rows));
+    for (int y = 0; y < h; y += rows) {
+        const int n = std::min(rows, h - y);
+        const auto* from =
+            static_cast<const std::uint8_t*>(rgba) + static_cast<size_t>(y) * static_cast<size_t>(pitch);
+        if (SDL_ConvertPixels(w, n, SDL_PIXELFORMAT_RGBA32, from, pitch, kTextureFormat, pixels.data(),
+                              w * 4) != 0)
+            return false;
+        const SDL_Rect band{0, y, w, n};
+        if (SDL_UpdateTexture(texture, &band, pixels.data(), w * 4) != 0) return false;
+    }
+    return true;
 }
 
 std::uint32_t packTint(SDL_Color c) {
@@ -48,6 +58,31 @@ SDL_Vertex vertex(Vec2 screen, SDL_Color color, float u, float v) {
 }
 
 constexpr int kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
+
+// A texture's part kept at more sizes than this is being tweened: its sizes that no frame drew
+// for kIdleFrames frames are dropped (looked for every kIdleSweepFrames frames).
+constexpr size_t kKeptSizes = 2;
+constexpr long long kIdleFrames = 60;
+constexpr long long kIdleSweepFrames = 30;
+
+/// The whole pixels the software renderer draws an upright rectangle into (SDL coordinates).
+SDL_Rect wholePixels(const SDL_FRect& dst) {
+    const int x0 = static_cast<int>(std::lround(dst.x)), y0 = static_cast<int>(std::lround(dst.y));
+    return {x0, y0, static_cast<int>(std::lround(dst.x + dst.w)) - x0,
+            static_cast<int>(std::lround(dst.y + dst.h)) - y0};
+}
+
+/// The upright rectangle (screen space) that four corners span when they form one.
+std::optional<ScreenRect> uprightArea(const std::array<Vec2, 4>& corners) {
+    constexpr float eps = 0.01f;
+    const bool upright =
+        std::fabs(corners[0].x - corners[1].x) < eps && std::fabs(corners[2].x - corners[3].x) < eps &&
+        std::fabs(corners[0].y - corners[3].y) < eps && std::fabs(corners[1].y - corners[2].y) < eps;
+    if (!upright) return std::nullopt;
+    const float left = std::min(corners[0].x, corners[2].x), right = std::max(corners[0].x, corners[2].x);
+    const float bottom = std::min(corners[0].y, corners[1].y), top = std::max(corners[0].y, corners[1].y);
+    return ScreenRect{left, bottom, right - left, top - bottom};
+}
 
 // What each helper call writes first into a record.
 enum Op : std::uint32_t {
@@ -317,6 +352,27 @@ bool RenderContext::backdropFits(const Record& frame) const {
 }
 
 std::vector<SDL_Rect> RenderContext::draw(const Record& frame, const Record* before, bool onlyChanges) {
+    std::vector<SDL_Rect> parts = drawRecord(frame, before, onlyChanges);
+    if (software_) releaseUnstretched(frame);
+    return parts;
+}
+
+void RenderContext::releaseUnstretched(const Record& frame) {
+    // The software path draws from its own copies, and reads a texture's CPU copy again only to
+    // stretch or turn the picture: one that no frame since its upload stretched lets it go (a
+    // picture its file holds; one read again since keeps it).
+    for (const Record::Call& call : frame.calls) {
+        if (!call.texture || call.life.expired()) continue;
+        auto it = uploads_.find(call.texture->id());
+        if (it == uploads_.end() || !it->second.texture) continue;
+        Upload& up = it->second;
+        if (up.stretched || up.released || up.revision != call.texture->revision()) continue;
+        call.texture->releasePixels();
+        up.released = true;
+    }
+}
+
+std::vector<SDL_Rect> RenderContext::drawRecord(const Record& frame, const Record* before, bool onlyChanges) {
     provisional_ = false;
     inexact_ = false;
     provisionalCalls_.clear();
@@ -587,6 +643,7 @@ void RenderContext::beginFrame(std::optional<Color> screen) {
 void RenderContext::startFrame() {
     drawCalls_ = 0;
     ++frame_;
+    if (frame_ % kIdleSweepFrames == 0) dropIdleCopies();
     clips_.clear();
     applyClip();
 }
@@ -652,10 +709,16 @@ SDL_Texture* RenderContext::upload(const Texture& texture) {
     up.lifetime = texture.lifetime();
     up.revision = texture.revision();
     up.failed = false;
+    up.released = false;
     // The window's renderer draws from its own copy from now on; a picture that its file holds
-    // lets the CPU copy go. The software path keeps it: it makes scaled and tinted copies from it.
+    // lets the CPU copy go. The software path keeps it until the frame is drawn, unless it
+    // stretches the picture (see releaseUnstretched).
     if (!software_) texture.releasePixels();
     return up.texture.get();
+}
+
+void RenderContext::markStretched(const Texture& texture) {
+    if (auto it = uploads_.find(texture.id()); it != uploads_.end()) it->second.stretched = true;
 }
 
 void RenderContext::collectUploads() {
@@ -669,6 +732,46 @@ void RenderContext::collectUploads() {
         if (!kv.second.lifetime.expired()) return false;
         if (kv.second.texture) scaledPixels_ -= static_cast<long long>(kv.first.w) * kv.first.h;
         if (kv.second.tinted) scaledPixels_ -= static_cast<long long>(kv.first.w) * kv.first.h;
+        return true;
+    });
+}
+
+void RenderContext::noteCopyUse(const Texture& texture, const SDL_Rect* source,
+                                const std::array<Vec2, 4>& corners) {
+    if (scaled_.empty()) return;
+    const std::optional<ScreenRect> area = uprightArea(corners);
+    if (!area || area->width <= 0 || area->height <= 0) return;
+    const SDL_Rect px = wholePixels(toSdl(*area));
+    const SDL_Rect part = source ? *source : SDL_Rect{0, 0, texture.width(), texture.height()};
+    if (px.w <= 0 || px.h <= 0 || (px.w == part.w && px.h == part.h)) return;
+    auto it = scaled_.find(ScaledKey{texture.id(), part.x, part.y, part.w, part.h, px.w, px.h, false});
+    if (it != scaled_.end()) it->second.lastFrame = frame_;
+}
+
+void RenderContext::dropIdleCopies() {
+    // How many sizes each texture's part is kept at.
+    struct Part {
+        std::uint64_t texture;
+        int sx, sy, sw, sh;
+        bool operator==(const Part&) const = default;
+    };
+    struct PartHash {
+        size_t operator()(const Part& p) const {
+            size_t h = std::hash<std::uint64_t>()(p.texture);
+            for (int v : {p.sx, p.sy, p.sw, p.sh}) h = h * 1000003u ^ static_cast<size_t>(v);
+            return h;
+        }
+    };
+    std::unordered_map<Part, size_t, PartHash> sizes;
+    for (const auto& kv : scaled_)
+        if (!kv.first.turned)
+            ++sizes[Part{kv.first.texture, kv.first.sx, kv.first.sy, kv.first.sw, kv.first.sh}];
+    std::erase_if(scaled_, [&](const auto& kv) {
+        const ScaledKey& k = kv.first;
+        if (k.turned || kv.second.lastFrame >= frame_ - kIdleFrames) return false;
+        if (sizes[Part{k.texture, k.sx, k.sy, k.sw, k.sh}] <= kKeptSizes) return false;
+        if (kv.second.texture) scaledPixels_ -= static_cast<long long>(k.w) * k.h;
+        if (kv.second.tinted) scaledPixels_ -= static_cast<long long>(k.w) * k.h;
         return true;
     });
 }
@@ -696,7 +799,7 @@ bool insidePicture(const SDL_Surface& s, const SDL_Rect& r) {
 bool RenderContext::roomForCopy(int w, int h) {
     if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > kMaxCopyPixels) return false;
     if (scaledPixels_ + static_cast<long long>(w) * h > kMaxTotalPixels) {
-        std::erase_if(scaled_, [](const auto& kv) { return kv.second.texture != nullptr; });
+        std::erase_if(scaled_, [](const auto& kv) { return kv.second.texture || kv.second.tinted; });
         scaledPixels_ = 0;
     }
     return true;
@@ -779,20 +882,25 @@ SDL_Texture* RenderContext::scaledCopy(const Texture& texture, const SDL_Rect& s
             scaled_.clear();
             scaledPixels_ = 0;
         }
-        scaled_.emplace(
-            key, Scaled{texture.lifetime(), nullptr, texture.revision(), frame_, nullptr, 0, 0, -2, -2});
+        scaled_.emplace(key, Scaled{texture.lifetime(), nullptr, texture.revision(), frame_, nullptr, 0, 0,
+                                    -2, -2, frame_});
         return nullptr;
     }
     Scaled& entry = it->second;
-    if (entry.texture) return withTint(entry, texture, source, w, h, tint, tinted);
-    if (entry.firstFrame == frame_) return nullptr;
+    entry.lastFrame = frame_;
+    if (!entry.texture && !entry.tinted && entry.firstFrame == frame_) return nullptr;
+    // The plain copy is made only for draws that use it: a picture always drawn tinted (a dim)
+    // keeps the tinted one alone.
+    if (packTint(tint) != packTint({255, 255, 255, 255}))
+        return withTint(entry, texture, source, w, h, tint, tinted);
+    if (entry.texture) return entry.texture.get();
     if (!roomForCopy(w, h)) return nullptr;
     it = scaled_.find(key);
     if (it == scaled_.end()) return nullptr;
     it->second.texture = makeCopy(texture, source, w, h, false);
     if (!it->second.texture) return nullptr;
     scaledPixels_ += static_cast<long long>(w) * h;
-    return withTint(it->second, texture, source, w, h, tint, tinted);
+    return it->second.texture.get();
 }
 
 SDL_Texture* RenderContext::withTint(Scaled& entry, const Texture& texture, const SDL_Rect& source, int w,
@@ -812,9 +920,14 @@ SDL_Texture* RenderContext::withTint(Scaled& entry, const Texture& texture, cons
     if (fading && !heldOver) return nullptr;
     const long long pixels = static_cast<long long>(w) * h;
     if (!entry.tinted && scaledPixels_ + pixels > kMaxTotalPixels) return nullptr;
+    // The copy at the tint before goes first: the two are never held at once.
+    if (entry.tinted) {
+        entry.tinted.reset();
+        scaledPixels_ -= pixels;
+    }
     SdlTexturePtr made = makeCopy(texture, source, w, h, false, tint);
     if (!made) return nullptr;
-    if (!entry.tinted) scaledPixels_ += pixels;
+    scaledPixels_ += pixels;
     entry.tinted = std::move(made);
     entry.tintedWith = want;
     tinted = true;
@@ -867,8 +980,8 @@ SDL_Texture* RenderContext::turnedCopy(const Texture& texture, const SDL_Rect& s
     SdlTexturePtr copy = makeCopy(texture, source, w, h, true);
     if (!copy) return nullptr;
     SDL_Texture* drawn = copy.get();
-    scaled_.emplace(
-        key, Scaled{texture.lifetime(), std::move(copy), texture.revision(), frame_, nullptr, 0, 0, -2, -2});
+    scaled_.emplace(key, Scaled{texture.lifetime(), std::move(copy), texture.revision(), frame_, nullptr, 0,
+                                0, -2, -2, frame_});
     scaledPixels_ += static_cast<long long>(w) * h;
     return drawn;
 }
@@ -983,6 +1096,7 @@ void RenderContext::drawQuad(const Texture* texture, const std::array<Vec2, 4>& 
             box = toSdl(ScreenRect{x0, y0, x1 - x0, y1 - y0});
         }
         finishCall(call, box, upright);
+        if (software_ && texture && tint.a > 0 && upright) noteCopyUse(*texture, source, corners);
         return;
     }
     if (tint.a <= 0) return;
@@ -1016,13 +1130,13 @@ void RenderContext::drawQuad(const Texture* texture, const std::array<Vec2, 4>& 
         const SDL_Rect* part = source ? source : &whole;
         if (software_) {
             // Whole pixels, and a ready-made copy at that size when the picture is stretched.
-            const int x0 = static_cast<int>(std::lround(dst.x)), y0 = static_cast<int>(std::lround(dst.y));
-            const int w = static_cast<int>(std::lround(dst.x + dst.w)) - x0;
-            const int hh = static_cast<int>(std::lround(dst.y + dst.h)) - y0;
+            const SDL_Rect px = wholePixels(dst);
+            const int x0 = px.x, y0 = px.y, w = px.w, hh = px.h;
             if (w <= 0 || hh <= 0) return;
             dst = {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(w),
                    static_cast<float>(hh)};
             if (w != part->w || hh != part->h) {
+                markStretched(*texture);
                 bool tinted = false;
                 // Only blended draws take the tint from the copy (the modulating blend is the
                 // slow blitter); an opaque draw keeps SDL's modulating copy, which is fast.
@@ -1073,6 +1187,7 @@ void RenderContext::drawQuad(const Texture* texture, const std::array<Vec2, 4>& 
         return;
     }
     if (t && software_) {
+        markStretched(*texture);
         // SDL's software renderer takes two triangles that form an upright rectangle for a plain
         // copy into that rectangle, which stretches a picture turned a quarter into it.
         const SDL_Rect whole{0, 0, texture->width(), texture->height()};

@@ -202,6 +202,8 @@ class RenderContext {
     void collectUploads();
     /// Scaled copies kept for the software renderer (which blits unscaled pictures far faster).
     size_t scaledCopies() const { return scaled_.size(); }
+    /// Pixels those copies hold together (a plain and a tinted copy of one size count twice).
+    long long scaledCopyPixels() const { return scaledPixels_; }
 
   private:
     struct Upload {
@@ -210,7 +212,15 @@ class RenderContext {
         std::uint64_t revision = 0;
         int width = 0, height = 0;
         bool failed = false;
+        bool stretched = false;  // the software path made (or may make) copies from its pixels
+        bool released = false;   // its CPU copy was let go since the upload
     };
+    /// The software path reads a texture's own pixels again to make its stretched or turned copies.
+    void markStretched(const Texture& texture);
+    /// draw() without letting go of CPU copies.
+    std::vector<SDL_Rect> drawRecord(const Record& frame, const Record* before, bool onlyChanges);
+    /// Lets go of the CPU copies of the frame's textures that the software path never stretched.
+    void releaseUnstretched(const Record& frame);
     struct ScaledKey {
         std::uint64_t texture;
         int sx, sy, sw, sh, w, h;
@@ -233,6 +243,7 @@ class RenderContext {
         std::uint32_t lastTint = 0;    // the last tint other than white asked for
         long long lastTintFrame = -2;  // and the frame it was asked in
         long long missFrame = -2;      // the last frame a tint missed the tinted copy
+        long long lastFrame = 0;       // the last frame that drew (or wrote down) this size
     };
     /// A picture at its own size with a tint multiplied into its pixels (the last tint asked for).
     struct Tinted {
@@ -306,6 +317,12 @@ class RenderContext {
     /// Makes the picture of a copy; null when SDL fails.
     SdlTexturePtr makeCopy(const Texture& texture, const SDL_Rect& source, int w, int h, bool turned,
                            SDL_Color tint = {255, 255, 255, 255});
+    /// The frame being written down draws the texture's part stretched into `corners` (an upright
+    /// rectangle): its copy at that size, if one is kept, counts as in use (see dropIdleCopies).
+    void noteCopyUse(const Texture& texture, const SDL_Rect* source, const std::array<Vec2, 4>& corners);
+    /// Drops the copies of a texture's part kept at more sizes than a still picture needs (a tween
+    /// leaves one behind for every size it passed through) that no frame drew for a while.
+    void dropIdleCopies();
     /// Room for a copy of w x h pixels: false when it is too large; may drop the copies made so far.
     bool roomForCopy(int w, int h);
     /// A quad whose sides run along the screen's axes with the picture's x axis up or down: drawn

@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include <SDL_image.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -304,7 +305,15 @@ std::vector<SDL_Rect> Renderer::drawOffscreen(bool onlyChanges, bool asked) {
     SDL_RenderSetClipRect(&context.sdl(), nullptr);
     lastDrawCalls_ = context.drawCalls();
     ++framesDrawn_;
-    if (framesDrawn_ % 300 == 0) context.collectUploads();
+    // A new scene leaves the last one's textures behind: their uploads and copies go at its first
+    // frame, and the memory they held goes back to the system.
+    if (engine_.sceneLoadCount() != collectedScene_) {
+        collectedScene_ = engine_.sceneLoadCount();
+        context.collectUploads();
+        malloc_trim(0);
+    } else if (framesDrawn_ % 300 == 0) {
+        context.collectUploads();
+    }
     return parts;
 }
 

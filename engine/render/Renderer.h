@@ -201,6 +201,7 @@ class Renderer : public Module {
     std::vector<std::string> unknownLayers_;
     Color clearColor_ = Color::black();
     long long framesDrawn_ = 0;
+    int collectedScene_ = 0;  // the scene load whose leftovers were collected
     long long lastDrawCalls_ = 0;
     RenderContext::Record shown_;  // what the offscreen surface holds
     long long shownFrame_ = -1;    // the frame whose render phase wrote shown_

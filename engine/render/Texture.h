@@ -4,9 +4,9 @@
 // renderer alike; each renderer keeps its own uploaded copy and refreshes it when the revision
 // changes. Textures come from PNG/JPEG files or bytes (SDL2_image) or are made in code.
 //
-// A picture read from a file and never changed since can let its CPU copy go once the window's
-// renderer holds it (releasePixels): the pixels come back from the file, decoded again, the next
-// time anything reads them. Pictures made in code or changed keep theirs.
+// A picture read from a file and never changed since can let its CPU copy go once a renderer
+// holds it (releasePixels): the pixels come back from the file, decoded again, the next time
+// anything reads them. Pictures made in code or changed keep theirs.
 //
 // Main thread only.
 

@@ -246,3 +246,103 @@ TEST_F(ContextTest, AStretchedTintedPictureLooksTheSameFromItsKeptCopy) {
                      Color(0.4f * 0.5f + 0.6f * grey, 0.4f + 0.6f * grey, 0.4f * 0.25f + 0.6f * grey, 1),
                      3.0f / 255));
 }
+
+TEST_F(ContextTest, CopiesKeptForATweenGoOnceItsSizesAreLeftButStillPicturesKeepTheirs) {
+    // One picture stretched at three still sizes (buttons) in every frame, beside the same picture
+    // growing through forty sizes, each held for three frames (a slow tween), then resting while a
+    // spot in a corner blinks (a frame that changes nothing is not drawn at all).
+    auto tex = engine::Texture::solid(16, 16, Color::red());
+    int size = 100;
+    size_t copies = 0;
+    int frames = 0;
+    auto frame = [&] {
+        drawWith([&](RenderContext& c) {
+            copies = c.scaledCopies();  // as the frame before left them
+            c.fillRect({0, 0, 1080, 1920}, Color::bytes(100, 100, 100));
+            c.fillRect({1000, 1800, 20, 20}, ++frames % 2 ? Color::white() : Color::black());
+            for (int i = 0; i < 3; ++i)
+                c.drawTexture(*tex, {100.0f + 200.0f * static_cast<float>(i), 1500, 60.0f + 20.0f * i, 60});
+            c.drawTexture(*tex, {100, 100, static_cast<float>(size), static_cast<float>(size)});
+        });
+    };
+    for (; size < 140; ++size)
+        for (int i = 0; i < 3; ++i) frame();
+    for (int i = 0; i < 120; ++i) frame();
+    // The three still sizes and the tween's resting size: the sizes it passed through are gone.
+    EXPECT_EQ(copies, 4u);
+    // The still sizes are drawn from their copies still: nothing on the screen is provisional.
+    EXPECT_TRUE(near(pixel(110, 1510), Color::red()));
+    EXPECT_TRUE(near(pixel(120, 120), Color::red()));
+}
+
+TEST_F(ContextTest, APictureOnlyEverDrawnTintedKeepsOneCopy) {
+    // A dim: an 8x8 picture stretched over the screen, always at the same tint.
+    auto tex = engine::Texture::solid(8, 8, Color::white());
+    const Color dim(0, 0, 0, 0.9f);
+    long long pixels = 0;
+    for (int i = 0; i < 4; ++i)
+        drawWith([&](RenderContext& c) {
+            pixels = c.scaledCopyPixels();
+            // A different grey each frame: a frame the same as the last is not drawn.
+            c.fillRect({0, 0, 1080, 1920}, Color::bytes(static_cast<std::uint8_t>(100 + i), 100, 100));
+            c.drawTexture(*tex, {0, 0, 1080, 1920}, dim);
+        });
+    EXPECT_EQ(pixels, 1080LL * 1920) << "the tinted copy alone";
+    const float grey = 100.0f / 255, red = 103.0f / 255;
+    EXPECT_TRUE(near(pixel(500, 500), Color(0.1f * red, 0.1f * grey, 0.1f * grey, 1), 2.0f / 255));
+}
+
+TEST_F(ContextTest, TheSoftwarePathLetsGoOfTheCpuCopyOfAFilePictureItNeverStretches) {
+    // Two pictures from their files: one drawn at its own size, one stretched, for a while; then
+    // the first stretched too, which reads its file again and draws the very pixels it did before.
+    const auto file = std::filesystem::path(TESSARO_SOURCE_DIR) / "assets/Resources/Sprites/Pieces/Coin.png";
+    auto still = engine::Texture::fromFile(file), stretched = engine::Texture::fromFile(file);
+    ASSERT_TRUE(still && stretched);
+    const float w = static_cast<float>(still->width()), h = static_cast<float>(still->height());
+    bool stretchBoth = false;
+    std::vector<Color> seen;
+    for (int i = 0; i < 60; ++i)
+        drawWith([&](RenderContext& c) {
+            c.fillRect({0, 0, 1080, 1920}, Color::bytes(static_cast<std::uint8_t>(i), 100, 100));
+            c.drawTexture(*still, {100, 100, stretchBoth ? w * 2 : w, stretchBoth ? h * 2 : h});
+            c.drawTexture(*stretched, {600, 100, w * 2, h * 2});
+        });
+    EXPECT_FALSE(still->hasPixels()) << "drawn at its own size only: the renderer's copy is enough";
+    EXPECT_TRUE(stretched->hasPixels()) << "its copies are made from its pixels";
+    // Both stretched alike now: the two pictures must match pixel for pixel once both are kept copies.
+    stretchBoth = true;
+    for (int i = 0; i < 3; ++i)
+        drawWith([&](RenderContext& c) {
+            c.fillRect({0, 0, 1080, 1920}, Color::bytes(static_cast<std::uint8_t>(i), 100, 100));
+            c.drawTexture(*still, {100, 100, w * 2, h * 2});
+            c.drawTexture(*stretched, {600, 100, w * 2, h * 2});
+        });
+    for (float y = 110; y < 100 + h * 2; y += 7)
+        for (float x = 5; x < w * 2; x += 7) {
+            const SDL_Color a = pixel(100 + x, y).toSdl(), b = pixel(600 + x, y).toSdl();
+            ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b) << x << "," << y;
+        }
+}
+
+TEST_F(ContextTest, TheCopiesOfTheScenesTexturesGoAtTheNextScenesFirstFrame) {
+    // A picture kept stretched, then gone with its scene: nothing of it stays through the next one.
+    auto tex = engine::Texture::solid(16, 16, Color::red());
+    size_t copies = 0;
+    int frames = 0;
+    auto frame = [&] {
+        drawWith([&](RenderContext& c) {
+            copies = c.scaledCopies();  // as the frame before left them
+            c.fillRect({0, 0, 1080, 1920}, Color::bytes(static_cast<std::uint8_t>(++frames), 100, 100));
+            if (tex) c.drawTexture(*tex, {100, 100, 300, 300});
+        });
+    };
+    for (int i = 0; i < 3; ++i) frame();
+    frame();
+    ASSERT_EQ(copies, 1u);
+    tex.reset();
+    e->scenes().add("Next", 0, [](engine::Engine&) {});
+    ASSERT_TRUE(e->loadSceneNow("Next"));
+    frame();
+    frame();
+    EXPECT_EQ(copies, 0u);
+}
