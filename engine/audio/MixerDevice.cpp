@@ -153,6 +153,7 @@ MixerDevice::MixerDevice(Log& log, int frequency, Uint16 format, int channels)
       reserved_(kFirstChannels, false) {}
 
 MixerDevice::~MixerDevice() {
+    Mix_HaltMusic();
     Mix_HaltChannel(-1);
     Mix_CloseAudio();
     Mix_Quit();
@@ -160,42 +161,79 @@ MixerDevice::~MixerDevice() {
 }
 
 bool MixerDevice::prepare(AudioClip& clip) {
+    // A long clip that streams is only opened: decoding it whole is what streaming saves.
+    if (musicFor(clip)) return true;
     return chunkFor(clip, 1.0f) != nullptr;
 }
 
-Mix_Chunk* MixerDevice::chunkFor(AudioClip& clip, float pitch) {
+bool MixerDevice::streams(const AudioClip& clip) {
+    return (!clip.file_.empty() || clip.encoded_) && clip.length_ > kStreamSeconds;
+}
+
+MixerClipData& MixerDevice::dataFor(AudioClip& clip) {
     auto& data = clip.mixer_;
     if (!data || data->frequency != frequency_ || data->format != format_ || data->channels != channels_) {
         data = std::make_unique<MixerClipData>();
         data->frequency = frequency_;
         data->format = format_;
         data->channels = channels_;
+    }
+    return *data;
+}
+
+Mix_Music* MixerDevice::musicFor(AudioClip& clip) {
+    if (!streams(clip)) return nullptr;
+    MixerClipData& data = dataFor(clip);
+    if (!data.streamTried) {
+        data.streamTried = true;
         if (!clip.file_.empty()) {
-            data->fileChunk.reset(Mix_LoadWAV(clip.file_.c_str()));
-            if (!data->fileChunk)
+            data.music.reset(Mix_LoadMUS(clip.file_.c_str()));
+        } else {
+            // The stream reads the encoded bytes as it plays: they stay alive with the stream.
+            data.musicBytes = clip.encoded_;
+            const std::string& bytes = *data.musicBytes;
+            SDL_RWops* rw = bytes.size() <= static_cast<size_t>(INT32_MAX)
+                                ? SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()))
+                                : nullptr;
+            if (rw) data.music.reset(Mix_LoadMUS_RW(rw, 1));
+        }
+        if (!data.music)
+            log_.info("The sound '" + clip.name_ + "' cannot be streamed (" + Mix_GetError() +
+                      "); it is decoded whole");
+    }
+    return data.music.get();
+}
+
+Mix_Chunk* MixerDevice::chunkFor(AudioClip& clip, float pitch) {
+    MixerClipData& data = dataFor(clip);
+    if (!data.decoded) {
+        data.decoded = true;
+        if (!clip.file_.empty()) {
+            data.fileChunk.reset(Mix_LoadWAV(clip.file_.c_str()));
+            if (!data.fileChunk)
                 log_.error("Cannot decode the sound '" + clip.file_.string() + "': " + Mix_GetError());
         } else if (clip.encoded_) {
             const std::string& bytes = *clip.encoded_;
             SDL_RWops* rw = bytes.size() <= static_cast<size_t>(INT32_MAX)
                                 ? SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()))
                                 : nullptr;
-            if (rw) data->fileChunk.reset(Mix_LoadWAV_RW(rw, 1));
-            if (!data->fileChunk)
+            if (rw) data.fileChunk.reset(Mix_LoadWAV_RW(rw, 1));
+            if (!data.fileChunk)
                 log_.error("Cannot decode the sound '" + clip.name_ + "': " + Mix_GetError());
         } else {
-            auto& buf = data->samplesChunk;
+            auto& buf = data.samplesChunk;
             if (convert(clip.samples_.data(), clip.samples_.size() * sizeof(float), AUDIO_F32SYS,
                         clip.channels_, clip.frequency_, format_, channels_, frequency_, buf.bytes))
                 buf.chunk = quickChunk(buf.bytes);
             if (!buf.chunk) log_.error("Cannot convert the sound '" + clip.name_ + "': " + SDL_GetError());
         }
     }
-    Mix_Chunk* base = data->base();
+    Mix_Chunk* base = data.base();
     if (!base) return nullptr;
     int key = static_cast<int>(std::lround(pitch * 1000.0f));
     if (key == 1000) return base;
-    auto it = data->pitched.find(key);
-    if (it != data->pitched.end()) return it->second.chunk.get();
+    auto it = data.pitched.find(key);
+    if (it != data.pitched.end()) return it->second.chunk.get();
     // Playing faster is playing the same frames as if they had been recorded at a higher rate.
     MixerClipData::Buffer buf;
     int fromRate = static_cast<int>(std::lround(frequency_ * (key / 1000.0)));
@@ -206,7 +244,7 @@ Mix_Chunk* MixerDevice::chunkFor(AudioClip& clip, float pitch) {
     }
     buf.chunk = quickChunk(buf.bytes);
     Mix_Chunk* c = buf.chunk.get();
-    data->pitched.emplace(key, std::move(buf));
+    data.pitched.emplace(key, std::move(buf));
     return c ? c : base;
 }
 
@@ -220,7 +258,24 @@ int MixerDevice::freeChannel() {
     return static_cast<int>(first);
 }
 
+int MixerDevice::playMusic(AudioClip& clip, Mix_Music* music, bool loop, float volume) {
+    Mix_VolumeMusic(mixVolume(volume));
+    if (Mix_PlayMusic(music, loop ? -1 : 1) < 0) {
+        log_.error("Cannot play the sound '" + clip.name_ + "': " + Mix_GetError());
+        return -1;
+    }
+    musicTaken_ = true;
+    if (holding_) {
+        Mix_PauseMusic();
+        held_.insert(kMusicChannel);
+    }
+    return kMusicChannel;
+}
+
 int MixerDevice::play(AudioClip& clip, float pitch, bool loop, float volume) {
+    // The one stream goes to the first long clip at normal pitch; any other plays decoded whole.
+    if (!musicTaken_ && std::lround(pitch * 1000.0f) == 1000)
+        if (Mix_Music* music = musicFor(clip)) return playMusic(clip, music, loop, volume);
     Mix_Chunk* chunk = chunkFor(clip, pitch);
     if (!chunk) return -1;
     int ch = freeChannel();
@@ -244,6 +299,13 @@ int MixerDevice::play(AudioClip& clip, float pitch, bool loop, float volume) {
 }
 
 void MixerDevice::release(int channel) {
+    if (channel == kMusicChannel) {
+        if (!musicTaken_) return;
+        Mix_HaltMusic();
+        musicTaken_ = false;
+        held_.erase(channel);
+        return;
+    }
     if (channel < 0 || static_cast<size_t>(channel) >= reserved_.size()) return;
     Mix_HaltChannel(channel);
     reserved_[static_cast<size_t>(channel)] = false;
@@ -251,12 +313,18 @@ void MixerDevice::release(int channel) {
 }
 
 void MixerDevice::setVolume(int channel, float volume) {
-    if (channel >= 0) Mix_Volume(channel, mixVolume(volume));
+    if (channel == kMusicChannel)
+        Mix_VolumeMusic(mixVolume(volume));
+    else if (channel >= 0)
+        Mix_Volume(channel, mixVolume(volume));
 }
 
 void MixerDevice::pause(int channel) {
     if (channel < 0) return;
-    Mix_Pause(channel);
+    if (channel == kMusicChannel)
+        Mix_PauseMusic();
+    else
+        Mix_Pause(channel);
     held_.erase(channel);  // paused by its source: the end of a hold leaves it paused
 }
 
@@ -264,6 +332,8 @@ void MixerDevice::resume(int channel) {
     if (channel < 0) return;
     if (holding_)
         held_.insert(channel);  // heard again when the hold ends
+    else if (channel == kMusicChannel)
+        Mix_ResumeMusic();
     else
         Mix_Resume(channel);
 }
@@ -278,16 +348,26 @@ void MixerDevice::holdAll() {
             held_.insert(ch);
         }
     }
+    if (musicTaken_ && Mix_PlayingMusic() && !Mix_PausedMusic()) {
+        Mix_PauseMusic();
+        held_.insert(kMusicChannel);
+    }
 }
 
 void MixerDevice::releaseHold() {
     if (!holding_) return;
     holding_ = false;
-    for (int ch : held_) Mix_Resume(ch);
+    for (int ch : held_) {
+        if (ch == kMusicChannel)
+            Mix_ResumeMusic();
+        else
+            Mix_Resume(ch);
+    }
     held_.clear();
 }
 
 bool MixerDevice::playing(int channel) const {
+    if (channel == kMusicChannel) return musicTaken_ && Mix_PlayingMusic() != 0;
     return channel >= 0 && Mix_Playing(channel) != 0;
 }
 
