@@ -40,6 +40,14 @@ std::optional<DecodedSound> decodeThroughMixer(engine::Engine& e,
     Mix_Chunk* chunk = nullptr;
     for (int i = 0; i < Mix_AllocateChannels(-1) && !chunk; ++i)
         if (Mix_Playing(i)) chunk = Mix_GetChunk(i);
+    // A long clip streams as music; with the stream taken, a second voice plays it decoded whole.
+    auto& second = e.createObject("Decoder2").addComponent<engine::AudioSource>();
+    if (!chunk && Mix_PlayingMusic()) {
+        second.setClip(clip);
+        second.play();
+        for (int i = 0; i < Mix_AllocateChannels(-1) && !chunk; ++i)
+            if (Mix_Playing(i)) chunk = Mix_GetChunk(i);
+    }
     std::optional<DecodedSound> out;
     if (chunk && (format == AUDIO_S16SYS || format == AUDIO_F32SYS)) {
         DecodedSound d{frequency, channels, {}};
@@ -56,7 +64,9 @@ std::optional<DecodedSound> decodeThroughMixer(engine::Engine& e,
         }
         out = std::move(d);
     }
+    second.stop();
     source.stop();
+    e.destroy(second.gameObject());
     e.destroy(source.gameObject());
     return out;
 }
