@@ -124,6 +124,15 @@ TEST_F(MusicFixture, ALongClipStreamsWithTheBehaviourOfAChannel) {
 
         src.stop();
         EXPECT_FALSE(Mix_PlayingMusic()) << "release halts the stream";
+        src.play();
+        src.pause();
+        src.stop();
+        src.play();
+        EXPECT_FALSE(Mix_PausedMusic()) << "a stream released while paused starts again heard";
+        audio.setPaused(true);
+        src.stop();
+        audio.setPaused(false);
+        EXPECT_FALSE(Mix_PlayingMusic()) << "the end of a hold brings back no released stream";
 
         // Not looping: the stream ends at the end of the clip.
         src.setLoop(false);
