@@ -200,9 +200,7 @@ void Renderer::addWorldRenderer(WorldRenderer& renderer) {
 
 void Renderer::afterLateUpdate() {
     const float dt = engine_.time().deltaTime;
-    std::erase_if(worldRenderers_, [](const Ref<WorldRenderer>& r) {
-        return !r.alive() || r->destroyed();
-    });
+    std::erase_if(worldRenderers_, [](const Ref<WorldRenderer>& r) { return !r.alive() || r->destroyed(); });
     // Advancing may wake renderers of its own (a burst's pieces): they advance from the next frame.
     const size_t n = worldRenderers_.size();
     for (size_t i = 0; i < n; ++i) {
