@@ -104,38 +104,26 @@ void ParticleSystem::Particles::dropFinished() {
     std::size_t kept = 0;
     while (kept < n && age[kept] < lifetime[kept]) ++kept;
     if (kept == n) return;
+    const auto columns = floatColumns();
     for (std::size_t i = kept + 1; i < n; ++i) {
         if (age[i] >= lifetime[i]) continue;
-        x[kept] = x[i];
-        y[kept] = y[i];
-        z[kept] = z[i];
-        vx[kept] = vx[i];
-        vy[kept] = vy[i];
-        vz[kept] = vz[i];
-        age[kept] = age[i];
-        lifetime[kept] = lifetime[i];
-        size[kept] = size[i];
-        rotation[kept] = rotation[i];
-        spin[kept] = spin[i];
+        for (auto* column : columns) (*column)[kept] = (*column)[i];
         color[kept] = color[i];
         ++kept;
     }
-    for (auto* column : {&x, &y, &z, &vx, &vy, &vz, &age, &lifetime, &size, &rotation, &spin})
-        column->resize(kept);
+    for (auto* column : floatColumns()) column->resize(kept);
     color.resize(kept);
 }
 
 void ParticleSystem::Particles::reserve(std::size_t n) {
     if (n <= age.capacity()) return;
     n = std::max({n, 2 * age.capacity(), std::size_t{16}});  // room grows as a vector's own would
-    for (auto* column : {&x, &y, &z, &vx, &vy, &vz, &age, &lifetime, &size, &rotation, &spin})
-        column->reserve(n);
+    for (auto* column : floatColumns()) column->reserve(n);
     color.reserve(n);
 }
 
 void ParticleSystem::Particles::clear() {
-    for (auto* column : {&x, &y, &z, &vx, &vy, &vz, &age, &lifetime, &size, &rotation, &spin})
-        column->clear();
+    for (auto* column : floatColumns()) column->clear();
     color.clear();
 }
 

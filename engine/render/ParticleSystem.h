@@ -13,6 +13,7 @@
 // they were emitted); either way the object's scale scales the shape, the speeds and the sizes.
 // Main thread only.
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -102,6 +103,10 @@ class ParticleSystem : public ComponentOf<ParticleSystem, WorldRenderer> {
         std::vector<float> vx, vy, vz;  // velocity
         std::vector<float> age, lifetime, size, rotation, spin;
         std::vector<Color> color;
+        /// Every column of floats, in one list for the work done to each alike.
+        std::array<std::vector<float>*, 11> floatColumns() {
+            return {&x, &y, &z, &vx, &vy, &vz, &age, &lifetime, &size, &rotation, &spin};
+        }
         std::size_t count() const { return age.size(); }
         bool empty() const { return age.empty(); }
         /// Room for n particles in every column.

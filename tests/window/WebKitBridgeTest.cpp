@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -25,20 +26,31 @@ namespace {
 
 #if TESSARO_HAVE_WEBKIT
 
+/// Page A, titled "A", whose one link "to B" (with the given attributes) leads to page B.
+std::function<void(httplib::Server&)> pagesAToB(const std::string& linkAttributes) {
+    return [linkAttributes](httplib::Server& s) {
+        s.Get("/a.html", [linkAttributes](const httplib::Request&, httplib::Response& r) {
+            r.set_content("<title>A</title><a href=\"b.html\"" + linkAttributes + ">to B</a>", "text/html");
+        });
+        s.Get("/b.html", [](const httplib::Request&, httplib::Response& r) {
+            r.set_content("<title>B</title>", "text/html");
+        });
+    };
+}
+
+/// Whether page A has loaded in the WebKit web view and the view is idle.
+bool onPageA(engine::Engine& e, sdk::android::WebViewHost& host) {
+    return plugin_test::framesUntil(e,
+                                    [&] { return host.state()["title"] == "A" && !host.webkit()->busy(); });
+}
+
 TEST(WebKitBridge, OpenFollowAndCloseWithItsCallbackOnce) {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr)
         << "these tests need an X display (ctest runs them under Xvfb)";
     std::string why;
     testing_support::TestEngine te;
     engine::Engine& e = *te;
-    web_test::HttpServer site{[](httplib::Server& s) {
-        s.Get("/a.html", [](const httplib::Request&, httplib::Response& r) {
-            r.set_content("<title>A</title><a href=\"b.html\">to B</a>", "text/html");
-        });
-        s.Get("/b.html", [](const httplib::Request&, httplib::Response& r) {
-            r.set_content("<title>B</title>", "text/html");
-        });
-    }};
+    web_test::HttpServer site{pagesAToB("")};
     e.config().set("webview", "webkit");
     plugin_test::bootRoot(e);
     auto& host = e.require<sdk::android::WebViewHost>();
@@ -52,9 +64,7 @@ TEST(WebKitBridge, OpenFollowAndCloseWithItsCallbackOnce) {
     const auto mapped = testing_support::mappedLibraries();
     EXPECT_FALSE(testing_support::withPrefix(mapped, {"tessaro-webkit.so"}).empty());
     EXPECT_FALSE(testing_support::withPrefix(mapped, {"libwebkit2gtk"}).empty());
-    ASSERT_TRUE(plugin_test::framesUntil(e, [&] {
-        return host.state()["title"] == "A" && !host.webkit()->busy();
-    })) << host.state().dump();
+    ASSERT_TRUE(onPageA(e, host)) << host.state().dump();
     EXPECT_EQ(host.state()["state"], "shown");
     ASSERT_TRUE(host.follow("to B", why)) << why;
     EXPECT_EQ(host.state()["title"], "B");
@@ -101,9 +111,7 @@ TEST(WebKitBridge, ThePersonsCloseOfTheWindowReachesTheDecisionAsBack) {
                                {})
                     .ok());
     ASSERT_TRUE(host.webkit()) << "the webkit backend did not start";
-    ASSERT_TRUE(plugin_test::framesUntil(e, [&] {
-        return host.state()["title"] == "A" && !host.webkit()->busy();
-    })) << host.state().dump();
+    ASSERT_TRUE(onPageA(e, host)) << host.state().dump();
     host.closeByUser();
     ASSERT_TRUE(plugin_test::framesUntil(e, [&] { return host.state()["state"] == "none"; }))
         << host.state().dump();
@@ -121,26 +129,15 @@ TEST(WebKitBridge, AFollowWaitsForASlowClickToNavigate) {
     std::string why;
     testing_support::TestEngine te;
     engine::Engine& e = *te;
-    web_test::HttpServer site{[](httplib::Server& s) {
-        s.Get("/a.html", [](const httplib::Request&, httplib::Response& r) {
-            r.set_content(
-                "<title>A</title><a href=\"b.html\" onclick=\"const t = Date.now(); "
-                "while (Date.now() - t < 3000) {}\">to B</a>",
-                "text/html");
-        });
-        s.Get("/b.html", [](const httplib::Request&, httplib::Response& r) {
-            r.set_content("<title>B</title>", "text/html");
-        });
-    }};
+    web_test::HttpServer site{
+        pagesAToB(" onclick=\"const t = Date.now(); while (Date.now() - t < 3000) {}\"")};
     e.config().set("webview", "webkit");
     plugin_test::bootRoot(e);
     auto& host = e.require<sdk::android::WebViewHost>();
     WebView::AndroidWV wv(e);
     ASSERT_TRUE(wv.openWebView(site.url("/a.html"), 0, [](const std::string& u) { return u; }, {}).ok());
     ASSERT_TRUE(host.webkit()) << "the webkit backend did not start";
-    ASSERT_TRUE(plugin_test::framesUntil(e, [&] {
-        return host.state()["title"] == "A" && !host.webkit()->busy();
-    })) << host.state().dump();
+    ASSERT_TRUE(onPageA(e, host)) << host.state().dump();
     ASSERT_TRUE(host.follow("to B", why)) << why;
     EXPECT_EQ(host.state()["title"], "B") << host.state().dump();
 }

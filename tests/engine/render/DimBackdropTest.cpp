@@ -5,13 +5,13 @@
 // again only when something beneath the dim (or the dim) changed.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "RenderFixtures.h"
+#include "support/SurfacePixels.h"
 
 using namespace render_test;
 
@@ -68,25 +68,10 @@ struct PopUpScreen {
         });
     }
 
-    std::vector<Uint8> frame() {
-        const SDL_Surface* s = renderer.renderOffscreen();
-        EXPECT_NE(s, nullptr);
-        if (!s) return {};
-        const auto* p = static_cast<const Uint8*>(s->pixels);
-        std::vector<Uint8> out;
-        for (int y = 0; y < s->h; ++y) out.insert(out.end(), p + y * s->pitch, p + y * s->pitch + s->w * 4);
-        return out;
-    }
+    std::vector<Uint8> frame() { return testing_support::surfacePixels(renderer.renderOffscreen()); }
 };
 
-long long differing(const std::vector<Uint8>& a, const std::vector<Uint8>& b) {
-    if (a.size() != b.size()) return -1;
-    if (a == b) return 0;
-    long long n = 0;
-    for (size_t i = 0; i < a.size(); i += 4)
-        if (std::memcmp(&a[i], &b[i], 4) != 0) ++n;
-    return n;
-}
+using testing_support::differingPixels;
 
 struct Step {
     const char* name;
@@ -154,8 +139,8 @@ TEST(DimBackdrop, FramesFromTheKeptPictureAreTheFramesDrawnWithoutIt) {
         EXPECT_EQ(kept.renderer.backdropRedraws() - before, step.redraws);
         const std::vector<Uint8> asGame = game.frame();
         const std::vector<Uint8> drawn = direct.frame();
-        EXPECT_EQ(differing(fromPicture, drawn), 0);
-        EXPECT_EQ(differing(asGame, drawn), 0);
+        EXPECT_EQ(differingPixels(fromPicture, drawn), 0);
+        EXPECT_EQ(differingPixels(asGame, drawn), 0);
     }
     EXPECT_EQ(direct.renderer.backdropRedraws(), 0) << "no kept picture without caching";
     EXPECT_GT(game.renderer.backdropRedraws(), 0);
@@ -194,7 +179,7 @@ TEST(DimBackdrop, OnlyADimOverTheWholeScreenKeepsAPicture) {
             if (k == 0) redraws = s.renderer.backdropRedraws();
         }
         EXPECT_EQ(redraws, c.keeps ? 1 : 0);
-        EXPECT_EQ(differing(frames[0], frames[1]), 0);
+        EXPECT_EQ(differingPixels(frames[0], frames[1]), 0);
     }
 }
 

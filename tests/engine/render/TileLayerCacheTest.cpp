@@ -3,7 +3,6 @@
 // change, and it is redrawn only when the tiles or their mapping to the screen changed.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +11,7 @@
 #include "RenderFixtures.h"
 #include "engine/render/Tilemap.h"
 #include "engine/render/TilemapRenderer.h"
+#include "support/SurfacePixels.h"
 
 using namespace render_test;
 
@@ -69,24 +69,11 @@ struct Board {
 
     std::vector<Uint8> frame(bool caching) {
         renderer.setLayerCaching(caching);
-        const SDL_Surface* s = renderer.renderOffscreen();
-        EXPECT_NE(s, nullptr);
-        if (!s) return {};
-        const auto* p = static_cast<const Uint8*>(s->pixels);
-        std::vector<Uint8> out;
-        for (int y = 0; y < s->h; ++y) out.insert(out.end(), p + y * s->pitch, p + y * s->pitch + s->w * 4);
-        return out;
+        return testing_support::surfacePixels(renderer.renderOffscreen());
     }
 };
 
-long long differing(const std::vector<Uint8>& a, const std::vector<Uint8>& b) {
-    if (a.size() != b.size()) return -1;
-    if (a == b) return 0;
-    long long n = 0;
-    for (size_t i = 0; i < a.size(); i += 4)
-        if (std::memcmp(&a[i], &b[i], 4) != 0) ++n;
-    return n;
-}
+using testing_support::differingPixels;
 
 struct LayerCase {
     const char* name;
@@ -113,8 +100,8 @@ TEST_P(TileLayer, KeptPictureIsTheFrameDrawnWithoutIt) {
     const std::vector<Uint8> again = b.frame(true);
     EXPECT_EQ(b.renderer.layerRedraws() - before, GetParam().redraws) << "then copied";
     const std::vector<Uint8> direct = b.frame(false);
-    EXPECT_EQ(differing(cached, direct), 0);
-    EXPECT_EQ(differing(again, direct), 0);
+    EXPECT_EQ(differingPixels(cached, direct), 0);
+    EXPECT_EQ(differingPixels(again, direct), 0);
     EXPECT_EQ(kept, 1) << "at rest: drawn once, then copied";
 }
 
