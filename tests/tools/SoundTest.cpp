@@ -1,6 +1,6 @@
 // The sounds the build synthesises (tools/soundgen), as the game loads and the mixer decodes them:
 // every effect the audio player names, short, mono and neither silent nor clipped; the music a
-// stereo OGG loop of 30 to 90 seconds that the mixer decodes whole, at a steady level.
+// stereo OGG loop of 30 to 90 seconds, decoded whole through the mixer, at a steady level.
 #include <gtest/gtest.h>
 
 #include <algorithm>
