@@ -1,6 +1,7 @@
 #include "tools/levels/LevelGenerator.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -195,20 +196,27 @@ struct Shot {
     bool straight = false, bank = false, doubleBank = false;
 };
 
+// The frame's four inner faces (left, right, bottom, top) as the lines a disc of radius r touches
+// them on: the reflection lines of its centre.
+using FrameLines = std::array<float, 4>;
+FrameLines frameLines(const Board& b, float r) {
+    return {1 + r, static_cast<float>(b.width() + 1) - r, 1 + r, static_cast<float>(b.height() + 1) - r};
+}
+
 // Where the line from a towards b crosses the frame face `i` (0 left, 1 right, 2 bottom, 3 top,
 // each at the centre's reflection line), as the share of the way from a to b; nullopt when it
-// does not cross it between the two.
-std::optional<float> crossing(const float lines[4], int i, P2 a, P2 b) {
+// does not cross it between the two (within `margin` of either end).
+std::optional<float> crossing(const FrameLines& lines, int i, P2 a, P2 b, float margin = 0.05f) {
     bool vertical = i < 2;
     P2 d = b - a;
     float denom = vertical ? d.x : d.y;
     if (std::fabs(denom) < 1e-4f) return std::nullopt;
     float k = (vertical ? lines[i] - a.x : lines[i] - a.y) / denom;
-    if (k <= 0.05f || k >= 0.95f) return std::nullopt;
+    if (k <= margin || k >= 1 - margin) return std::nullopt;
     return k;
 }
 
-P2 mirrored(const float lines[4], int i, P2 p) {
+P2 mirrored(const FrameLines& lines, int i, P2 p) {
     return i < 2 ? P2{2 * lines[i] - p.x, p.y} : P2{p.x, 2 * lines[i] - p.y};
 }
 
@@ -221,19 +229,13 @@ Shot shotsOf(const Board& b, P2 s, P2 c, P2 t, float rs, float rc) {
     // Stop the check just short of the touching point: the coin itself is not a wall.
     auto reaches = [&](P2 from) { return b.clearPath(from, ghost, rs) && usable(from); };
     out.straight = reaches(s);
-    // Rebounds off the four inner faces of the frame, the centre's reflection line one radius in.
-    const float lines[4] = {1 + rs, static_cast<float>(b.width() + 1) - rs, 1 + rs,
-                            static_cast<float>(b.height() + 1) - rs};
+    // Rebounds off the four inner faces of the frame.
+    const FrameLines lines = frameLines(b, rs);
     for (int i = 0; i < 4 && !out.bank; ++i) {
-        bool vertical = i < 2;
-        float L = lines[i];
-        P2 mirror = vertical ? P2{2 * L - ghost.x, ghost.y} : P2{ghost.x, 2 * L - ghost.y};
-        P2 d = mirror - s;
-        float denom = vertical ? d.x : d.y;
-        if (std::fabs(denom) < 1e-4f) continue;
-        float k = ((vertical ? L - s.x : L - s.y)) / denom;
-        if (k <= 0.05f || k >= 0.95f) continue;
-        P2 q = s + d * k;
+        P2 mirror = mirrored(lines, i, ghost);
+        auto k = crossing(lines, i, s, mirror);
+        if (!k) continue;
+        P2 q = s + (mirror - s) * *k;
         out.bank = b.clearPath(s, q, rs) && reaches(q);
     }
     // Two rebounds, off face i and then face j: the path unfolded through both mirrors.
@@ -255,18 +257,12 @@ Shot shotsOf(const Board& b, P2 s, P2 c, P2 t, float rs, float rc) {
 // Whether the coin at c reaches the pocket at t straight or by one rebound off the frame.
 bool coinReaches(const Board& b, P2 c, P2 t, float rc) {
     if (b.clearPath(c, t, rc)) return true;
-    const float lines[4] = {1 + rc, static_cast<float>(b.width() + 1) - rc, 1 + rc,
-                            static_cast<float>(b.height() + 1) - rc};
+    const FrameLines lines = frameLines(b, rc);
     for (int i = 0; i < 4; ++i) {
-        bool vertical = i < 2;
-        float L = lines[i];
-        P2 mirror = vertical ? P2{2 * L - t.x, t.y} : P2{t.x, 2 * L - t.y};
-        P2 d = mirror - c;
-        float denom = vertical ? d.x : d.y;
-        if (std::fabs(denom) < 1e-4f) continue;
-        float k = (vertical ? L - c.x : L - c.y) / denom;
-        if (k <= 0.02f || k >= 0.98f) continue;
-        P2 q = c + d * k;
+        P2 mirror = mirrored(lines, i, t);
+        auto k = crossing(lines, i, c, mirror, 0.02f);
+        if (!k) continue;
+        P2 q = c + (mirror - c) * *k;
         if (b.clearPath(c, q, rc) && b.clearPath(q, t, rc)) return true;
     }
     return false;
