@@ -41,6 +41,13 @@ bool convert(const void* data, size_t bytes, SDL_AudioFormat fromFormat, int fro
     return true;
 }
 
+/// A reader over encoded bytes (which must outlive it), for SDL_mixer's loaders; null when they
+/// are too many for SDL's int sizes.
+SDL_RWops* readerOf(const std::string& bytes) {
+    if (bytes.size() > static_cast<size_t>(INT32_MAX)) return nullptr;
+    return SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+}
+
 MixerClipData::ChunkPtr quickChunk(std::vector<Uint8>& bytes) {
     // An empty buffer still gets a chunk of one silent frame so that play() has something to start.
     if (bytes.empty()) bytes = std::vector<Uint8>(4, 0);
@@ -191,11 +198,7 @@ Mix_Music* MixerDevice::musicFor(AudioClip& clip) {
         } else {
             // The stream reads the encoded bytes as it plays: they stay alive with the stream.
             data.musicBytes = clip.encoded_;
-            const std::string& bytes = *data.musicBytes;
-            SDL_RWops* rw = bytes.size() <= static_cast<size_t>(INT32_MAX)
-                                ? SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()))
-                                : nullptr;
-            if (rw) data.music.reset(Mix_LoadMUS_RW(rw, 1));
+            if (SDL_RWops* rw = readerOf(*data.musicBytes)) data.music.reset(Mix_LoadMUS_RW(rw, 1));
         }
         if (!data.music)
             log_.info("The sound '" + clip.name_ + "' cannot be streamed (" + Mix_GetError() +
@@ -213,11 +216,7 @@ Mix_Chunk* MixerDevice::chunkFor(AudioClip& clip, float pitch) {
             if (!data.fileChunk)
                 log_.error("Cannot decode the sound '" + clip.file_.string() + "': " + Mix_GetError());
         } else if (clip.encoded_) {
-            const std::string& bytes = *clip.encoded_;
-            SDL_RWops* rw = bytes.size() <= static_cast<size_t>(INT32_MAX)
-                                ? SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()))
-                                : nullptr;
-            if (rw) data.fileChunk.reset(Mix_LoadWAV_RW(rw, 1));
+            if (SDL_RWops* rw = readerOf(*clip.encoded_)) data.fileChunk.reset(Mix_LoadWAV_RW(rw, 1));
             if (!data.fileChunk)
                 log_.error("Cannot decode the sound '" + clip.name_ + "': " + Mix_GetError());
         } else {
