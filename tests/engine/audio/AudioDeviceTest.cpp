@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "SoundDeviceFixture.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -17,17 +18,7 @@ using namespace engine;
 
 namespace {
 
-struct DeviceFixture : ::testing::Test {
-    testing_support::TempDir dir;
-    std::unique_ptr<Engine> e;
-
-    void SetUp() override {
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        auto options = testing_support::testOptions(dir.path());
-        options.headless = false;  // the window path: opens the (dummy) device
-        e = std::make_unique<Engine>(options);
-        ASSERT_TRUE(e->require<Audio>().hasDevice()) << "the dummy sound driver should open";
-    }
+struct DeviceFixture : testing_support::SoundDeviceFixture {
     void frames(int n) {
         for (int i = 0; i < n; ++i) e->frame(1.0 / 60);
     }

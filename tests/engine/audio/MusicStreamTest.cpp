@@ -10,6 +10,7 @@
 #include <fstream>
 #include <thread>
 
+#include "SoundDeviceFixture.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -36,16 +37,10 @@ const std::string& longOgg() {
     return bytes;
 }
 
-struct MusicFixture : ::testing::Test {
-    testing_support::TempDir dir;
-    std::unique_ptr<Engine> e;
-
+struct MusicFixture : testing_support::SoundDeviceFixture {
     void SetUp() override {
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        auto options = testing_support::testOptions(dir.path());
-        options.headless = false;
-        e = std::make_unique<Engine>(options);
-        ASSERT_TRUE(e->require<Audio>().hasDevice()) << "the dummy sound driver should open";
+        SoundDeviceFixture::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_FALSE(longOgg().empty());
     }
     AudioSource& source(const std::string& name) { return e->createObject(name).addComponent<AudioSource>(); }
